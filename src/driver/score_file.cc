@@ -1,0 +1,249 @@
+#include "driver/score_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace notavo {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::string_view kLittleEndianMark = "\xFF\xFE"sv;
+constexpr std::string_view kBigEndianMark = "\xFE\xFF"sv;
+constexpr std::string_view kUtf32LittleEndianMark = "\xFF\xFE\0\0"sv;
+
+std::string systemReason() { return std::strerror(errno); }
+
+void appendUnit(char16_t unit, std::string& bytes) {
+  if (unit < 0x80) {
+    bytes.push_back(static_cast<char>(unit));
+    return;
+  }
+  bytes.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+  bytes.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+  bytes.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+}
+
+char16_t unitAt(const char* pair, TextEncoding encoding) {
+  const auto first = static_cast<unsigned char>(pair[0]);
+  const auto second = static_cast<unsigned char>(pair[1]);
+  return encoding == TextEncoding::kUtf16BigEndian ? static_cast<char16_t>((first << 8) | second)
+                                                   : static_cast<char16_t>((second << 8) | first);
+}
+
+void appendUnitBytes(char16_t unit, TextEncoding encoding, std::string& out) {
+  const auto high = static_cast<char>(unit >> 8);
+  const auto low = static_cast<char>(unit & 0xFF);
+  if (encoding == TextEncoding::kUtf16BigEndian) {
+    out.push_back(high);
+    out.push_back(low);
+  } else {
+    out.push_back(low);
+    out.push_back(high);
+  }
+}
+
+}  // namespace
+
+std::string utf16UnitsToBytes(std::u16string_view units) {
+  std::string bytes;
+  bytes.reserve(units.size());
+  for (const char16_t unit : units) appendUnit(unit, bytes);
+  return bytes;
+}
+
+std::optional<std::u16string> bytesToUtf16Units(std::string_view bytes) {
+  std::u16string units;
+  units.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      units.push_back(lead);
+      ++i;
+      continue;
+    }
+    if ((lead & 0xF0) != 0xE0 || bytes.size() - i < 3) return std::nullopt;
+    const auto middle = static_cast<unsigned char>(bytes[i + 1]);
+    const auto last = static_cast<unsigned char>(bytes[i + 2]);
+    if ((middle & 0xC0) != 0x80 || (last & 0xC0) != 0x80) return std::nullopt;
+    units.push_back(
+        static_cast<char16_t>(((lead & 0x0F) << 12) | ((middle & 0x3F) << 6) | (last & 0x3F)));
+    i += 3;
+  }
+  return units;
+}
+
+// --- ScoreReader ---------------------------------------------------------------
+
+ScoreReader::~ScoreReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::string> ScoreReader::open(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return systemReason();
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) return systemReason();
+  if (S_ISDIR(status.st_mode)) return std::string(std::strerror(EISDIR));
+
+  // Enough of the start to tell a byte order mark.
+  std::string start;
+  while (start.size() < kUtf32LittleEndianMark.size()) {
+    char chunk[4];
+    const ssize_t got = ::read(fd_, chunk, kUtf32LittleEndianMark.size() - start.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return systemReason();
+    if (got == 0) break;
+    start.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (start.starts_with(kUtf32LittleEndianMark)) return std::string("UTF-32 is not supported");
+  if (start.starts_with(kLittleEndianMark)) {
+    encoding_ = TextEncoding::kUtf16LittleEndian;
+  } else if (start.starts_with(kBigEndianMark)) {
+    encoding_ = TextEncoding::kUtf16BigEndian;
+  }
+  if (encoding_ == TextEncoding::kBytes) {
+    buffer_ = start;
+  } else {
+    decode(start.data() + 2, start.size() - 2);
+  }
+  return std::nullopt;
+}
+
+void ScoreReader::decode(const char* bytes, std::size_t count) {
+  std::size_t i = 0;
+  if (!carry_.empty() && count > 0) {
+    carry_.push_back(bytes[0]);
+    appendUnit(unitAt(carry_.data(), encoding_), buffer_);
+    carry_.clear();
+    i = 1;
+  }
+  for (; i + 1 < count; i += 2) appendUnit(unitAt(bytes + i, encoding_), buffer_);
+  if (i < count) carry_.assign(1, bytes[i]);
+}
+
+bool ScoreReader::readMore() {
+  // Drop what has been handed out, so the buffer holds one line at most.
+  if (begin_ > 0) {
+    buffer_.erase(0, begin_);
+    searched_ -= begin_;
+    begin_ = 0;
+  }
+  // Plain bytes are read straight behind what is left; UTF-16 goes through
+  // the chunk and is decoded behind it.
+  const bool plain = encoding_ == TextEncoding::kBytes;
+  std::string& target = plain ? buffer_ : chunk_;
+  const std::size_t kept = plain ? buffer_.size() : 0;
+  target.resize(kept + kReadChunk);
+  ssize_t got = -1;
+  do {
+    got = ::read(fd_, target.data() + kept, kReadChunk);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    error_ = systemReason();
+    target.resize(kept);
+    return false;
+  }
+  const auto count = static_cast<std::size_t>(got);
+  target.resize(kept + count);
+  if (!plain) decode(chunk_.data(), count);
+  if (count == 0) {
+    atEnd_ = true;
+    if (!carry_.empty()) {
+      error_ = "the UTF-16 text ends in half a character";
+      return false;
+    }
+  }
+  return true;
+}
+
+ScoreReader::Result ScoreReader::next(std::string_view& line) {
+  for (;;) {
+    const std::size_t feed = buffer_.find('\n', std::max(begin_, searched_));
+    if (feed != std::string::npos) {
+      line = std::string_view(buffer_).substr(begin_, feed + 1 - begin_);
+      begin_ = feed + 1;
+      searched_ = begin_;
+      return Result::kLine;
+    }
+    searched_ = buffer_.size();
+    if (atEnd_) {
+      if (begin_ == buffer_.size()) return Result::kEnd;
+      line = std::string_view(buffer_).substr(begin_);
+      begin_ = buffer_.size();
+      searched_ = begin_;
+      return Result::kLine;
+    }
+    if (!readMore()) return Result::kError;
+  }
+}
+
+// --- ScoreWriter ---------------------------------------------------------------
+
+ScoreWriter::~ScoreWriter() { abandon(); }
+
+std::optional<std::string> ScoreWriter::create(const std::string& path, TextEncoding encoding) {
+  path_ = path;
+  encoding_ = encoding;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  std::string pattern = folder + (slash == std::string::npos ? "/" : "") + ".notavo-XXXXXX";
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) return systemReason();
+  temporaryPath_ = pattern;
+  // mkstemp makes the file private; give it what a newly created file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd_, 0666 & ~mask) != 0) return systemReason();
+  if (encoding_ == TextEncoding::kUtf16LittleEndian) return writeRaw(kLittleEndianMark);
+  if (encoding_ == TextEncoding::kUtf16BigEndian) return writeRaw(kBigEndianMark);
+  return std::nullopt;
+}
+
+std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
+  if (encoding_ == TextEncoding::kBytes) return writeRaw(bytes);
+  const std::optional<std::u16string> units = bytesToUtf16Units(bytes);
+  if (!units) return std::string("internal error: text cannot be written back as UTF-16");
+  encoded_.clear();
+  for (const char16_t unit : *units) appendUnitBytes(unit, encoding_, encoded_);
+  return writeRaw(encoded_);
+}
+
+std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return systemReason();
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ScoreWriter::commit() {
+  if (::fsync(fd_) != 0) return systemReason();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return systemReason();
+  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) return systemReason();
+  temporaryPath_.clear();
+  return std::nullopt;
+}
+
+void ScoreWriter::abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporaryPath_.empty()) {
+    ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+  }
+}
+
+}  // namespace notavo

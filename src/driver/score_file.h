@@ -1,0 +1,85 @@
+// Reading a score line by line and writing its transposed copy safely.
+//
+// Scores in UTF-16 (with a byte order mark) are read as a stream of bytes in
+// which every ASCII character is itself and every other code unit is three
+// bytes of 0x80 or more; the writer turns that back into the same UTF-16.
+// Everything else is read and written as plain bytes.
+#ifndef NOTAVO_DRIVER_SCORE_FILE_H_
+#define NOTAVO_DRIVER_SCORE_FILE_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace notavo {
+
+enum class TextEncoding { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
+
+class ScoreReader {
+ public:
+  ScoreReader() = default;
+  ~ScoreReader();
+  ScoreReader(const ScoreReader&) = delete;
+  ScoreReader& operator=(const ScoreReader&) = delete;
+
+  // Opens the score and looks at its first bytes for a byte order mark.
+  // Returns the reason on failure.
+  std::optional<std::string> open(const std::string& path);
+
+  enum class Result { kLine, kEnd, kError };
+  // The next physical line, its line feed included (the last line may have
+  // none). The view lives until the next call.
+  Result next(std::string_view& line);
+  // The reason of a kError.
+  const std::string& error() const { return error_; }
+
+  TextEncoding encoding() const { return encoding_; }
+
+ private:
+  bool readMore();  // false on a read error
+  void decode(const char* bytes, std::size_t count);
+
+  int fd_ = -1;
+  TextEncoding encoding_ = TextEncoding::kBytes;
+  std::string buffer_;        // bytes not yet handed out start at begin_
+  std::size_t begin_ = 0;
+  std::size_t searched_ = 0;  // no line feed in [begin_, searched_)
+  std::string chunk_;         // raw UTF-16 as read
+  std::string carry_;         // an odd byte of UTF-16 waiting for its pair
+  bool atEnd_ = false;
+  std::string error_;
+};
+
+// Writes the transposed score to a temporary file beside the output and puts
+// it in place only when every byte has been written and flushed.
+class ScoreWriter {
+ public:
+  ScoreWriter() = default;
+  ~ScoreWriter();  // abandons an uncommitted file
+  ScoreWriter(const ScoreWriter&) = delete;
+  ScoreWriter& operator=(const ScoreWriter&) = delete;
+
+  std::optional<std::string> create(const std::string& path, TextEncoding encoding);
+  std::optional<std::string> write(std::string_view bytes);
+  // Flushes to disk and renames over `path`.
+  std::optional<std::string> commit();
+  void abandon();
+
+ private:
+  std::optional<std::string> writeRaw(std::string_view bytes);
+
+  int fd_ = -1;
+  std::string path_;
+  std::string temporaryPath_;
+  TextEncoding encoding_ = TextEncoding::kBytes;
+  std::string encoded_;
+};
+
+// The UTF-16 code units of a file as bytes (see above), and back.
+std::string utf16UnitsToBytes(std::u16string_view units);
+std::optional<std::u16string> bytesToUtf16Units(std::string_view bytes);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_DRIVER_SCORE_FILE_H_

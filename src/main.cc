@@ -1,0 +1,13 @@
+#include <csignal>
+#include <cstdio>
+
+#include "driver/command_line.h"
+
+int main(int argc, char** argv) {
+  // A closed console pipe or a file-size limit then shows as a failed write,
+  // which the run reports and cleans up after, instead of killing the process
+  // with a half-written temporary file left behind.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  return notavo::notavoMain(argc, argv, stdin, stdout, stderr);
+}

@@ -1,0 +1,79 @@
+// Every text notavo shows, in one place.
+//
+// The console speaks code page 932 (Shift_JIS). The Japanese texts below are
+// therefore spelled as CP932 byte strings; the comment beside each gives its
+// reading. Check them with: printf '%s' "..." | iconv -f CP932 -t UTF-8
+// A literal is split after a \x escape wherever the next character is a hex
+// digit, so that the escape does not swallow it.
+#ifndef NOTAVO_MESSAGES_H_
+#define NOTAVO_MESSAGES_H_
+
+#include <string_view>
+
+namespace notavo::messages {
+
+// --- Command line -----------------------------------------------------------
+
+// "key= %d\n"
+inline constexpr std::string_view kKeyValue = "key= ";
+
+// "オプション key指定が 0 です\n" (option: the key given is 0)
+inline constexpr std::string_view kKeyIsZero =
+    "\x83I\x83v\x83V\x83\x87\x83\x93 key\x8ew\x92\xe8\x82\xaa 0 \x82\xc5\x82\xb7\n";
+
+// "%d MIDIファイル %s\n" (argument position, "MIDI file", the name)
+inline constexpr std::string_view kFileArgumentLabel = " MIDI\x83t\x83@\x83" "C\x83\x8b ";
+
+// Usage, in four texts.
+// "\nnotavo test版\n\n" (notavo, test edition)
+inline constexpr std::string_view kUsage1 = "\nnotavo test\x94\xc5\n\n";
+// "(-key 数値) ファイル名(.musicxml)\n\n" ((-key number) file name(.musicxml))
+inline constexpr std::string_view kUsage2 =
+    "(-key \x90\x94\x92l) \x83t\x83@\x83" "C\x83\x8b\x96\xbc(.musicxml)\n\n";
+// "※コマンドラインの最後に、musicxmlファイルを指定します\n"
+// (name the musicxml file at the end of the command line)
+inline constexpr std::string_view kUsage3 =
+    "\x81\xa6\x83R\x83}\x83\x93\x83h\x83\x89\x83" "C\x83\x93\x82\xcc\x8d\xc5\x8c\xe3\x82\xc9\x81"
+    "Amusicxml\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\n";
+// "-key オプションなしに起動すると、プロンプト内で、数値を入力します\n"
+// (started without -key, you type the number at a prompt)
+inline constexpr std::string_view kUsage4 =
+    "-key \x83I\x83v\x83V\x83\x87\x83\x93\x82\xc8\x82\xb5\x82\xc9\x8bN\x93\xae\x82\xb7\x82\xe9"
+    "\x82\xc6\x81" "A\x83v\x83\x8d\x83\x93\x83v\x83g\x93\xe0\x82\xc5\x81"
+    "A\x90\x94\x92l\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xdc\x82\xb7\n";
+
+// "key指定 (-12～12) " (key setting, -12 to 12), no line feed: the answer is
+// typed on the same line. The wave sign is CP932 81 60.
+inline constexpr std::string_view kPrompt = "key\x8ew\x92\xe8 (-12\x81`12) ";
+
+// --- File names ---------------------------------------------------------------
+
+// "filename1 確認 %s\n" (filename1 check)
+inline constexpr std::string_view kInputNameLabel = "filename1 \x8am\x94" "F ";
+// "filenameo1=%s\n"
+inline constexpr std::string_view kBaseNameLabel = "filenameo1=";
+// "生成 %s\n" (create)
+inline constexpr std::string_view kOutputNameLabel = "\x90\xb6\x90\xac ";
+// The suffix every score name is expected to carry, and the one the output gets.
+inline constexpr std::string_view kScoreSuffix = ".musicxml";
+
+// --- Trace (ASCII) -------------------------------------------------------------
+// "----- measure %d ------\n"
+inline constexpr std::string_view kMeasureBannerStart = "----- measure ";
+inline constexpr std::string_view kMeasureBannerEnd = " ------\n";
+// "--- RANGE ---\n"
+inline constexpr std::string_view kRangeHeading = "--- RANGE ---\n";
+
+// --- Failures (standard error, ASCII) ----------------------------------------
+inline constexpr std::string_view kProgramName = "notavo";
+inline constexpr std::string_view kNoScoreNamed = "no score file named on the command line";
+inline constexpr std::string_view kNameTooShort =
+    "the name is shorter than nine bytes; a score name ends in .musicxml";
+inline constexpr std::string_view kNoAmountGiven =
+    "end of input before a transposition amount was given";
+inline constexpr std::string_view kIsDirectory = "is a folder, not a score file";
+inline constexpr std::string_view kConsoleWriteFailed = "cannot write to the console";
+
+}  // namespace notavo::messages
+
+#endif  // NOTAVO_MESSAGES_H_

@@ -1,0 +1,435 @@
+#include "transpose/pitch_block_rewriter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "messages.h"
+#include "transpose/note_table.h"
+#include "transpose/tag_readers.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kMeasurePrefix = "<measure number=\"";
+constexpr std::string_view kPitchLine = "        <pitch>";
+constexpr int kLowestOctave = 0;
+constexpr int kHighestOctave = 9;
+// An alter beyond this many semitones is not a spelling of any note.
+constexpr int kLargestAlter = 1000;
+// A pitch element holds a step, an alter and an octave: a few dozen bytes.
+// One this long is not a pitch element, and holding it back would cost
+// memory and time for nothing.
+constexpr std::size_t kLongestPitchElement = 64 * 1024;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isNameEnd(char c) { return isSpace(c) || c == '>' || c == '/'; }
+
+bool allSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), isSpace); }
+
+// [first, last) of `text` inside [start, end) without surrounding white space.
+struct Range {
+  std::size_t first, last;
+};
+Range trimmed(std::string_view text, std::size_t start, std::size_t end) {
+  while (start < end && isSpace(text[start])) ++start;
+  while (end > start && isSpace(text[end - 1])) --end;
+  return Range{start, end};
+}
+
+// The physical line around [start, end): where it starts, where its line feed
+// stands (npos for a last line without one), and where the next line starts.
+struct LineAround {
+  std::size_t start, feed, next;
+};
+LineAround lineAround(std::string_view text, std::size_t start, std::size_t end) {
+  const std::size_t previousFeed = start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
+  const std::size_t lineStart = previousFeed == std::string_view::npos ? 0 : previousFeed + 1;
+  const std::size_t feed = text.find('\n', end);
+  return LineAround{lineStart, feed, feed == std::string_view::npos ? text.size() : feed + 1};
+}
+
+// The line end of a line: CR LF, LF, or nothing for a last line without one.
+std::string_view lineEnding(std::string_view text, const LineAround& line) {
+  if (line.feed == std::string_view::npos) return {};
+  if (line.feed > line.start && text[line.feed - 1] == '\r') return "\r\n";
+  return "\n";
+}
+
+// True when [start, end) is all there is on its line, but for white space.
+bool standsAlone(std::string_view text, std::size_t start, std::size_t end) {
+  const LineAround line = lineAround(text, start, end);
+  const std::size_t stop = line.feed == std::string_view::npos ? text.size() : line.feed;
+  return allSpace(text.substr(line.start, start - line.start)) &&
+         allSpace(text.substr(end, stop - end));
+}
+
+// An alter value, a decimal number of semitones: its whole part (toward zero)
+// and the digits of its fraction, which keeps the sign of the whole value.
+struct AlterValue {
+  int whole = 0;
+  bool negative = false;
+  std::string fraction;  // without trailing zeros; empty for a whole number
+};
+
+std::optional<AlterValue> parseAlter(std::string_view text) {
+  AlterValue value;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) value.negative = text[i++] == '-';
+  bool anyDigit = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    anyDigit = true;
+    value.whole = std::min(value.whole * 10 + (text[i] - '0'), kLargestAlter + 1);
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      anyDigit = true;
+      value.fraction.push_back(text[i]);
+    }
+  }
+  if (!anyDigit || i != text.size() || value.whole > kLargestAlter) return std::nullopt;
+  while (!value.fraction.empty() && value.fraction.back() == '0') value.fraction.pop_back();
+  if (value.negative) value.whole = -value.whole;
+  return value;
+}
+
+// The alter a transposed note gets: the table's accidental (0 or 1) plus the
+// fraction the note had, so that a microtone keeps its quarter or third.
+// Empty when the note is a plain natural.
+std::string composeAlter(int accidental, const AlterValue& old) {
+  if (old.fraction.empty()) return accidental == 0 ? std::string() : std::string("1");
+  if (!old.negative) return std::to_string(accidental) + "." + old.fraction;
+  if (accidental == 0) return "-0." + old.fraction;
+  // 1 - 0.f: the tens complement of the fraction's digits. The last digit is
+  // not zero, so it alone is taken from ten and every other digit from nine.
+  std::string digits = old.fraction;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const int from = i + 1 == digits.size() ? 10 : 9;
+    digits[i] = static_cast<char>('0' + from - (digits[i] - '0'));
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return "0." + digits;
+}
+
+void appendPadded(std::string& console, std::string_view name) {
+  console.append(name);
+  for (std::size_t i = name.size(); i < 2; ++i) console.push_back(' ');
+}
+
+}  // namespace
+
+PitchBlockRewriter::PitchBlockRewriter(std::int64_t key) : key_(key) {}
+
+bool PitchBlockRewriter::fail(std::string_view text, std::size_t at, std::string reason) {
+  const auto feeds = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+  failure_ = RewriteFailure{pendingFirstLine_ + static_cast<std::uint64_t>(feeds), std::move(reason)};
+  return false;
+}
+
+std::optional<RewriteFailure> PitchBlockRewriter::processLine(std::string_view line,
+                                                              std::string& out,
+                                                              std::string& console) {
+  if (failure_) return failure_;
+  ++linesSeen_;
+  std::string_view text = line;
+  std::size_t pos = 0;
+  if (held_.empty()) {
+    pendingFirstLine_ = linesSeen_;
+  } else {
+    held_.append(line);
+    text = held_;
+    pos = resumeAt_;
+  }
+
+  const ScanResult result = scan(text, pos, console);
+  if (result == ScanResult::kFailed) return failure_;
+  if (result == ScanResult::kNeedMore) {
+    const std::size_t elementStart = pitch_ ? pitch_->start : pos;
+    if (text.size() - elementStart > kLongestPitchElement) {
+      fail(text, elementStart, "a <pitch> element runs on for more than 64 KiB");
+      return failure_;
+    }
+    if (held_.empty()) held_.assign(line);
+    resumeAt_ = pos;
+    return std::nullopt;
+  }
+  if (!applyEdits(text, out)) return failure_;
+  held_.clear();
+  resumeAt_ = 0;
+  return std::nullopt;
+}
+
+std::optional<RewriteFailure> PitchBlockRewriter::finish() const {
+  if (failure_) return failure_;
+  if (!held_.empty()) {
+    return RewriteFailure{pendingFirstLine_, "the score ends inside a <pitch> element"};
+  }
+  return std::nullopt;
+}
+
+PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, std::size_t& pos,
+                                                        std::string& console) {
+  for (;;) {
+    if (openMarkup_ != Markup::kNone) {
+      const std::string_view terminator = openMarkup_ == Markup::kComment ? "-->"
+                                          : openMarkup_ == Markup::kCData ? "]]>"
+                                                                          : "?>";
+      const std::size_t close = text.find(terminator, pos);
+      if (close == std::string_view::npos) {
+        pos = text.size();
+        return pitch_ ? ScanResult::kNeedMore : ScanResult::kComplete;
+      }
+      pos = close + terminator.size();
+      openMarkup_ = Markup::kNone;
+      continue;
+    }
+
+    const std::size_t lt = text.find('<', pos);
+    const std::size_t stop = lt == std::string_view::npos ? text.size() : lt;
+    if (pitch_ && !allSpace(text.substr(pos, stop - pos))) {
+      fail(text, pos, "text inside a <pitch> element");
+      return ScanResult::kFailed;
+    }
+    if (lt == std::string_view::npos) {
+      pos = text.size();
+      return pitch_ ? ScanResult::kNeedMore : ScanResult::kComplete;
+    }
+
+    const std::string_view rest = text.substr(lt);
+    if (rest.starts_with("<!--")) {
+      openMarkup_ = Markup::kComment;
+      pos = lt + 4;
+      continue;
+    }
+    if (rest.starts_with("<![CDATA[") || rest.starts_with("<?")) {
+      if (pitch_) {
+        fail(text, lt, "text inside a <pitch> element");
+        return ScanResult::kFailed;
+      }
+      openMarkup_ = rest[1] == '?' ? Markup::kProcessingInstruction : Markup::kCData;
+      pos = lt + (rest[1] == '?' ? 2 : 9);
+      continue;
+    }
+    if (pitch_) {
+      const ScanResult result = scanTagInPitch(text, lt, pos, console);
+      if (result != ScanResult::kComplete) return result;
+      continue;
+    }
+
+    if (rest.starts_with("<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
+      const std::size_t gt = text.find('>', lt);
+      if (gt == std::string_view::npos) {
+        pos = lt;
+        return ScanResult::kNeedMore;
+      }
+      if (text[gt - 1] == '/') {
+        fail(text, lt, "an empty <pitch/> element has no step and no octave");
+        return ScanResult::kFailed;
+      }
+      pitch_ = OpenPitch{lt, gt + 1, std::nullopt, std::nullopt, std::nullopt};
+      pos = gt + 1;
+      continue;
+    }
+    if (rest.starts_with("<measure number")) {
+      // The banner shows the digits of the tag behind its number prefix; it
+      // never reads past the tag or the line.
+      const std::size_t feed = text.find('\n', lt);
+      const std::size_t gt = text.find('>', lt);
+      const std::size_t tagEnd = std::min({feed, gt, text.size()});
+      console.append(messages::kMeasureBannerStart);
+      console.append(std::to_string(numberAfterTag(text.substr(0, tagEnd), lt, kMeasurePrefix)));
+      console.append(messages::kMeasureBannerEnd);
+    }
+    pos = lt + 1;
+  }
+}
+
+PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_view text,
+                                                                  std::size_t lt, std::size_t& pos,
+                                                                  std::string& console) {
+  const bool closing = lt + 1 < text.size() && text[lt + 1] == '/';
+  const std::size_t nameStart = lt + 1 + (closing ? 1 : 0);
+  std::size_t nameEnd = nameStart;
+  while (nameEnd < text.size() && !isNameEnd(text[nameEnd])) ++nameEnd;
+  const std::size_t gt = text.find('>', nameEnd);
+  if (nameEnd == text.size() || gt == std::string_view::npos) {
+    pos = lt;
+    return ScanResult::kNeedMore;
+  }
+  const std::string name(text.substr(nameStart, nameEnd - nameStart));
+
+  if (closing) {
+    if (name != "pitch") {
+      fail(text, lt, "</" + name + "> inside a <pitch> element without its start tag");
+      return ScanResult::kFailed;
+    }
+    if (!closePitch(text, lt, console)) return ScanResult::kFailed;
+    pitch_.reset();
+    pos = gt + 1;
+    return ScanResult::kComplete;
+  }
+
+  std::optional<ElementSpan>* slot = name == "step"     ? &pitch_->step
+                                     : name == "alter"  ? &pitch_->alter
+                                     : name == "octave" ? &pitch_->octave
+                                                        : nullptr;
+  if (slot == nullptr) {
+    fail(text, lt, "<" + name + "> inside a <pitch> element");
+    return ScanResult::kFailed;
+  }
+  if (slot->has_value()) {
+    fail(text, lt, "a second <" + name + "> in one <pitch> element");
+    return ScanResult::kFailed;
+  }
+  if (text[gt - 1] == '/') {
+    fail(text, lt, "an empty <" + name + "/> element");
+    return ScanResult::kFailed;
+  }
+  // The content runs to the end tag; it holds no markup.
+  const std::size_t endTag = text.find('<', gt + 1);
+  const std::string closeTag = "</" + name;
+  if (endTag == std::string_view::npos || endTag + closeTag.size() >= text.size()) {
+    pos = lt;
+    return ScanResult::kNeedMore;
+  }
+  if (text.compare(endTag, closeTag.size(), closeTag) != 0 ||
+      !isNameEnd(text[endTag + closeTag.size()])) {
+    fail(text, endTag, "markup inside <" + name + ">");
+    return ScanResult::kFailed;
+  }
+  const std::size_t endGt = text.find('>', endTag);
+  if (endGt == std::string_view::npos) {
+    pos = lt;
+    return ScanResult::kNeedMore;
+  }
+  *slot = ElementSpan{lt, endGt + 1, gt + 1, endTag};
+  pos = endGt + 1;
+  return ScanResult::kComplete;
+}
+
+bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStart,
+                                    std::string& console) {
+  const OpenPitch& pitch = *pitch_;
+  if (!pitch.step) return fail(text, closeStart, "a <pitch> element without a <step>");
+  if (!pitch.octave) return fail(text, closeStart, "a <pitch> element without an <octave>");
+
+  const Range letter = trimmed(text, pitch.step->contentStart, pitch.step->contentEnd);
+  const std::optional<int> letterIndex =
+      letter.last - letter.first == 1 ? noteIndexOf(makeNoteName(text[letter.first]))
+                                      : std::nullopt;
+  if (!letterIndex) {
+    return fail(text, pitch.step->start, "the step is not a letter from A to G");
+  }
+  const Range digit = trimmed(text, pitch.octave->contentStart, pitch.octave->contentEnd);
+  if (digit.last - digit.first != 1 || text[digit.first] < '0' || text[digit.first] > '9') {
+    return fail(text, pitch.octave->start, "the octave is not a digit from 0 to 9");
+  }
+  const int oldOctave = text[digit.first] - '0';
+
+  AlterValue alter;
+  char accidental = '\0';
+  if (pitch.alter) {
+    const Range value = trimmed(text, pitch.alter->contentStart, pitch.alter->contentEnd);
+    const std::optional<AlterValue> parsed =
+        parseAlter(text.substr(value.first, value.last - value.first));
+    if (!parsed) return fail(text, pitch.alter->start, "the alter is not a number of semitones");
+    alter = *parsed;
+    // The trace names the note as written: "1" shows as a sharp, anything
+    // else by its first character (a flat as '-').
+    accidental = text[value.first] == '1' ? '+' : text[value.first];
+  }
+  const NoteName oldName = makeNoteName(text[letter.first], accidental);
+
+  const int pitchNumber = *letterIndex + alter.whole + kSemitonesPerOctave * oldOctave;
+  highestPitch_ = std::max(highestPitch_, pitchNumber);
+  lowestPitch_ = std::min(lowestPitch_, pitchNumber);
+
+  const ShiftedNote shifted = shiftNote(static_cast<int>(floorMod(pitchNumber, 12)),
+                                        floorDiv(pitchNumber, 12), key_);
+  if (shifted.octave < kLowestOctave || shifted.octave > kHighestOctave) {
+    return fail(text, pitch.start,
+                "the note would move to octave " + std::to_string(shifted.octave) +
+                    ", outside 0 to 9");
+  }
+  const NoteName newName = noteNameAt(shifted.index);
+
+  console.push_back('(');
+  console.append(std::to_string(pitchNumber));
+  console.append(") ");
+  console.append(std::to_string(oldOctave));
+  console.push_back(' ');
+  appendPadded(console, oldName.text());
+  console.append(" - ");
+  console.append(std::to_string(shifted.octave));
+  console.push_back(' ');
+  appendPadded(console, newName.text());
+  console.push_back('\n');
+
+  std::vector<Edit> edits;
+  edits.push_back(Edit{letter.first, 1, std::string(1, newName.letter())});
+  edits.push_back(
+      Edit{digit.first, 1, std::string(1, static_cast<char>('0' + shifted.octave))});
+
+  const std::string newAlter = composeAlter(newName.accidental() == '+' ? 1 : 0, alter);
+  const ElementSpan& step = *pitch.step;
+  const LineAround stepLine = lineAround(text, step.start, step.end);
+  const bool lineLayout = standsAlone(text, step.start, step.end);
+  if (lineLayout) {
+    // One tag a line: the old alter goes with its line, a new one is a line of
+    // its own below the step, indented like it.
+    if (pitch.alter) {
+      const ElementSpan& old = *pitch.alter;
+      if (standsAlone(text, old.start, old.end)) {
+        const LineAround line = lineAround(text, old.start, old.end);
+        edits.push_back(Edit{line.start, line.next - line.start, {}});
+      } else {
+        edits.push_back(Edit{old.start, old.end - old.start, {}});
+      }
+    }
+    if (!newAlter.empty()) {
+      std::string alterLine(step.start - stepLine.start, ' ');
+      alterLine += "<alter>" + newAlter + "</alter>";
+      alterLine += lineEnding(text, stepLine);
+      edits.push_back(Edit{stepLine.next, 0, std::move(alterLine)});
+    }
+  } else if (pitch.alter && !newAlter.empty()) {
+    const ElementSpan& old = *pitch.alter;
+    edits.push_back(Edit{old.contentStart, old.contentEnd - old.contentStart, newAlter});
+  } else if (pitch.alter) {
+    edits.push_back(Edit{pitch.alter->start, pitch.alter->end - pitch.alter->start, {}});
+  } else if (!newAlter.empty()) {
+    edits.push_back(Edit{step.end, 0, "<alter>" + newAlter + "</alter>"});
+  }
+
+  if (standsAlone(text, pitch.start, pitch.tagEnd)) {
+    const LineAround line = lineAround(text, pitch.start, pitch.tagEnd);
+    std::string_view ending = lineEnding(text, stepLine);
+    if (ending.empty()) ending = lineEnding(text, line);
+    edits.push_back(Edit{line.start, line.next - line.start, std::string(kPitchLine) += ending});
+  }
+
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+    return a.at != b.at ? a.at < b.at : a.length < b.length;
+  });
+  for (Edit& edit : edits) edits_.push_back(std::move(edit));
+  return true;
+}
+
+bool PitchBlockRewriter::applyEdits(std::string_view text, std::string& out) {
+  std::size_t cursor = 0;
+  for (const Edit& edit : edits_) {
+    // Edits touch their own bytes of one pitch element each and come in
+    // order; anything else would garble the score, so it stops the run.
+    if (edit.at < cursor || edit.at + edit.length > text.size()) {
+      return fail(text, edit.at, "internal error: overlapping edits");
+    }
+    out.append(text.substr(cursor, edit.at - cursor));
+    out.append(edit.text);
+    cursor = edit.at + edit.length;
+  }
+  out.append(text.substr(cursor));
+  edits_.clear();
+  return true;
+}
+
+}  // namespace notavo

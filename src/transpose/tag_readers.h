@@ -1,0 +1,33 @@
+// Small readers that find a tag in a line and take a value from behind it.
+// They work on bytes and know nothing of XML: a tag is a fixed byte text.
+#ifndef NOTAVO_TRANSPOSE_TAG_READERS_H_
+#define NOTAVO_TRANSPOSE_TAG_READERS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace notavo {
+
+// Column (0-based offset) of the first occurrence of `tag` in `line` at or
+// after `from`, case-sensitive; nothing when it does not occur.
+std::optional<std::size_t> findTag(std::string_view line, std::string_view tag,
+                                   std::size_t from = 0);
+
+// The byte right behind `tag` found at `column`: the first byte of the
+// element's content. A tag that ends the line gives '\0'.
+char charAfterTag(std::string_view line, std::size_t column, std::string_view tag);
+
+// All the decimal digits of `text` joined into one number, every other byte
+// skipped: "12\">" gives 12, "3\" width=\"120\">" gives 3120. A value that
+// would not fit in 32 bits stays at the largest one.
+std::int32_t digitsOf(std::string_view text);
+
+// digitsOf the text behind `tag` found at `column`, to the end of the line;
+// nothing behind the tag (the tag reaching past the line) gives 0.
+std::int32_t numberAfterTag(std::string_view line, std::size_t column, std::string_view tag);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_TAG_READERS_H_
