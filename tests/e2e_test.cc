@@ -1,1 +1,189 @@
+// End-to-end: the built notavo, run in a temporary folder, judged by its
+// console bytes, exit status and the files it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace notavo::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kUsage =
+    "\nnotavo test\x94\xc5\n\n"
+    "(-key \x90\x94\x92l) \x83t\x83@\x83" "C\x83\x8b\x96\xbc(.musicxml)\n\n"
+    "\x81\xa6\x83R\x83}\x83\x93\x83h\x83\x89\x83" "C\x83\x93\x82\xcc\x8d\xc5\x8c\xe3\x82\xc9\x81"
+    "Amusicxml\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\n"
+    "-key \x83I\x83v\x83V\x83\x87\x83\x93\x82\xc8\x82\xb5\x82\xc9\x8bN\x93\xae\x82\xb7\x82\xe9"
+    "\x82\xc6\x81" "A\x83v\x83\x8d\x83\x93\x83v\x83g\x93\xe0\x82\xc5\x81"
+    "A\x90\x94\x92l\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xdc\x82\xb7\n";
+const std::string kPrompt = "key\x8ew\x92\xe8 (-12\x81`12) ";
+const std::string kKeyIsZero =
+    "\x83I\x83v\x83V\x83\x87\x83\x93 key\x8ew\x92\xe8\x82\xaa 0 \x82\xc5\x82\xb7\n";
+
+std::string nameLines(const std::string& input, const std::string& base,
+                      const std::string& output) {
+  return "filename1 \x8am\x94" "F " + input + "\nfilenameo1=" + base + "\n\x90\xb6\x90\xac " +
+         output + "\n";
+}
+
+const std::string kScore =
+    "<?xml version=\"1.0\"?>\n"
+    "<score-partwise>\n"
+    "  <part id=\"P1\">\n"
+    "    <measure number=\"1\">\n"
+    "      <note>\n"
+    "        <pitch>\n"
+    "          <step>A</step>\n"
+    "          <octave>4</octave>\n"
+    "        </pitch>\n"
+    "      </note>\n"
+    "      <note>\n"
+    "        <rest/>\n"
+    "      </note>\n"
+    "    </measure>\n"
+    "  </part>\n"
+    "</score-partwise>\n";
+const std::string kScoreUpAMinorThird = [] {
+  std::string score = kScore;
+  score.replace(score.find("<step>A"), 7, "<step>C");
+  score.replace(score.find("<octave>4"), 9, "<octave>5");
+  return score;
+}();
+const std::string kTraceUpAMinorThird =
+    "----- measure 1 ------\n(57) 4 A  - 5 C \n--- RANGE ---\n4 A  57 - 4 A  57\n";
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> arguments, std::string input = "") {
+    return runNotavo(Invocation{std::move(arguments), std::move(input), folder_.path(), {}, false});
+  }
+  TempFolder folder_;
+};
+
+TEST_F(EndToEnd, WithoutArgumentsShowsTheUsageAndTouchesNoFile) {
+  const Outcome o = run({});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, kUsage);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(folder_.names(), Names{});
+}
+
+TEST_F(EndToEnd, TransposesBesideTheInputAndPrintsTheTrace) {
+  writeFile(folder_ / "song.musicxml", kScore);
+  const Outcome o = run({"-key", "3", "song.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, "key= 3\n" + fileArgumentLine(3, "song.musicxml") +
+                           nameLines("song.musicxml", "song", "song(3).musicxml") +
+                           kTraceUpAMinorThird);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(folder_.names(), (Names{"song(3).musicxml", "song.musicxml"}));
+  EXPECT_EQ(readFile(folder_ / "song(3).musicxml"), kScoreUpAMinorThird);
+}
+
+TEST_F(EndToEnd, NamesTheOutputFromTheInputName) {
+  struct Case {
+    std::string input, key, output;
+  };
+  const Case cases[] = {
+      {"song.musicxml", "-2", "song(-2).musicxml"},
+      {"sub/song.musicxml", "3", "sub/song(3).musicxml"},
+      {".musicxml", "3", "(3).musicxml"},
+      {"song.xml.musicxml", "3", "song.xml(3).musicxml"},
+      {"tune12345.xml", "3", "tune(3).musicxml"},
+      {"song.musicxml", "24", "song(24).musicxml"},
+  };
+  mkdir((folder_ / "sub").c_str(), 0755);
+  for (const Case& c : cases) {
+    writeFile(folder_ / c.input, "<a/>\n");
+    const Outcome o = run({"-key", c.key, c.input});
+    EXPECT_EQ(o.status, 0) << c.input << o.errors;
+    EXPECT_EQ(readFile(folder_ / c.output), "<a/>\n") << c.input;
+  }
+}
+
+TEST_F(EndToEnd, ANameAsLongAsTheSystemAllowsWorks) {
+  std::string path;
+  for (int i = 0; i < 3; ++i) {
+    path += std::string(200, 'd') + "/";
+    mkdir((folder_ / path).c_str(), 0755);
+  }
+  const std::string stem = std::string(200, 's');
+  writeFile(folder_ / (path + stem + ".musicxml"), kScore);
+  const Outcome o = run({"-key", "3", path + stem + ".musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(readFile(folder_ / (path + stem + "(3).musicxml")), kScoreUpAMinorThird);
+}
+
+TEST_F(EndToEnd, PromptsForAMissingAmount) {
+  writeFile(folder_ / "song.musicxml", kScore);
+  const Outcome o = run({"song.musicxml", "-key", "0"}, "13\nabc\n-13\n0\n3\n");
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, fileArgumentLine(1, "song.musicxml") + "key= 0\n" + kKeyIsZero +
+                           kPrompt + kPrompt + kPrompt + kPrompt + kPrompt +
+                           nameLines("song.musicxml", "song", "song(3).musicxml") +
+                           kTraceUpAMinorThird);
+  EXPECT_EQ(readFile(folder_ / "song(3).musicxml"), kScoreUpAMinorThird);
+}
+
+TEST_F(EndToEnd, CopiesEveryByteOutsidePitchElements) {
+  std::string score = std::string("<?xml?>\r\n<a>\0b</a>\r\n", 20) + "<x>" + std::string(2000, 'y') +
+                      "</x>\n\n<measure number=\"1\">\n<rest/>\n</pitch>\n<last>no line feed";
+  writeFile(folder_ / "bytes.musicxml", score);
+  const Outcome o = run({"-key", "5", "bytes.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(readFile(folder_ / "bytes(5).musicxml"), score);
+}
+
+TEST_F(EndToEnd, ASuccessfulRunReplacesAnOlderOutput) {
+  writeFile(folder_ / "song.musicxml", kScore);
+  writeFile(folder_ / "song(3).musicxml", "older");
+  EXPECT_EQ(run({"-key", "3", "song.musicxml"}).status, 0);
+  EXPECT_EQ(readFile(folder_ / "song(3).musicxml"), kScoreUpAMinorThird);
+  EXPECT_EQ(folder_.names(), (Names{"song(3).musicxml", "song.musicxml"}));
+}
+
+TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
+  writeFile(folder_ / "song.musicxml", kScore);
+  writeFile(folder_ / "high.musicxml",
+            "<pitch>\n<step>B</step>\n<octave>9</octave>\n</pitch>\n");
+  writeFile(folder_ / "high(1).musicxml", "older");
+  mkdir((folder_ / "folder.musicxml").c_str(), 0755);
+  mkdir((folder_ / "song(7).musicxml").c_str(), 0755);
+  symlink("/proc/self/mem", (folder_ / "unreadable.musicxml").c_str());
+  const Names before = folder_.names();
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string errors;
+    bool prompted;
+  };
+  const Case cases[] = {
+      {{"-key", "3"}, "", "notavo: no score file named on the command line\n", false},
+      {{"a.xml"}, "3\n", "notavo: a.xml: the name is shorter than nine bytes; a score name ends in .musicxml\n", false},
+      {{"song.musicxml"}, "", "notavo: standard input: end of input before a transposition amount was given\n", true},
+      {{"song.musicxml"}, "0\nnone\n", "notavo: standard input: end of input before a transposition amount was given\n", true},
+      {{"-key", "3", "missing.musicxml"}, "", "notavo: missing.musicxml: No such file or directory\n", false},
+      {{"-key", "3", "folder.musicxml"}, "", "notavo: folder.musicxml: Is a directory\n", false},
+      {{"-key", "3", "unreadable.musicxml"}, "", "notavo: unreadable.musicxml: Input/output error\n", false},
+      {{"-key", "7", "song.musicxml"}, "", "notavo: song(7).musicxml: Is a directory\n", false},
+      {{"-key", "1", "high.musicxml"}, "", "notavo: high.musicxml:1: the note would move to octave 10, outside 0 to 9\n", false},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.arguments, c.input);
+    EXPECT_EQ(o.status, 1) << c.errors;
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(o.console.find(kPrompt) != std::string::npos, c.prompted) << c.errors;
+    EXPECT_EQ(folder_.names(), before) << c.errors;
+  }
+  EXPECT_EQ(readFile(folder_ / "high(1).musicxml"), "older");
+}
+
+}  // namespace
+}  // namespace notavo::testing

@@ -1,1 +1,135 @@
+#include "driver/score_file.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace notavo {
+namespace {
+
+class ScoreFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/notavo-score-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+  std::string path(std::string_view name) const { return folder_ + "/" + std::string(name); }
+  void writeFile(const std::string& name, std::string_view bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string readFile(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> linesOf(const std::string& name, TextEncoding* encoding = nullptr) {
+    ScoreReader reader;
+    EXPECT_FALSE(reader.open(path(name)));
+    if (encoding) *encoding = reader.encoding();
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.next(line) == ScoreReader::Result::kLine) lines.emplace_back(line);
+    return lines;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(ScoreFileTest, ReadsPhysicalLinesWholeWithTheirEnds) {
+  const std::string longLine(3'000'000, 'x');
+  writeFile("a", std::string("one\r\n\ntwo\0zero\n", 15) + longLine + "\nlast");
+  const std::vector<std::string> lines = linesOf("a");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "one\r\n");
+  EXPECT_EQ(lines[1], "\n");
+  EXPECT_EQ(lines[2], std::string("two\0zero\n", 9));
+  EXPECT_EQ(lines[3], longLine + "\n");
+  EXPECT_EQ(lines[4], "last");
+  writeFile("empty", "");
+  EXPECT_TRUE(linesOf("empty").empty());
+}
+
+TEST_F(ScoreFileTest, Utf16IsReadAsBytesAndWrittenBackTheSame) {
+  for (const bool bigEndian : {false, true}) {
+    // "<a>é\r\n" then a character outside the BMP and a lone surrogate.
+    const std::u16string units = u"<a>\u00e9\r\n\U0001D11E\xDC00";
+    std::string file = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : units) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      file += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    writeFile("in", file);
+    TextEncoding encoding{};
+    const std::vector<std::string> lines = linesOf("in", &encoding);
+    EXPECT_EQ(encoding, bigEndian ? TextEncoding::kUtf16BigEndian : TextEncoding::kUtf16LittleEndian);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 3), "<a>");
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 2), "\r\n");
+
+    ScoreWriter writer;
+    ASSERT_FALSE(writer.create(path("out"), encoding));
+    for (const std::string& line : lines) ASSERT_FALSE(writer.write(line));
+    ASSERT_FALSE(writer.commit());
+    EXPECT_EQ(readFile("out"), file);
+  }
+}
+
+TEST_F(ScoreFileTest, RefusesHalfACharacterAndUtf32) {
+  writeFile("odd", std::string("\xFF\xFE<\0a", 5));
+  ScoreReader odd;
+  ASSERT_FALSE(odd.open(path("odd")));
+  std::string_view line;
+  EXPECT_EQ(odd.next(line), ScoreReader::Result::kError);
+  EXPECT_NE(odd.error().find("half"), std::string::npos);
+
+  writeFile("utf32", std::string("\xFF\xFE\0\0<\0\0\0", 8));
+  ScoreReader utf32;
+  EXPECT_TRUE(utf32.open(path("utf32")));
+}
+
+TEST_F(ScoreFileTest, TheOutputAppearsOnlyOnCommitWithNewFilePermissions) {
+  writeFile("out", "older\n");
+  {
+    ScoreWriter writer;
+    ASSERT_FALSE(writer.create(path("out"), TextEncoding::kBytes));
+    ASSERT_FALSE(writer.write("new\n"));
+    EXPECT_EQ(readFile("out"), "older\n");
+    // Abandoned by going out of scope: the older file stays, nothing else is left.
+  }
+  EXPECT_EQ(readFile("out"), "older\n");
+  ScoreWriter writer;
+  ASSERT_FALSE(writer.create(path("out"), TextEncoding::kBytes));
+  ASSERT_FALSE(writer.write("new\n"));
+  ASSERT_FALSE(writer.commit());
+  EXPECT_EQ(readFile("out"), "new\n");
+  struct stat status {};
+  ASSERT_EQ(stat(path("out").c_str(), &status), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "' | wc -l) -eq 1").c_str()), 0);
+}
+
+TEST_F(ScoreFileTest, ReportsTheSystemsReason) {
+  ScoreReader missing;
+  EXPECT_EQ(missing.open(path("missing")), "No such file or directory");
+  ScoreReader folder;
+  EXPECT_EQ(folder.open(folder_), "Is a directory");
+  ScoreWriter nowhere;
+  EXPECT_EQ(nowhere.create(path("no/such/out"), TextEncoding::kBytes), "No such file or directory");
+  mkdir(path("dir").c_str(), 0755);
+  ScoreWriter ontoFolder;
+  ASSERT_FALSE(ontoFolder.create(path("dir"), TextEncoding::kBytes));
+  EXPECT_EQ(ontoFolder.commit(), "Is a directory");
+}
+
+}  // namespace
+}  // namespace notavo

@@ -1,0 +1,53 @@
+// Running the built notavo in a temporary folder, for end-to-end tests.
+#ifndef NOTAVO_TESTS_TEST_SUPPORT_H_
+#define NOTAVO_TESTS_TEST_SUPPORT_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace notavo::testing {
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the folder, sorted, hidden ones included.
+  std::vector<std::string> names() const;
+
+ private:
+  std::string path_;
+};
+
+struct Invocation {
+  std::vector<std::string> arguments;  // behind the program's path
+  std::string input;                   // what standard input holds
+  std::string folder;                  // where notavo runs
+  std::optional<long> fileSizeLimit;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool consoleToDevFull = false;       // standard output is /dev/full
+};
+
+struct Outcome {
+  int status = -1;  // exit status, or 128 + signal
+  std::string console;
+  std::string errors;
+};
+
+Outcome runNotavo(const Invocation& invocation);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+
+// The console's CP932 text of a message as the tool prints it.
+std::string fileArgumentLine(int position, const std::string& name);
+
+}  // namespace notavo::testing
+
+#endif  // NOTAVO_TESTS_TEST_SUPPORT_H_
