@@ -73,7 +73,8 @@ Outcome runNotavo(const Invocation& invocation) {
   const pid_t child = fork();
   if (child == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(invocation.consoleToDevFull ? "/dev/full" : outPath.c_str(),
+    const int out = open(invocation.consoleDevice.empty() ? outPath.c_str()
+                                                          : invocation.consoleDevice.c_str(),
                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {

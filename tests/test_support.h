@@ -30,7 +30,7 @@ struct Invocation {
   std::string input;                   // what standard input holds
   std::string folder;                  // where notavo runs
   std::optional<long> fileSizeLimit;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
-  bool consoleToDevFull = false;       // standard output is /dev/full
+  std::string consoleDevice;           // standard output goes here, not to `console`
 };
 
 struct Outcome {

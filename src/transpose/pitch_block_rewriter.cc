@@ -25,7 +25,26 @@ constexpr std::size_t kLongestPitchElement = 64 * 1024;
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isNameEnd(char c) { return isSpace(c) || c == '>' || c == '/'; }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool allSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), isSpace); }
+bool allBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), isBlank); }
+
+// Where a tag of the pitch element ends: its name may be followed by white
+// space only, then '>' (or "/>" for an empty element). These tags carry no
+// attributes.
+struct TagEnd {
+  enum Kind { kClosed, kEmpty, kCut, kMalformed } kind;
+  std::size_t gt;  // the '>' for kClosed and kEmpty
+};
+TagEnd tagEndAfter(std::string_view text, std::size_t nameEnd) {
+  std::size_t at = nameEnd;
+  while (at < text.size() && isSpace(text[at])) ++at;
+  if (at == text.size()) return TagEnd{TagEnd::kCut, 0};
+  if (text[at] == '>') return TagEnd{TagEnd::kClosed, at};
+  if (text[at] != '/') return TagEnd{TagEnd::kMalformed, 0};
+  if (at + 1 == text.size()) return TagEnd{TagEnd::kCut, 0};
+  return text[at + 1] == '>' ? TagEnd{TagEnd::kEmpty, at + 1} : TagEnd{TagEnd::kMalformed, 0};
+}
 
 // [first, last) of `text` inside [start, end) without surrounding white space.
 struct Range {
@@ -56,11 +75,12 @@ std::string_view lineEnding(std::string_view text, const LineAround& line) {
   return "\n";
 }
 
-// True when [start, end) is all there is on its line, but for white space.
+// True when [start, end) is all there is on its line, but for blanks before
+// it and blanks and a carriage return behind it.
 bool standsAlone(std::string_view text, std::size_t start, std::size_t end) {
   const LineAround line = lineAround(text, start, end);
   const std::size_t stop = line.feed == std::string_view::npos ? text.size() : line.feed;
-  return allSpace(text.substr(line.start, start - line.start)) &&
+  return allBlank(text.substr(line.start, start - line.start)) &&
          allSpace(text.substr(end, stop - end));
 }
 
@@ -217,17 +237,19 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
     }
 
     if (rest.starts_with("<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
-      const std::size_t gt = text.find('>', lt);
-      if (gt == std::string_view::npos) {
+      const TagEnd end = tagEndAfter(text, lt + 6);
+      if (end.kind == TagEnd::kCut) {
         pos = lt;
         return ScanResult::kNeedMore;
       }
-      if (text[gt - 1] == '/') {
-        fail(text, lt, "an empty <pitch/> element has no step and no octave");
+      if (end.kind != TagEnd::kClosed) {
+        fail(text, lt, end.kind == TagEnd::kEmpty
+                           ? "an empty <pitch/> element has no step and no octave"
+                           : "a malformed <pitch> tag");
         return ScanResult::kFailed;
       }
-      pitch_ = OpenPitch{lt, gt + 1, std::nullopt, std::nullopt, std::nullopt};
-      pos = gt + 1;
+      pitch_ = OpenPitch{lt, end.gt + 1, std::nullopt, std::nullopt, std::nullopt};
+      pos = end.gt + 1;
       continue;
     }
     if (rest.starts_with("<measure number")) {
@@ -251,42 +273,45 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
   const std::size_t nameStart = lt + 1 + (closing ? 1 : 0);
   std::size_t nameEnd = nameStart;
   while (nameEnd < text.size() && !isNameEnd(text[nameEnd])) ++nameEnd;
-  const std::size_t gt = text.find('>', nameEnd);
-  if (nameEnd == text.size() || gt == std::string_view::npos) {
+  const std::string name(text.substr(nameStart, nameEnd - nameStart));
+  const TagEnd end = tagEndAfter(text, nameEnd);
+  if (end.kind == TagEnd::kCut) {
     pos = lt;
     return ScanResult::kNeedMore;
   }
-  const std::string name(text.substr(nameStart, nameEnd - nameStart));
-
-  if (closing) {
-    if (name != "pitch") {
-      fail(text, lt, "</" + name + "> inside a <pitch> element without its start tag");
-      return ScanResult::kFailed;
-    }
-    if (!closePitch(text, lt, console)) return ScanResult::kFailed;
-    pitch_.reset();
-    pos = gt + 1;
-    return ScanResult::kComplete;
-  }
-
   std::optional<ElementSpan>* slot = name == "step"     ? &pitch_->step
                                      : name == "alter"  ? &pitch_->alter
                                      : name == "octave" ? &pitch_->octave
                                                         : nullptr;
-  if (slot == nullptr) {
+  if (closing && name != "pitch") {
+    fail(text, lt, "</" + name + "> inside a <pitch> element without its start tag");
+    return ScanResult::kFailed;
+  }
+  if (!closing && slot == nullptr) {
     fail(text, lt, "<" + name + "> inside a <pitch> element");
     return ScanResult::kFailed;
+  }
+  if (end.kind == TagEnd::kMalformed || (closing && end.kind == TagEnd::kEmpty)) {
+    fail(text, lt, "a malformed <" + std::string(closing ? "/" : "") + name + "> tag");
+    return ScanResult::kFailed;
+  }
+  if (closing) {
+    if (!closePitch(text, lt, console)) return ScanResult::kFailed;
+    pitch_.reset();
+    pos = end.gt + 1;
+    return ScanResult::kComplete;
   }
   if (slot->has_value()) {
     fail(text, lt, "a second <" + name + "> in one <pitch> element");
     return ScanResult::kFailed;
   }
-  if (text[gt - 1] == '/') {
+  if (end.kind == TagEnd::kEmpty) {
     fail(text, lt, "an empty <" + name + "/> element");
     return ScanResult::kFailed;
   }
   // The content runs to the end tag; it holds no markup.
-  const std::size_t endTag = text.find('<', gt + 1);
+  const std::size_t contentStart = end.gt + 1;
+  const std::size_t endTag = text.find('<', contentStart);
   const std::string closeTag = "</" + name;
   if (endTag == std::string_view::npos || endTag + closeTag.size() >= text.size()) {
     pos = lt;
@@ -297,13 +322,17 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
     fail(text, endTag, "markup inside <" + name + ">");
     return ScanResult::kFailed;
   }
-  const std::size_t endGt = text.find('>', endTag);
-  if (endGt == std::string_view::npos) {
+  const TagEnd closeEnd = tagEndAfter(text, endTag + closeTag.size());
+  if (closeEnd.kind == TagEnd::kCut) {
     pos = lt;
     return ScanResult::kNeedMore;
   }
-  *slot = ElementSpan{lt, endGt + 1, gt + 1, endTag};
-  pos = endGt + 1;
+  if (closeEnd.kind != TagEnd::kClosed) {
+    fail(text, endTag, "a malformed </" + name + "> tag");
+    return ScanResult::kFailed;
+  }
+  *slot = ElementSpan{lt, closeEnd.gt + 1, contentStart, endTag};
+  pos = closeEnd.gt + 1;
   return ScanResult::kComplete;
 }
 

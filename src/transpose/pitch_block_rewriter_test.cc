@@ -194,6 +194,14 @@ TEST(PitchBlockRewriter, RewritesPitchElementsInsideALine) {
   }
 }
 
+TEST(PitchBlockRewriter, KeepsACarriageReturnBeforeAPitchTag) {
+  // Found by fuzzing: a line holding a stray CR before "<pitch>" counted as
+  // a pitch line of its own and lost the CR.
+  const Transposed t = transpose("\r  <pitch>\n<step>C</step><octave>4</octave></pitch>\n", 2);
+  ASSERT_FALSE(t.failure);
+  EXPECT_EQ(t.out, "\r  <pitch>\n<step>D</step><octave>4</octave></pitch>\n");
+}
+
 TEST(PitchBlockRewriter, PrintsOneTraceLinePerNoteInOrderOnOneLine) {
   const Transposed t = transpose(
       "<measure number=\"1\"><note><pitch><step>C</step><octave>4</octave></pitch></note>"
@@ -230,6 +238,10 @@ TEST(PitchBlockRewriter, RefusesWhatItCannotWriteWithTheLineNumber) {
       {"<pitch><step>C</step><alter>sharp</alter><octave>4</octave></pitch>", 1, 1, "alter"},
       {"<pitch><step>C<!--x--></step><octave>4</octave></pitch>", 1, 1, "markup inside"},
       {"<pitch/>", 1, 1, "empty"},
+      {"<pitch id=\"p\"><step>C</step><octave>4</octave></pitch>", 1, 1, "malformed <pitch>"},
+      // Found by fuzzing: bytes after an end tag's name were taken as part of it.
+      {"<pitch>\n<step\n>A</step\n\xbe<!---=><octave>4</octave></pitch>", 1, 3,
+       "malformed </step>"},
       {"<pitch>\n" + std::string(70000, '\n'), 1, 1, "64 KiB"},
   };
   for (const Case& c : cases) {
