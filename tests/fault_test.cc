@@ -66,36 +66,58 @@ TEST_F(Faults, AConsoleThatCannotBeWrittenIsAFailure) {
 }
 
 TEST_F(Faults, InputsThatAreNoScoreNeverCrashOrHang) {
-  std::mt19937 random(7);
-  std::string garbage(1 << 20, '\0');
-  for (char& c : garbage) c = static_cast<char>(random());
-  std::string tagSoup;
-  const char* const pieces[] = {"<pitch>", "</pitch>", "<step>", "C", "</step>", "<octave>",
-                                "4", "</octave>", "<alter>", "-1", "</alter>", "\n", "\r\n",
-                                "<!--", "-->", "<measure number=\"", "9", " ", "\0"};
-  for (int i = 0; i < 200000; ++i) tagSoup += pieces[random() % std::size(pieces)];
-  const std::string longLine(50 << 20, 'x');
   struct Case {
-    std::string name, bytes;
+    std::string name;
+    std::string (*bytes)();
   };
   const Case cases[] = {
-      {"garbage", garbage},
-      {"tag-soup", tagSoup},
-      {"empty", ""},
-      {"feeds", std::string(100000, '\n')},
-      {"nul", std::string(1000, '\0') + std::string("<a>\0</a>\n", 9)},
-      {"long-line", longLine},
-      {"long-pitch-line", "<pitch>" + longLine},
+      {"garbage",
+       [] {
+         std::mt19937 random(7);
+         std::string bytes(1 << 20, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         return bytes;
+       }},
+      {"tag-soup",
+       [] {
+         std::mt19937 random(11);
+         const std::string pieces[] = {"<pitch>", "</pitch>", "<step>", "C", "</step>",
+                                       "<octave>", "4", "</octave>", "<alter>", "-1",
+                                       "</alter>", "\n", "\r\n", "<!--", "-->",
+                                       "<measure number=\"", "9", " ", std::string(1, '\0')};
+         std::string bytes;
+         for (int i = 0; i < 200000; ++i) bytes += pieces[random() % std::size(pieces)];
+         return bytes;
+       }},
+      {"empty", [] { return std::string(); }},
+      {"feeds", [] { return std::string(100000, '\n'); }},
+      {"nul", [] { return std::string(1000, '\0') + std::string("<a>\0</a>\n", 9); }},
+      {"long-line", [] { return std::string(50 << 20, 'x'); }},
+      {"long-pitch-line", [] { return "<pitch>" + std::string(50 << 20, ' '); }},
   };
   for (const Case& c : cases) {
-    writeFile(folder_ / (c.name + ".musicxml"), c.bytes);
+    // The bytes are dropped before the run, so that the test's own memory
+    // does not count as the run's.
+    const std::string input = folder_ / (c.name + ".musicxml");
+    const std::string output = folder_ / (c.name + "(5).musicxml");
+    [[maybe_unused]] std::size_t size = 0;
+    bool hasPitch = false;
+    {
+      const std::string bytes = c.bytes();
+      writeFile(input, bytes);
+      size = bytes.size();
+      hasPitch = bytes.find("<pitch") != std::string::npos;
+    }
     const Outcome o = run({"-key", "5", c.name + ".musicxml"});
     ASSERT_TRUE(o.status == 0 || o.status == 1) << c.name << " ended with " << o.status;
-    const std::string output = folder_ / (c.name + "(5).musicxml");
+#ifndef NOTAVO_SANITIZED
+    // Memory grows with the longest line only: a few copies of it at most.
+    EXPECT_LT(o.maxResidentKb, 3 * static_cast<long>(size >> 10) + 32 * 1024) << c.name;
+#endif
     if (o.status == 0) {
       EXPECT_EQ(o.errors, "") << c.name;
-      if (c.bytes.find("<pitch") == std::string::npos) {
-        EXPECT_EQ(readFile(output), c.bytes) << c.name;
+      if (!hasPitch) {
+        EXPECT_EQ(readFile(output), readFile(input)) << c.name;
       }
     } else {
       EXPECT_EQ(o.errors.rfind("notavo: " + c.name + ".musicxml:", 0), 0u) << o.errors;

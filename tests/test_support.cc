@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace notavo::testing {
@@ -64,7 +66,13 @@ Outcome runNotavo(const Invocation& invocation) {
   const std::string inPath = io / "stdin", outPath = io / "stdout", errPath = io / "stderr";
   writeFile(inPath, invocation.input);
 
-  std::vector<std::string> words = {NOTAVO_EXE};
+  // NOTAVO_WRAPPER runs the tool under another program, valgrind say.
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("NOTAVO_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) words.push_back(word);
+  }
+  words.push_back(NOTAVO_EXE);
   words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -87,12 +95,14 @@ Outcome runNotavo(const Invocation& invocation) {
                          static_cast<rlim_t>(*invocation.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
     }
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(123);
   }
   Outcome outcome;
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return outcome;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return outcome;
+  outcome.maxResidentKb = usage.ru_maxrss;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.console = readFile(outPath);
   outcome.errors = readFile(errPath);

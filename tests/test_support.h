@@ -37,6 +37,7 @@ struct Outcome {
   int status = -1;  // exit status, or 128 + signal
   std::string console;
   std::string errors;
+  long maxResidentKb = 0;  // the peak memory of the run
 };
 
 Outcome runNotavo(const Invocation& invocation);
