@@ -8,6 +8,7 @@
 #ifndef NOTAVO_MESSAGES_H_
 #define NOTAVO_MESSAGES_H_
 
+#include <string>
 #include <string_view>
 
 namespace notavo::messages {
@@ -73,6 +74,44 @@ inline constexpr std::string_view kNoAmountGiven =
     "end of input before a transposition amount was given";
 inline constexpr std::string_view kIsDirectory = "is a folder, not a score file";
 inline constexpr std::string_view kConsoleWriteFailed = "cannot write to the console";
+
+// Reading and writing scores.
+inline constexpr std::string_view kUtf32NotSupported = "UTF-32 is not supported";
+inline constexpr std::string_view kHalfAUtf16Character = "the UTF-16 text ends in half a character";
+inline constexpr std::string_view kNotUtf16Writable =
+    "internal error: text cannot be written back as UTF-16";
+
+// Scores that cannot be transposed; shown with the line, "song.musicxml:12".
+inline constexpr std::string_view kPitchTooLong = "a <pitch> element runs on for more than 64 KiB";
+inline constexpr std::string_view kEndsInsidePitch = "the score ends inside a <pitch> element";
+inline constexpr std::string_view kTextInsidePitch = "text inside a <pitch> element";
+inline constexpr std::string_view kEmptyPitch = "an empty <pitch/> element has no step and no octave";
+inline constexpr std::string_view kNoStep = "a <pitch> element without a <step>";
+inline constexpr std::string_view kNoOctave = "a <pitch> element without an <octave>";
+inline constexpr std::string_view kBadStep = "the step is not a letter from A to G";
+inline constexpr std::string_view kBadOctave = "the octave is not a digit from 0 to 9";
+inline constexpr std::string_view kBadAlter = "the alter is not a number of semitones";
+inline constexpr std::string_view kOverlappingEdits = "internal error: overlapping edits";
+
+inline std::string malformedTag(std::string_view tag) { return "a malformed <" + std::string(tag) + "> tag"; }
+inline std::string endTagWithoutStart(std::string_view name) {
+  return "</" + std::string(name) + "> inside a <pitch> element without its start tag";
+}
+inline std::string elementInsidePitch(std::string_view name) {
+  return "<" + std::string(name) + "> inside a <pitch> element";
+}
+inline std::string secondElement(std::string_view name) {
+  return "a second <" + std::string(name) + "> in one <pitch> element";
+}
+inline std::string emptyElement(std::string_view name) {
+  return "an empty <" + std::string(name) + "/> element";
+}
+inline std::string markupInside(std::string_view name) {
+  return "markup inside <" + std::string(name) + ">";
+}
+inline std::string octaveOutOfRange(long long octave) {
+  return "the note would move to octave " + std::to_string(octave) + ", outside 0 to 9";
+}
 
 }  // namespace notavo::messages
 

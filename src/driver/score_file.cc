@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "messages.h"
+
 namespace notavo {
 
 namespace {
@@ -102,7 +104,7 @@ std::optional<std::string> ScoreReader::open(const std::string& path) {
     if (got == 0) break;
     start.append(chunk, static_cast<std::size_t>(got));
   }
-  if (start.starts_with(kUtf32LittleEndianMark)) return std::string("UTF-32 is not supported");
+  if (start.starts_with(kUtf32LittleEndianMark)) return std::string(messages::kUtf32NotSupported);
   if (start.starts_with(kLittleEndianMark)) {
     encoding_ = TextEncoding::kUtf16LittleEndian;
   } else if (start.starts_with(kBigEndianMark)) {
@@ -156,7 +158,7 @@ bool ScoreReader::readMore() {
   if (count == 0) {
     atEnd_ = true;
     if (!carry_.empty()) {
-      error_ = "the UTF-16 text ends in half a character";
+      error_ = messages::kHalfAUtf16Character;
       return false;
     }
   }
@@ -209,7 +211,7 @@ std::optional<std::string> ScoreWriter::create(const std::string& path, TextEnco
 std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
   if (encoding_ == TextEncoding::kBytes) return writeRaw(bytes);
   const std::optional<std::u16string> units = bytesToUtf16Units(bytes);
-  if (!units) return std::string("internal error: text cannot be written back as UTF-16");
+  if (!units) return std::string(messages::kNotUtf16Writable);
   encoded_.clear();
   for (const char16_t unit : *units) appendUnitBytes(unit, encoding_, encoded_);
   return writeRaw(encoded_);

@@ -1,6 +1,7 @@
 #include "transpose/pitch_block_rewriter.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "messages.h"
@@ -166,7 +167,7 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLine(std::string_view l
   if (result == ScanResult::kNeedMore) {
     const std::size_t elementStart = pitch_ ? pitch_->start : pos;
     if (text.size() - elementStart > kLongestPitchElement) {
-      fail(text, elementStart, "a <pitch> element runs on for more than 64 KiB");
+      fail(text, elementStart, std::string(messages::kPitchTooLong));
       return failure_;
     }
     if (held_.empty()) held_.assign(line);
@@ -182,7 +183,7 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLine(std::string_view l
 std::optional<RewriteFailure> PitchBlockRewriter::finish() const {
   if (failure_) return failure_;
   if (!held_.empty()) {
-    return RewriteFailure{pendingFirstLine_, "the score ends inside a <pitch> element"};
+    return RewriteFailure{pendingFirstLine_, std::string(messages::kEndsInsidePitch)};
   }
   return std::nullopt;
 }
@@ -207,7 +208,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
     const std::size_t lt = text.find('<', pos);
     const std::size_t stop = lt == std::string_view::npos ? text.size() : lt;
     if (pitch_ && !allSpace(text.substr(pos, stop - pos))) {
-      fail(text, pos, "text inside a <pitch> element");
+      fail(text, pos, std::string(messages::kTextInsidePitch));
       return ScanResult::kFailed;
     }
     if (lt == std::string_view::npos) {
@@ -223,7 +224,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
     }
     if (rest.starts_with("<![CDATA[") || rest.starts_with("<?")) {
       if (pitch_) {
-        fail(text, lt, "text inside a <pitch> element");
+        fail(text, lt, std::string(messages::kTextInsidePitch));
         return ScanResult::kFailed;
       }
       openMarkup_ = rest[1] == '?' ? Markup::kProcessingInstruction : Markup::kCData;
@@ -243,9 +244,8 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
         return ScanResult::kNeedMore;
       }
       if (end.kind != TagEnd::kClosed) {
-        fail(text, lt, end.kind == TagEnd::kEmpty
-                           ? "an empty <pitch/> element has no step and no octave"
-                           : "a malformed <pitch> tag");
+        fail(text, lt, end.kind == TagEnd::kEmpty ? std::string(messages::kEmptyPitch)
+                                                  : messages::malformedTag("pitch"));
         return ScanResult::kFailed;
       }
       pitch_ = OpenPitch{lt, end.gt + 1, std::nullopt, std::nullopt, std::nullopt};
@@ -284,15 +284,15 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
                                      : name == "octave" ? &pitch_->octave
                                                         : nullptr;
   if (closing && name != "pitch") {
-    fail(text, lt, "</" + name + "> inside a <pitch> element without its start tag");
+    fail(text, lt, messages::endTagWithoutStart(name));
     return ScanResult::kFailed;
   }
   if (!closing && slot == nullptr) {
-    fail(text, lt, "<" + name + "> inside a <pitch> element");
+    fail(text, lt, messages::elementInsidePitch(name));
     return ScanResult::kFailed;
   }
   if (end.kind == TagEnd::kMalformed || (closing && end.kind == TagEnd::kEmpty)) {
-    fail(text, lt, "a malformed <" + std::string(closing ? "/" : "") + name + "> tag");
+    fail(text, lt, messages::malformedTag((closing ? "/" : "") + name));
     return ScanResult::kFailed;
   }
   if (closing) {
@@ -302,11 +302,11 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
     return ScanResult::kComplete;
   }
   if (slot->has_value()) {
-    fail(text, lt, "a second <" + name + "> in one <pitch> element");
+    fail(text, lt, messages::secondElement(name));
     return ScanResult::kFailed;
   }
   if (end.kind == TagEnd::kEmpty) {
-    fail(text, lt, "an empty <" + name + "/> element");
+    fail(text, lt, messages::emptyElement(name));
     return ScanResult::kFailed;
   }
   // The content runs to the end tag; it holds no markup.
@@ -319,7 +319,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
   }
   if (text.compare(endTag, closeTag.size(), closeTag) != 0 ||
       !isNameEnd(text[endTag + closeTag.size()])) {
-    fail(text, endTag, "markup inside <" + name + ">");
+    fail(text, endTag, messages::markupInside(name));
     return ScanResult::kFailed;
   }
   const TagEnd closeEnd = tagEndAfter(text, endTag + closeTag.size());
@@ -328,7 +328,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
     return ScanResult::kNeedMore;
   }
   if (closeEnd.kind != TagEnd::kClosed) {
-    fail(text, endTag, "a malformed </" + name + "> tag");
+    fail(text, endTag, messages::malformedTag("/" + name));
     return ScanResult::kFailed;
   }
   *slot = ElementSpan{lt, closeEnd.gt + 1, contentStart, endTag};
@@ -339,19 +339,19 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
 bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStart,
                                     std::string& console) {
   const OpenPitch& pitch = *pitch_;
-  if (!pitch.step) return fail(text, closeStart, "a <pitch> element without a <step>");
-  if (!pitch.octave) return fail(text, closeStart, "a <pitch> element without an <octave>");
+  if (!pitch.step) return fail(text, closeStart, std::string(messages::kNoStep));
+  if (!pitch.octave) return fail(text, closeStart, std::string(messages::kNoOctave));
 
   const Range letter = trimmed(text, pitch.step->contentStart, pitch.step->contentEnd);
   const std::optional<int> letterIndex =
       letter.last - letter.first == 1 ? noteIndexOf(makeNoteName(text[letter.first]))
                                       : std::nullopt;
   if (!letterIndex) {
-    return fail(text, pitch.step->start, "the step is not a letter from A to G");
+    return fail(text, pitch.step->start, std::string(messages::kBadStep));
   }
   const Range digit = trimmed(text, pitch.octave->contentStart, pitch.octave->contentEnd);
   if (digit.last - digit.first != 1 || text[digit.first] < '0' || text[digit.first] > '9') {
-    return fail(text, pitch.octave->start, "the octave is not a digit from 0 to 9");
+    return fail(text, pitch.octave->start, std::string(messages::kBadOctave));
   }
   const int oldOctave = text[digit.first] - '0';
 
@@ -361,7 +361,7 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
     const Range value = trimmed(text, pitch.alter->contentStart, pitch.alter->contentEnd);
     const std::optional<AlterValue> parsed =
         parseAlter(text.substr(value.first, value.last - value.first));
-    if (!parsed) return fail(text, pitch.alter->start, "the alter is not a number of semitones");
+    if (!parsed) return fail(text, pitch.alter->start, std::string(messages::kBadAlter));
     alter = *parsed;
     // The trace names the note as written: "1" shows as a sharp, anything
     // else by its first character (a flat as '-').
@@ -377,8 +377,7 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
                                         floorDiv(pitchNumber, 12), key_);
   if (shifted.octave < kLowestOctave || shifted.octave > kHighestOctave) {
     return fail(text, pitch.start,
-                "the note would move to octave " + std::to_string(shifted.octave) +
-                    ", outside 0 to 9");
+                messages::octaveOutOfRange(shifted.octave));
   }
   const NoteName newName = noteNameAt(shifted.index);
 
@@ -394,10 +393,15 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
   appendPadded(console, newName.text());
   console.push_back('\n');
 
-  std::vector<Edit> edits;
-  edits.push_back(Edit{letter.first, 1, std::string(1, newName.letter())});
-  edits.push_back(
-      Edit{digit.first, 1, std::string(1, static_cast<char>('0' + shifted.octave))});
+  // At most five edits: the letter, the digit, the old alter, the new alter
+  // and the pitch line.
+  std::array<Edit, 5> edits;
+  std::size_t editCount = 0;
+  auto edit = [&](std::size_t at, std::size_t length, std::string replacement) {
+    edits[editCount++] = Edit{at, length, std::move(replacement)};
+  };
+  edit(letter.first, 1, std::string(1, newName.letter()));
+  edit(digit.first, 1, std::string(1, static_cast<char>('0' + shifted.octave)));
 
   const std::string newAlter = composeAlter(newName.accidental() == '+' ? 1 : 0, alter);
   const ElementSpan& step = *pitch.step;
@@ -410,37 +414,44 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
       const ElementSpan& old = *pitch.alter;
       if (standsAlone(text, old.start, old.end)) {
         const LineAround line = lineAround(text, old.start, old.end);
-        edits.push_back(Edit{line.start, line.next - line.start, {}});
+        edit(line.start, line.next - line.start, {});
       } else {
-        edits.push_back(Edit{old.start, old.end - old.start, {}});
+        edit(old.start, old.end - old.start, {});
       }
     }
     if (!newAlter.empty()) {
       std::string alterLine(step.start - stepLine.start, ' ');
       alterLine += "<alter>" + newAlter + "</alter>";
       alterLine += lineEnding(text, stepLine);
-      edits.push_back(Edit{stepLine.next, 0, std::move(alterLine)});
+      edit(stepLine.next, 0, std::move(alterLine));
     }
   } else if (pitch.alter && !newAlter.empty()) {
     const ElementSpan& old = *pitch.alter;
-    edits.push_back(Edit{old.contentStart, old.contentEnd - old.contentStart, newAlter});
+    edit(old.contentStart, old.contentEnd - old.contentStart, newAlter);
   } else if (pitch.alter) {
-    edits.push_back(Edit{pitch.alter->start, pitch.alter->end - pitch.alter->start, {}});
+    edit(pitch.alter->start, pitch.alter->end - pitch.alter->start, {});
   } else if (!newAlter.empty()) {
-    edits.push_back(Edit{step.end, 0, "<alter>" + newAlter + "</alter>"});
+    edit(step.end, 0, "<alter>" + newAlter + "</alter>");
   }
 
   if (standsAlone(text, pitch.start, pitch.tagEnd)) {
     const LineAround line = lineAround(text, pitch.start, pitch.tagEnd);
     std::string_view ending = lineEnding(text, stepLine);
     if (ending.empty()) ending = lineEnding(text, line);
-    edits.push_back(Edit{line.start, line.next - line.start, std::string(kPitchLine) += ending});
+    edit(line.start, line.next - line.start, std::string(kPitchLine) += ending);
   }
 
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-    return a.at != b.at ? a.at < b.at : a.length < b.length;
-  });
-  for (Edit& edit : edits) edits_.push_back(std::move(edit));
+  // In text order, an insertion before a removal at the same place: an
+  // insertion sort of at most five.
+  for (std::size_t i = 1; i < editCount; ++i) {
+    for (std::size_t j = i; j > 0; --j) {
+      const Edit& a = edits[j - 1];
+      const Edit& b = edits[j];
+      if (a.at < b.at || (a.at == b.at && a.length <= b.length)) break;
+      std::swap(edits[j - 1], edits[j]);
+    }
+  }
+  for (std::size_t i = 0; i < editCount; ++i) edits_.push_back(std::move(edits[i]));
   return true;
 }
 
@@ -450,7 +461,7 @@ bool PitchBlockRewriter::applyEdits(std::string_view text, std::string& out) {
     // Edits touch their own bytes of one pitch element each and come in
     // order; anything else would garble the score, so it stops the run.
     if (edit.at < cursor || edit.at + edit.length > text.size()) {
-      return fail(text, edit.at, "internal error: overlapping edits");
+      return fail(text, edit.at, std::string(messages::kOverlappingEdits));
     }
     out.append(text.substr(cursor, edit.at - cursor));
     out.append(edit.text);
