@@ -23,24 +23,30 @@ inline constexpr std::string_view kKeyIsZero =
     "\x83I\x83v\x83V\x83\x87\x83\x93 key\x8ew\x92\xe8\x82\xaa 0 \x82\xc5\x82\xb7\n";
 
 // "%d MIDIファイル %s\n" (argument position, "MIDI file", the name)
-inline constexpr std::string_view kFileArgumentLabel = " MIDI\x83t\x83@\x83" "C\x83\x8b ";
+inline constexpr std::string_view kFileArgumentLabel =
+    " MIDI\x83t\x83@\x83"
+    "C\x83\x8b ";
 
 // Usage, in four texts.
 // "\nnotavo test版\n\n" (notavo, test edition)
 inline constexpr std::string_view kUsage1 = "\nnotavo test\x94\xc5\n\n";
 // "(-key 数値) ファイル名(.musicxml)\n\n" ((-key number) file name(.musicxml))
 inline constexpr std::string_view kUsage2 =
-    "(-key \x90\x94\x92l) \x83t\x83@\x83" "C\x83\x8b\x96\xbc(.musicxml)\n\n";
+    "(-key \x90\x94\x92l) \x83t\x83@\x83"
+    "C\x83\x8b\x96\xbc(.musicxml)\n\n";
 // "※コマンドラインの最後に、musicxmlファイルを指定します\n"
 // (name the musicxml file at the end of the command line)
 inline constexpr std::string_view kUsage3 =
-    "\x81\xa6\x83R\x83}\x83\x93\x83h\x83\x89\x83" "C\x83\x93\x82\xcc\x8d\xc5\x8c\xe3\x82\xc9\x81"
-    "Amusicxml\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\n";
+    "\x81\xa6\x83R\x83}\x83\x93\x83h\x83\x89\x83"
+    "C\x83\x93\x82\xcc\x8d\xc5\x8c\xe3\x82\xc9\x81"
+    "Amusicxml\x83t\x83@\x83"
+    "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\n";
 // "-key オプションなしに起動すると、プロンプト内で、数値を入力します\n"
 // (started without -key, you type the number at a prompt)
 inline constexpr std::string_view kUsage4 =
     "-key \x83I\x83v\x83V\x83\x87\x83\x93\x82\xc8\x82\xb5\x82\xc9\x8bN\x93\xae\x82\xb7\x82\xe9"
-    "\x82\xc6\x81" "A\x83v\x83\x8d\x83\x93\x83v\x83g\x93\xe0\x82\xc5\x81"
+    "\x82\xc6\x81"
+    "A\x83v\x83\x8d\x83\x93\x83v\x83g\x93\xe0\x82\xc5\x81"
     "A\x90\x94\x92l\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xdc\x82\xb7\n";
 
 // "key指定 (-12～12) " (key setting, -12 to 12), no line feed: the answer is
@@ -50,7 +56,9 @@ inline constexpr std::string_view kPrompt = "key\x8ew\x92\xe8 (-12\x81`12) ";
 // --- File names ---------------------------------------------------------------
 
 // "filename1 確認 %s\n" (filename1 check)
-inline constexpr std::string_view kInputNameLabel = "filename1 \x8am\x94" "F ";
+inline constexpr std::string_view kInputNameLabel =
+    "filename1 \x8am\x94"
+    "F ";
 // "filenameo1=%s\n"
 inline constexpr std::string_view kBaseNameLabel = "filenameo1=";
 // "生成 %s\n" (create)
@@ -85,7 +93,8 @@ inline constexpr std::string_view kNotUtf16Writable =
 inline constexpr std::string_view kPitchTooLong = "a <pitch> element runs on for more than 64 KiB";
 inline constexpr std::string_view kEndsInsidePitch = "the score ends inside a <pitch> element";
 inline constexpr std::string_view kTextInsidePitch = "text inside a <pitch> element";
-inline constexpr std::string_view kEmptyPitch = "an empty <pitch/> element has no step and no octave";
+inline constexpr std::string_view kEmptyPitch =
+    "an empty <pitch/> element has no step and no octave";
 inline constexpr std::string_view kNoStep = "a <pitch> element without a <step>";
 inline constexpr std::string_view kNoOctave = "a <pitch> element without an <octave>";
 inline constexpr std::string_view kBadStep = "the step is not a letter from A to G";
@@ -93,7 +102,9 @@ inline constexpr std::string_view kBadOctave = "the octave is not a digit from 0
 inline constexpr std::string_view kBadAlter = "the alter is not a number of semitones";
 inline constexpr std::string_view kOverlappingEdits = "internal error: overlapping edits";
 
-inline std::string malformedTag(std::string_view tag) { return "a malformed <" + std::string(tag) + "> tag"; }
+inline std::string malformedTag(std::string_view tag) {
+  return "a malformed <" + std::string(tag) + "> tag";
+}
 inline std::string endTagWithoutStart(std::string_view name) {
   return "</" + std::string(name) + "> inside a <pitch> element without its start tag";
 }

@@ -16,11 +16,15 @@ using Names = std::vector<std::string>;
 
 const std::string kUsage =
     "\nnotavo test\x94\xc5\n\n"
-    "(-key \x90\x94\x92l) \x83t\x83@\x83" "C\x83\x8b\x96\xbc(.musicxml)\n\n"
-    "\x81\xa6\x83R\x83}\x83\x93\x83h\x83\x89\x83" "C\x83\x93\x82\xcc\x8d\xc5\x8c\xe3\x82\xc9\x81"
-    "Amusicxml\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\n"
+    "(-key \x90\x94\x92l) \x83t\x83@\x83"
+    "C\x83\x8b\x96\xbc(.musicxml)\n\n"
+    "\x81\xa6\x83R\x83}\x83\x93\x83h\x83\x89\x83"
+    "C\x83\x93\x82\xcc\x8d\xc5\x8c\xe3\x82\xc9\x81"
+    "Amusicxml\x83t\x83@\x83"
+    "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\n"
     "-key \x83I\x83v\x83V\x83\x87\x83\x93\x82\xc8\x82\xb5\x82\xc9\x8bN\x93\xae\x82\xb7\x82\xe9"
-    "\x82\xc6\x81" "A\x83v\x83\x8d\x83\x93\x83v\x83g\x93\xe0\x82\xc5\x81"
+    "\x82\xc6\x81"
+    "A\x83v\x83\x8d\x83\x93\x83v\x83g\x93\xe0\x82\xc5\x81"
     "A\x90\x94\x92l\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xdc\x82\xb7\n";
 const std::string kPrompt = "key\x8ew\x92\xe8 (-12\x81`12) ";
 const std::string kKeyIsZero =
@@ -28,8 +32,9 @@ const std::string kKeyIsZero =
 
 std::string nameLines(const std::string& input, const std::string& base,
                       const std::string& output) {
-  return "filename1 \x8am\x94" "F " + input + "\nfilenameo1=" + base + "\n\x90\xb6\x90\xac " +
-         output + "\n";
+  return "filename1 \x8am\x94"
+         "F " +
+         input + "\nfilenameo1=" + base + "\n\x90\xb6\x90\xac " + output + "\n";
 }
 
 const std::string kScore =
@@ -124,15 +129,16 @@ TEST_F(EndToEnd, PromptsForAMissingAmount) {
   writeFile(folder_ / "song.musicxml", kScore);
   const Outcome o = run({"song.musicxml", "-key", "0"}, "13\nabc\n-13\n0\n3\n");
   EXPECT_EQ(o.status, 0) << o.errors;
-  EXPECT_EQ(o.console, fileArgumentLine(1, "song.musicxml") + "key= 0\n" + kKeyIsZero +
-                           kPrompt + kPrompt + kPrompt + kPrompt + kPrompt +
+  EXPECT_EQ(o.console, fileArgumentLine(1, "song.musicxml") + "key= 0\n" + kKeyIsZero + kPrompt +
+                           kPrompt + kPrompt + kPrompt + kPrompt +
                            nameLines("song.musicxml", "song", "song(3).musicxml") +
                            kTraceUpAMinorThird);
   EXPECT_EQ(readFile(folder_ / "song(3).musicxml"), kScoreUpAMinorThird);
 }
 
 TEST_F(EndToEnd, CopiesEveryByteOutsidePitchElements) {
-  std::string score = std::string("<?xml?>\r\n<a>\0b</a>\r\n", 20) + "<x>" + std::string(2000, 'y') +
+  std::string score = std::string("<?xml?>\r\n<a>\0b</a>\r\n", 20) + "<x>" +
+                      std::string(2000, 'y') +
                       "</x>\n\n<measure number=\"1\">\n<rest/>\n</pitch>\n<last>no line feed";
   writeFile(folder_ / "bytes.musicxml", score);
   const Outcome o = run({"-key", "5", "bytes.musicxml"});
@@ -150,8 +156,7 @@ TEST_F(EndToEnd, ASuccessfulRunReplacesAnOlderOutput) {
 
 TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
   writeFile(folder_ / "song.musicxml", kScore);
-  writeFile(folder_ / "high.musicxml",
-            "<pitch>\n<step>B</step>\n<octave>9</octave>\n</pitch>\n");
+  writeFile(folder_ / "high.musicxml", "<pitch>\n<step>B</step>\n<octave>9</octave>\n</pitch>\n");
   writeFile(folder_ / "high(1).musicxml", "older");
   mkdir((folder_ / "folder.musicxml").c_str(), 0755);
   mkdir((folder_ / "song(7).musicxml").c_str(), 0755);
@@ -166,14 +171,32 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
   };
   const Case cases[] = {
       {{"-key", "3"}, "", "notavo: no score file named on the command line\n", false},
-      {{"a.xml"}, "3\n", "notavo: a.xml: the name is shorter than nine bytes; a score name ends in .musicxml\n", false},
-      {{"song.musicxml"}, "", "notavo: standard input: end of input before a transposition amount was given\n", true},
-      {{"song.musicxml"}, "0\nnone\n", "notavo: standard input: end of input before a transposition amount was given\n", true},
-      {{"-key", "3", "missing.musicxml"}, "", "notavo: missing.musicxml: No such file or directory\n", false},
+      {{"a.xml"},
+       "3\n",
+       "notavo: a.xml: the name is shorter than nine bytes; a score name ends in .musicxml\n",
+       false},
+      {{"song.musicxml"},
+       "",
+       "notavo: standard input: end of input before a transposition amount was given\n",
+       true},
+      {{"song.musicxml"},
+       "0\nnone\n",
+       "notavo: standard input: end of input before a transposition amount was given\n",
+       true},
+      {{"-key", "3", "missing.musicxml"},
+       "",
+       "notavo: missing.musicxml: No such file or directory\n",
+       false},
       {{"-key", "3", "folder.musicxml"}, "", "notavo: folder.musicxml: Is a directory\n", false},
-      {{"-key", "3", "unreadable.musicxml"}, "", "notavo: unreadable.musicxml: Input/output error\n", false},
+      {{"-key", "3", "unreadable.musicxml"},
+       "",
+       "notavo: unreadable.musicxml: Input/output error\n",
+       false},
       {{"-key", "7", "song.musicxml"}, "", "notavo: song(7).musicxml: Is a directory\n", false},
-      {{"-key", "1", "high.musicxml"}, "", "notavo: high.musicxml:1: the note would move to octave 10, outside 0 to 9\n", false},
+      {{"-key", "1", "high.musicxml"},
+       "",
+       "notavo: high.musicxml:1: the note would move to octave 10, outside 0 to 9\n",
+       false},
   };
   for (const Case& c : cases) {
     const Outcome o = run(c.arguments, c.input);

@@ -81,10 +81,25 @@ TEST_F(Faults, InputsThatAreNoScoreNeverCrashOrHang) {
       {"tag-soup",
        [] {
          std::mt19937 random(11);
-         const std::string pieces[] = {"<pitch>", "</pitch>", "<step>", "C", "</step>",
-                                       "<octave>", "4", "</octave>", "<alter>", "-1",
-                                       "</alter>", "\n", "\r\n", "<!--", "-->",
-                                       "<measure number=\"", "9", " ", std::string(1, '\0')};
+         const std::string pieces[] = {"<pitch>",
+                                       "</pitch>",
+                                       "<step>",
+                                       "C",
+                                       "</step>",
+                                       "<octave>",
+                                       "4",
+                                       "</octave>",
+                                       "<alter>",
+                                       "-1",
+                                       "</alter>",
+                                       "\n",
+                                       "\r\n",
+                                       "<!--",
+                                       "-->",
+                                       "<measure number=\"",
+                                       "9",
+                                       " ",
+                                       std::string(1, '\0')};
          std::string bytes;
          for (int i = 0; i < 200000; ++i) bytes += pieces[random() % std::size(pieces)];
          return bytes;

@@ -16,8 +16,8 @@ namespace {
 void expectTransposedRight(const std::string& score, int key, const std::string& label) {
   TempFolder folder;
   writeFile(folder / "score.musicxml", score);
-  const Outcome o = runNotavo(Invocation{{"-key", std::to_string(key), "score.musicxml"}, "",
-                                         folder.path(), {}, ""});
+  const Outcome o = runNotavo(
+      Invocation{{"-key", std::to_string(key), "score.musicxml"}, "", folder.path(), {}, ""});
   ASSERT_EQ(o.status, 0) << label << ": " << o.errors;
   const std::string output = readFile(folder / ("score(" + std::to_string(key) + ").musicxml"));
   const Verdict verdict = judgeTransposition(score, output, key);
@@ -33,7 +33,8 @@ void expectTransposedRight(const std::string& score, int key, const std::string&
   ASSERT_NE(range, std::string::npos) << label;
   std::smatch ends;
   const std::string report = o.console.substr(range);
-  ASSERT_TRUE(std::regex_search(report, ends, std::regex(R"(\n-?\d+ .. (-?\d+) - -?\d+ .. (-?\d+)\n)")))
+  ASSERT_TRUE(
+      std::regex_search(report, ends, std::regex(R"(\n-?\d+ .. (-?\d+) - -?\d+ .. (-?\d+)\n)")))
       << report;
   EXPECT_EQ(std::stoi(ends[1]), verdict.lowest) << label;
   EXPECT_EQ(std::stoi(ends[2]), verdict.highest) << label;
@@ -47,7 +48,8 @@ TEST(Oracle, EveryCorpusScoreTransposesRight) {
     if (entry.path().extension() != ".musicxml") continue;
     ++scores;
     const std::string score = readFile(entry.path());
-    for (const int key : {5, -7, 12, -1}) expectTransposedRight(score, key, entry.path().filename());
+    for (const int key : {5, -7, 12, -1})
+      expectTransposedRight(score, key, entry.path().filename());
   }
   EXPECT_GT(scores, 0);
 }

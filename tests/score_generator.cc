@@ -15,7 +15,9 @@ struct Node {
   bool comment = false;
 };
 
-Node leaf(std::string name, std::string text) { return Node{std::move(name), "", std::move(text), {}}; }
+Node leaf(std::string name, std::string text) {
+  return Node{std::move(name), "", std::move(text), {}};
+}
 
 class Writer {
  public:
@@ -33,15 +35,17 @@ class Writer {
       return;
     }
     if (node.children.empty()) {
-      out_ += indent + "<" + node.name + node.attributes + ">" + node.text + "</" + node.name + ">" +
-              (pretty ? "\n" : "");
+      out_ += indent + "<" + node.name + node.attributes + ">" + node.text + "</" + node.name +
+              ">" + (pretty ? "\n" : "");
       return;
     }
-    const bool childrenInline = inline_ || (layout_ == Layout::kCompactNotes && node.name == "note");
-    out_ += indent + "<" + node.name + node.attributes + ">" + (pretty && !childrenInline ? "\n" : "");
+    const bool childrenInline =
+        inline_ || (layout_ == Layout::kCompactNotes && node.name == "note");
+    out_ +=
+        indent + "<" + node.name + node.attributes + ">" + (pretty && !childrenInline ? "\n" : "");
     for (const Node& child : node.children) write(child, depth + 1, childrenInline);
-    out_ += (pretty && !childrenInline ? indent : "") + "</" + node.name + ">" +
-            (pretty ? "\n" : "");
+    out_ +=
+        (pretty && !childrenInline ? indent : "") + "</" + node.name + ">" + (pretty ? "\n" : "");
   }
   std::string& text() { return out_; }
 
@@ -67,7 +71,9 @@ Node makeNote(std::mt19937& random, bool microtones, bool chord) {
   note.children.push_back(leaf("type", "quarter"));
   if (random() % 5 == 0) {
     Node lyric{"lyric", " number=\"1\"", "", {}};
-    lyric.children.push_back(leaf("text", "Fr\xC3\xBC" "h \xE2\x99\xAA \xF0\x9D\x84\x9E"));
+    lyric.children.push_back(leaf("text",
+                                  "Fr\xC3\xBC"
+                                  "h \xE2\x99\xAA \xF0\x9D\x84\x9E"));
     note.children.push_back(std::move(lyric));
   }
   return note;
@@ -85,8 +91,12 @@ std::string encode(const std::string& utf8, Encoding encoding) {
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    char32_t c = length == 1   ? lead
+                 : length == 2 ? (lead & 0x1F)
+                 : length == 3 ? (lead & 0x0F)
+                               : (lead & 0x07);
+    for (std::size_t k = 1; k < length; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += length;
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -106,9 +116,11 @@ std::string generateScore(const ScoreShape& shape) {
   Node part{"part", " id=\"P1\"", "", {}};
   const int measures = 3 + static_cast<int>(random() % 6);
   for (int m = 1; m <= measures; ++m) {
-    Node measure{"measure", " number=\"" + std::to_string(m) + "\" width=\"" +
-                                std::to_string(100 + random() % 200) + "\"",
-                 "", {}};
+    Node measure{"measure",
+                 " number=\"" + std::to_string(m) + "\" width=\"" +
+                     std::to_string(100 + random() % 200) + "\"",
+                 "",
+                 {}};
     if (m == 1) {
       Node attributes{"attributes", "", "", {}};
       Node keySignature{"key", "", "", {}};

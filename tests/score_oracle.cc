@@ -1,9 +1,8 @@
 #include "score_oracle.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
 
@@ -137,7 +136,8 @@ std::string toUtf8(const std::string& bytes) {
   std::string out;
   char32_t pending = 0;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    const auto a = static_cast<unsigned char>(bytes[i]),
+               b = static_cast<unsigned char>(bytes[i + 1]);
     const char32_t unit = big ? (a << 8 | b) : (b << 8 | a);
     if (unit >= 0xD800 && unit < 0xDC00) {
       pending = unit;

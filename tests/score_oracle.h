@@ -9,8 +9,8 @@ namespace notavo::testing {
 
 struct Verdict {
   bool ok = true;
-  std::string why;      // the first difference found
-  int notes = 0;        // pitch elements in the input
+  std::string why;  // the first difference found
+  int notes = 0;    // pitch elements in the input
   // Lowest and highest input pitch as notavo's range report counts them: the
   // alter's whole semitones only, the low end never above 96.
   int lowest = 96;

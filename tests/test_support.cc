@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +58,10 @@ bool exists(const std::string& path) {
 
 std::string fileArgumentLine(int position, const std::string& name) {
   // "%d MIDIファイル %s\n"
-  return std::to_string(position) + " MIDI\x83t\x83@\x83" "C\x83\x8b " + name + "\n";
+  return std::to_string(position) +
+         " MIDI\x83t\x83@\x83"
+         "C\x83\x8b " +
+         name + "\n";
 }
 
 Outcome runNotavo(const Invocation& invocation) {
@@ -81,9 +84,9 @@ Outcome runNotavo(const Invocation& invocation) {
   const pid_t child = fork();
   if (child == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(invocation.consoleDevice.empty() ? outPath.c_str()
-                                                          : invocation.consoleDevice.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out =
+        open(invocation.consoleDevice.empty() ? outPath.c_str() : invocation.consoleDevice.c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
       _exit(120);

@@ -147,8 +147,8 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   }
 
   if (!failure && (std::fflush(console) != 0 || std::ferror(console))) {
-    failure = RunFailure{"standard output", std::string(messages::kConsoleWriteFailed) + ": " +
-                                                std::strerror(errno)};
+    failure = RunFailure{"standard output",
+                         std::string(messages::kConsoleWriteFailed) + ": " + std::strerror(errno)};
   }
   if (failure) {
     reportFailure(errors, *failure);

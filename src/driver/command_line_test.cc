@@ -35,15 +35,30 @@ TEST(CommandLine, ScansArgumentsIntoConsoleLines) {
     std::string console;
   };
   const Case cases[] = {
-      {{"-key", "3", "song.musicxml"}, "song.musicxml", 3, "key= 3\n" + fileLine(3, "song.musicxml")},
-      {{"song.musicxml", "-key", "-3"}, "song.musicxml", -3, fileLine(1, "song.musicxml") + "key= -3\n"},
+      {{"-key", "3", "song.musicxml"},
+       "song.musicxml",
+       3,
+       "key= 3\n" + fileLine(3, "song.musicxml")},
+      {{"song.musicxml", "-key", "-3"},
+       "song.musicxml",
+       -3,
+       fileLine(1, "song.musicxml") + "key= -3\n"},
       {{"song.musicxml", "-key"}, "song.musicxml", 0, fileLine(1, "song.musicxml")},
       {{"-key", "0", "a.musicxml"}, "a.musicxml", 0, "key= 0\n" + zero + fileLine(3, "a.musicxml")},
-      {{"-key", "abc", "a.musicxml"}, "a.musicxml", 0, "key= 0\n" + zero + fileLine(3, "a.musicxml")},
+      {{"-key", "abc", "a.musicxml"},
+       "a.musicxml",
+       0,
+       "key= 0\n" + zero + fileLine(3, "a.musicxml")},
       {{"-key", "7x"}, std::nullopt, 7, "key= 7\n"},
       {{"-key", "+7"}, std::nullopt, 7, "key= 7\n"},
-      {{"a.musicxml", "b.musicxml"}, "b.musicxml", 0, fileLine(1, "a.musicxml") + fileLine(2, "b.musicxml")},
-      {{"-key", "3", "-key", "5", "s.musicxml"}, "s.musicxml", 5, "key= 3\nkey= 5\n" + fileLine(5, "s.musicxml")},
+      {{"a.musicxml", "b.musicxml"},
+       "b.musicxml",
+       0,
+       fileLine(1, "a.musicxml") + fileLine(2, "b.musicxml")},
+      {{"-key", "3", "-key", "5", "s.musicxml"},
+       "s.musicxml",
+       5,
+       "key= 3\nkey= 5\n" + fileLine(5, "s.musicxml")},
       {{"-KEY", "3"}, "3", 0, fileLine(1, "-KEY") + fileLine(2, "3")},
       {{"-key", "3", "4"}, "4", 3, "key= 3\n" + fileLine(3, "4")},
   };
@@ -100,12 +115,12 @@ TEST(CommandLine, PromptsUntilAnAmountFromMinus12To12) {
       {"5\n", 5, 1},
       {"13\n-13\n0\n12\n", 12, 4},
       {"-12\n", -12, 1},
-      {"abc\n-4\n", -4, 2},         // a line without a number is dropped
-      {"\n\n  7\n", 7, 1},          // white space is skipped, as a number read does
-      {"13 5\n", 5, 2},             // numbers on one line are read one by one
-      {"x 13 y\n3\n", 3, 2},        // the rest of a line without a number goes too
+      {"abc\n-4\n", -4, 2},        // a line without a number is dropped
+      {"\n\n  7\n", 7, 1},         // white space is skipped, as a number read does
+      {"13 5\n", 5, 2},            // numbers on one line are read one by one
+      {"x 13 y\n3\n", 3, 2},       // the rest of a line without a number goes too
       {"99999999999\n2\n", 2, 2},  // too large, never wraps into range
-      {"", std::nullopt, 1},        // end of input
+      {"", std::nullopt, 1},       // end of input
       {"0\nfoo", std::nullopt, 2},
       {"-", std::nullopt, 1},
   };

@@ -194,7 +194,8 @@ std::optional<std::string> ScoreWriter::create(const std::string& path, TextEnco
   path_ = path;
   encoding_ = encoding;
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string pattern = folder + (slash == std::string::npos ? "/" : "") + ".notavo-XXXXXX";
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) return systemReason();

@@ -42,7 +42,7 @@ class ScoreReader {
 
   int fd_ = -1;
   TextEncoding encoding_ = TextEncoding::kBytes;
-  std::string buffer_;        // bytes not yet handed out start at begin_
+  std::string buffer_;  // bytes not yet handed out start at begin_
   std::size_t begin_ = 0;
   std::size_t searched_ = 0;  // no line feed in [begin_, searched_)
   std::string chunk_;         // raw UTF-16 as read

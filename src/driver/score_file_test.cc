@@ -69,7 +69,8 @@ TEST_F(ScoreFileTest, Utf16IsReadAsBytesAndWrittenBackTheSame) {
     writeFile("in", file);
     TextEncoding encoding{};
     const std::vector<std::string> lines = linesOf("in", &encoding);
-    EXPECT_EQ(encoding, bigEndian ? TextEncoding::kUtf16BigEndian : TextEncoding::kUtf16LittleEndian);
+    EXPECT_EQ(encoding,
+              bigEndian ? TextEncoding::kUtf16BigEndian : TextEncoding::kUtf16LittleEndian);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 3), "<a>");
     EXPECT_EQ(lines[0].substr(lines[0].size() - 2), "\r\n");

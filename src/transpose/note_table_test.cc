@@ -15,9 +15,9 @@ TEST(NoteTable, EveryTableNameHasItsIndex) {
 }
 
 TEST(NoteTable, NamesTheTableDoesNotKnowHaveNoIndex) {
-  for (const NoteName& name : {makeNoteName('B', '-'), makeNoteName('E', '+'),
-                               makeNoteName('B', '+'), makeNoteName('H'), makeNoteName('C', '2'),
-                               makeNoteName('+')}) {
+  for (const NoteName& name :
+       {makeNoteName('B', '-'), makeNoteName('E', '+'), makeNoteName('B', '+'), makeNoteName('H'),
+        makeNoteName('C', '2'), makeNoteName('+')}) {
     EXPECT_FALSE(noteIndexOf(name).has_value()) << name.text();
   }
   EXPECT_EQ(noteIndexOf(NoteName{}), 0);  // an empty name matches the first cell

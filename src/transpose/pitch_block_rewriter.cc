@@ -63,7 +63,8 @@ struct LineAround {
   std::size_t start, feed, next;
 };
 LineAround lineAround(std::string_view text, std::size_t start, std::size_t end) {
-  const std::size_t previousFeed = start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
+  const std::size_t previousFeed =
+      start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
   const std::size_t lineStart = previousFeed == std::string_view::npos ? 0 : previousFeed + 1;
   const std::size_t feed = text.find('\n', end);
   return LineAround{lineStart, feed, feed == std::string_view::npos ? text.size() : feed + 1};
@@ -143,7 +144,8 @@ PitchBlockRewriter::PitchBlockRewriter(std::int64_t key) : key_(key) {}
 
 bool PitchBlockRewriter::fail(std::string_view text, std::size_t at, std::string reason) {
   const auto feeds = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-  failure_ = RewriteFailure{pendingFirstLine_ + static_cast<std::uint64_t>(feeds), std::move(reason)};
+  failure_ =
+      RewriteFailure{pendingFirstLine_ + static_cast<std::uint64_t>(feeds), std::move(reason)};
   return false;
 }
 
@@ -244,8 +246,9 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
         return ScanResult::kNeedMore;
       }
       if (end.kind != TagEnd::kClosed) {
-        fail(text, lt, end.kind == TagEnd::kEmpty ? std::string(messages::kEmptyPitch)
-                                                  : messages::malformedTag("pitch"));
+        fail(text, lt,
+             end.kind == TagEnd::kEmpty ? std::string(messages::kEmptyPitch)
+                                        : messages::malformedTag("pitch"));
         return ScanResult::kFailed;
       }
       pitch_ = OpenPitch{lt, end.gt + 1, std::nullopt, std::nullopt, std::nullopt};
@@ -343,9 +346,9 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
   if (!pitch.octave) return fail(text, closeStart, std::string(messages::kNoOctave));
 
   const Range letter = trimmed(text, pitch.step->contentStart, pitch.step->contentEnd);
-  const std::optional<int> letterIndex =
-      letter.last - letter.first == 1 ? noteIndexOf(makeNoteName(text[letter.first]))
-                                      : std::nullopt;
+  const std::optional<int> letterIndex = letter.last - letter.first == 1
+                                             ? noteIndexOf(makeNoteName(text[letter.first]))
+                                             : std::nullopt;
   if (!letterIndex) {
     return fail(text, pitch.step->start, std::string(messages::kBadStep));
   }
@@ -373,11 +376,10 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
   highestPitch_ = std::max(highestPitch_, pitchNumber);
   lowestPitch_ = std::min(lowestPitch_, pitchNumber);
 
-  const ShiftedNote shifted = shiftNote(static_cast<int>(floorMod(pitchNumber, 12)),
-                                        floorDiv(pitchNumber, 12), key_);
+  const ShiftedNote shifted =
+      shiftNote(static_cast<int>(floorMod(pitchNumber, 12)), floorDiv(pitchNumber, 12), key_);
   if (shifted.octave < kLowestOctave || shifted.octave > kHighestOctave) {
-    return fail(text, pitch.start,
-                messages::octaveOutOfRange(shifted.octave));
+    return fail(text, pitch.start, messages::octaveOutOfRange(shifted.octave));
   }
   const NoteName newName = noteNameAt(shifted.index);
 

@@ -86,8 +86,8 @@ class PitchBlockRewriter {
   std::optional<OpenPitch> pitch_;
   std::vector<Edit> edits_;
 
-  std::string held_;            // lines held while a pitch element is open
-  std::size_t resumeAt_ = 0;    // where scanning goes on in held_
+  std::string held_;          // lines held while a pitch element is open
+  std::size_t resumeAt_ = 0;  // where scanning goes on in held_
   std::uint64_t linesSeen_ = 0;
   std::uint64_t pendingFirstLine_ = 1;  // line number of the pending text's first byte
   std::optional<RewriteFailure> failure_;

@@ -31,8 +31,8 @@ Transposed transpose(std::string_view score, std::int64_t key) {
 }
 
 std::string note(std::string_view step, std::string_view alter, std::string_view octave) {
-  std::string text = "      <note>\n        <pitch>\n          <step>" + std::string(step) +
-                     "</step>\n";
+  std::string text =
+      "      <note>\n        <pitch>\n          <step>" + std::string(step) + "</step>\n";
   if (!alter.empty()) text += "          <alter>" + std::string(alter) + "</alter>\n";
   return text + "          <octave>" + std::string(octave) +
          "</octave>\n        </pitch>\n        <duration>1</duration>\n      </note>\n";
