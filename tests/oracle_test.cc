@@ -41,7 +41,10 @@ void expectTransposedRight(const std::string& score, int key, const std::string&
 }
 
 TEST(Oracle, EveryCorpusScoreTransposesRight) {
-  const std::filesystem::path corpus = NOTAVO_CORPUS_DIR;
+  // The shared corpus stands beside the project's checkout; a clone made
+  // elsewhere finds it at the workplace's own path, or nowhere.
+  std::filesystem::path corpus = NOTAVO_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) corpus = "/work/shared/corpus";
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   int scores = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
