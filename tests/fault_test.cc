@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,7 +128,10 @@ TEST_F(Faults, InputsThatAreNoScoreNeverCrashOrHang) {
     ASSERT_TRUE(o.status == 0 || o.status == 1) << c.name << " ended with " << o.status;
 #ifndef NOTAVO_SANITIZED
     // Memory grows with the longest line only: a few copies of it at most.
-    EXPECT_LT(o.maxResidentKb, 3 * static_cast<long>(size >> 10) + 32 * 1024) << c.name;
+    // (Not measurable under a sanitizer or valgrind, which have their own.)
+    if (std::getenv("NOTAVO_WRAPPER") == nullptr) {
+      EXPECT_LT(o.maxResidentKb, 3 * static_cast<long>(size >> 10) + 32 * 1024) << c.name;
+    }
 #endif
     if (o.status == 0) {
       EXPECT_EQ(o.errors, "") << c.name;

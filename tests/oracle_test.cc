@@ -59,8 +59,9 @@ TEST(Oracle, EveryCorpusScoreTransposesRight) {
 
 TEST(Oracle, GeneratedScoresInEveryLayoutTransposeRight) {
   for (const Layout layout : {Layout::kOneTagPerLine, Layout::kCompactNotes, Layout::kMinified}) {
-    for (const Encoding encoding : {Encoding::kUtf8, Encoding::kUtf8WithMark,
-                                    Encoding::kUtf16LittleEndian, Encoding::kUtf16BigEndian}) {
+    for (const Encoding encoding :
+         {Encoding::kUtf8, Encoding::kUtf8WithMark, Encoding::kUtf16LittleEndian,
+          Encoding::kUtf16BigEndian, Encoding::kUtf16BigEndianWithoutMark}) {
       for (const bool crlf : {false, true}) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
           const ScoreShape shape{seed, layout, crlf, encoding, seed == 3};

@@ -82,8 +82,10 @@ Node makeNote(std::mt19937& random, bool microtones, bool chord) {
 std::string encode(const std::string& utf8, Encoding encoding) {
   if (encoding == Encoding::kUtf8) return utf8;
   if (encoding == Encoding::kUtf8WithMark) return "\xEF\xBB\xBF" + utf8;
-  const bool big = encoding == Encoding::kUtf16BigEndian;
-  std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+  const bool big = encoding != Encoding::kUtf16LittleEndian;
+  std::string out = encoding == Encoding::kUtf16BigEndianWithoutMark ? ""
+                    : big                                            ? "\xFE\xFF"
+                                                                     : "\xFF\xFE";
   auto put = [&](char16_t unit) {
     const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
     out += big ? std::string{high, low} : std::string{low, high};
@@ -164,12 +166,12 @@ std::string generateScore(const ScoreShape& shape) {
   score.children.push_back(std::move(part));
 
   Writer writer(shape.layout);
-  writer.text() = "<?xml version=\"1.0\" encoding=\"" +
-                  std::string(shape.encoding == Encoding::kUtf16LittleEndian ||
-                                      shape.encoding == Encoding::kUtf16BigEndian
-                                  ? "UTF-16"
-                                  : "UTF-8") +
-                  "\"?>\n";
+  writer.text() =
+      "<?xml version=\"1.0\" encoding=\"" +
+      std::string(shape.encoding == Encoding::kUtf8 || shape.encoding == Encoding::kUtf8WithMark
+                      ? "UTF-8"
+                      : "UTF-16") +
+      "\"?>\n";
   writer.write(score, 0, false);
   std::string text = writer.text();
   if (shape.crlf) {

@@ -7,7 +7,13 @@
 namespace notavo::testing {
 
 enum class Layout { kOneTagPerLine, kCompactNotes, kMinified };
-enum class Encoding { kUtf8, kUtf8WithMark, kUtf16LittleEndian, kUtf16BigEndian };
+enum class Encoding {
+  kUtf8,
+  kUtf8WithMark,
+  kUtf16LittleEndian,
+  kUtf16BigEndian,
+  kUtf16BigEndianWithoutMark
+};
 
 struct ScoreShape {
   unsigned seed = 1;

@@ -131,11 +131,14 @@ class Comparer {
 }  // namespace
 
 std::string toUtf8(const std::string& bytes) {
-  const bool little = bytes.starts_with("\xFF\xFE"), big = bytes.starts_with("\xFE\xFF");
+  using namespace std::string_view_literals;
+  const bool little = bytes.starts_with("\xFF\xFE") || bytes.starts_with("<\0?\0"sv);
+  const bool big = bytes.starts_with("\xFE\xFF") || bytes.starts_with("\0<\0?"sv);
   if (!little && !big) return bytes;
+  const bool mark = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   std::string out;
   char32_t pending = 0;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+  for (std::size_t i = mark ? 2 : 0; i + 1 < bytes.size(); i += 2) {
     const auto a = static_cast<unsigned char>(bytes[i]),
                b = static_cast<unsigned char>(bytes[i + 1]);
     const char32_t unit = big ? (a << 8 | b) : (b << 8 | a);

@@ -78,7 +78,7 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
   ScoreReader reader;
   if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
   ScoreWriter writer;
-  if (auto reason = writer.create(outputName, reader.encoding())) {
+  if (auto reason = writer.create(outputName, reader.encoding(), reader.byteOrderMark())) {
     return RunFailure{outputName, *reason};
   }
 

@@ -105,15 +105,24 @@ std::optional<std::string> ScoreReader::open(const std::string& path) {
     start.append(chunk, static_cast<std::size_t>(got));
   }
   if (start.starts_with(kUtf32LittleEndianMark)) return std::string(messages::kUtf32NotSupported);
+  // A byte order mark, or else the "<?" of an XML declaration in UTF-16.
+  std::size_t skip = 2;
   if (start.starts_with(kLittleEndianMark)) {
     encoding_ = TextEncoding::kUtf16LittleEndian;
   } else if (start.starts_with(kBigEndianMark)) {
     encoding_ = TextEncoding::kUtf16BigEndian;
+  } else if (start == "<\0?\0"sv) {
+    encoding_ = TextEncoding::kUtf16LittleEndian;
+    skip = 0;
+  } else if (start == "\0<\0?"sv) {
+    encoding_ = TextEncoding::kUtf16BigEndian;
+    skip = 0;
   }
+  byteOrderMark_ = encoding_ != TextEncoding::kBytes && skip == 2;
   if (encoding_ == TextEncoding::kBytes) {
     buffer_ = start;
   } else {
-    decode(start.data() + 2, start.size() - 2);
+    decode(start.data() + skip, start.size() - skip);
   }
   return std::nullopt;
 }
@@ -190,7 +199,8 @@ ScoreReader::Result ScoreReader::next(std::string_view& line) {
 
 ScoreWriter::~ScoreWriter() { abandon(); }
 
-std::optional<std::string> ScoreWriter::create(const std::string& path, TextEncoding encoding) {
+std::optional<std::string> ScoreWriter::create(const std::string& path, TextEncoding encoding,
+                                               bool byteOrderMark) {
   path_ = path;
   encoding_ = encoding;
   const std::size_t slash = path.rfind('/');
@@ -204,9 +214,8 @@ std::optional<std::string> ScoreWriter::create(const std::string& path, TextEnco
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd_, 0666 & ~mask) != 0) return systemReason();
-  if (encoding_ == TextEncoding::kUtf16LittleEndian) return writeRaw(kLittleEndianMark);
-  if (encoding_ == TextEncoding::kUtf16BigEndian) return writeRaw(kBigEndianMark);
-  return std::nullopt;
+  if (!byteOrderMark || encoding_ == TextEncoding::kBytes) return std::nullopt;
+  return writeRaw(encoding_ == TextEncoding::kUtf16BigEndian ? kBigEndianMark : kLittleEndianMark);
 }
 
 std::optional<std::string> ScoreWriter::write(std::string_view bytes) {

@@ -1,6 +1,7 @@
 // Reading a score line by line and writing its transposed copy safely.
 //
-// Scores in UTF-16 (with a byte order mark) are read as a stream of bytes in
+// Scores in UTF-16 (told by a byte order mark, or by an XML declaration in
+// UTF-16 where there is none) are read as a stream of bytes in
 // which every ASCII character is itself and every other code unit is three
 // bytes of 0x80 or more; the writer turns that back into the same UTF-16.
 // Everything else is read and written as plain bytes.
@@ -35,6 +36,8 @@ class ScoreReader {
   const std::string& error() const { return error_; }
 
   TextEncoding encoding() const { return encoding_; }
+  // True when a UTF-16 score starts with a byte order mark.
+  bool byteOrderMark() const { return byteOrderMark_; }
 
  private:
   bool readMore();  // false on a read error
@@ -42,6 +45,7 @@ class ScoreReader {
 
   int fd_ = -1;
   TextEncoding encoding_ = TextEncoding::kBytes;
+  bool byteOrderMark_ = false;
   std::string buffer_;  // bytes not yet handed out start at begin_
   std::size_t begin_ = 0;
   std::size_t searched_ = 0;  // no line feed in [begin_, searched_)
@@ -60,7 +64,9 @@ class ScoreWriter {
   ScoreWriter(const ScoreWriter&) = delete;
   ScoreWriter& operator=(const ScoreWriter&) = delete;
 
-  std::optional<std::string> create(const std::string& path, TextEncoding encoding);
+  // Starts the temporary file, with a byte order mark when asked for one.
+  std::optional<std::string> create(const std::string& path, TextEncoding encoding,
+                                    bool byteOrderMark = false);
   std::optional<std::string> write(std::string_view bytes);
   // Flushes to disk and renames over `path`.
   std::optional<std::string> commit();

@@ -76,8 +76,27 @@ TEST_F(ScoreFileTest, Utf16IsReadAsBytesAndWrittenBackTheSame) {
     EXPECT_EQ(lines[0].substr(lines[0].size() - 2), "\r\n");
 
     ScoreWriter writer;
-    ASSERT_FALSE(writer.create(path("out"), encoding));
+    ASSERT_FALSE(writer.create(path("out"), encoding, true));
     for (const std::string& line : lines) ASSERT_FALSE(writer.write(line));
+    ASSERT_FALSE(writer.commit());
+    EXPECT_EQ(readFile("out"), file);
+  }
+}
+
+TEST_F(ScoreFileTest, Utf16WithoutAMarkIsToldByItsXmlDeclaration) {
+  for (const bool bigEndian : {false, true}) {
+    const std::string file =
+        bigEndian ? std::string("\0<\0?\0x\0\n", 8) : std::string("<\0?\0x\0\n\0", 8);
+    writeFile("in", file);
+    ScoreReader reader;
+    ASSERT_FALSE(reader.open(path("in")));
+    EXPECT_FALSE(reader.byteOrderMark());
+    std::string_view line;
+    ASSERT_EQ(reader.next(line), ScoreReader::Result::kLine);
+    EXPECT_EQ(line, "<?x\n");
+    ScoreWriter writer;
+    ASSERT_FALSE(writer.create(path("out"), reader.encoding(), reader.byteOrderMark()));
+    ASSERT_FALSE(writer.write(line));
     ASSERT_FALSE(writer.commit());
     EXPECT_EQ(readFile("out"), file);
   }

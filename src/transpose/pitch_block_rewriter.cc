@@ -153,6 +153,7 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLine(std::string_view l
                                                               std::string& out,
                                                               std::string& console) {
   if (failure_) return failure_;
+  if (line.empty()) return std::nullopt;  // no line at all: nothing to hold or copy
   ++linesSeen_;
   std::string_view text = line;
   std::size_t pos = 0;
