@@ -27,8 +27,12 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isNameEnd(char c) { return isSpace(c) || c == '>' || c == '/'; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool allSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), isSpace); }
-bool allBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), isBlank); }
+bool allSpace(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return isSpace(c); });
+}
+bool allBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return isBlank(c); });
+}
 
 // Where a tag of the pitch element ends: its name may be followed by white
 // space only, then '>' (or "/>" for an empty element). These tags carry no
