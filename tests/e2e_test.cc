@@ -146,6 +146,29 @@ TEST_F(EndToEnd, CopiesEveryByteOutsidePitchElements) {
   EXPECT_EQ(readFile(folder_ / "bytes(5).musicxml"), score);
 }
 
+TEST_F(EndToEnd, AHugeScoreOnOneLineTransposesNoteForNote) {
+  // 200,000 notes and measures with no line break between them: the work for
+  // each note must not grow with the line, or this never ends.
+  const std::string note = "<note><pitch><step>E</step><octave>4</octave></pitch></note>";
+  const std::string transposed =
+      "<note><pitch><step>F</step><alter>1</alter><octave>4</octave></pitch></note>";
+  std::string score = "<?xml version=\"1.0\"?>\n<part>", expected = score;
+  for (int m = 1; m <= 100000; ++m) {
+    const std::string measure = "<measure number=\"" + std::to_string(m) + "\">";
+    score += measure + note + note + "</measure>";
+    expected += measure + transposed + transposed + "</measure>";
+  }
+  score += "</part>";
+  expected += "</part>";
+  writeFile(folder_ / "one-line.musicxml", score);
+  const Outcome o = run({"-key", "2", "one-line.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_TRUE(readFile(folder_ / "one-line(2).musicxml") == expected);
+  EXPECT_NE(o.console.find("----- measure 100000 ------\n(52) 4 E  - 4 F+\n(52) 4 E  - 4 F+\n"
+                           "--- RANGE ---\n4 E  52 - 4 E  52\n"),
+            std::string::npos);
+}
+
 TEST_F(EndToEnd, ASuccessfulRunReplacesAnOlderOutput) {
   writeFile(folder_ / "song.musicxml", kScore);
   writeFile(folder_ / "song(3).musicxml", "older");

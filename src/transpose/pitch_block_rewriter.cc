@@ -30,9 +30,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool allSpace(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return isSpace(c); });
 }
-bool allBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return isBlank(c); });
-}
 
 // Where a tag of the pitch element ends: its name may be followed by white
 // space only, then '>' (or "/>" for an empty element). These tags carry no
@@ -61,17 +58,26 @@ Range trimmed(std::string_view text, std::size_t start, std::size_t end) {
   return Range{start, end};
 }
 
-// The physical line around [start, end): where it starts, where its line feed
-// stands (npos for a last line without one), and where the next line starts.
+// The physical line of an element that stands alone on it: where it starts,
+// where its line feed stands (npos for a last line without one), and where
+// the next line starts. Only blanks lie between the element and those ends,
+// so finding them costs no more than the blanks.
 struct LineAround {
   std::size_t start, feed, next;
 };
-LineAround lineAround(std::string_view text, std::size_t start, std::size_t end) {
-  const std::size_t previousFeed =
-      start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
-  const std::size_t lineStart = previousFeed == std::string_view::npos ? 0 : previousFeed + 1;
-  const std::size_t feed = text.find('\n', end);
-  return LineAround{lineStart, feed, feed == std::string_view::npos ? text.size() : feed + 1};
+
+// The line around [start, end) when that is all there is on its line, but
+// for blanks before it and blanks and a carriage return behind it.
+std::optional<LineAround> lineStoodAlone(std::string_view text, std::size_t start,
+                                          std::size_t end) {
+  std::size_t lineStart = start;
+  while (lineStart > 0 && isBlank(text[lineStart - 1])) --lineStart;
+  if (lineStart > 0 && text[lineStart - 1] != '\n') return std::nullopt;
+  std::size_t feed = end;
+  while (feed < text.size() && (isBlank(text[feed]) || text[feed] == '\r')) ++feed;
+  if (feed == text.size()) return LineAround{lineStart, std::string_view::npos, feed};
+  if (text[feed] != '\n') return std::nullopt;
+  return LineAround{lineStart, feed, feed + 1};
 }
 
 // The line end of a line: CR LF, LF, or nothing for a last line without one.
@@ -79,15 +85,6 @@ std::string_view lineEnding(std::string_view text, const LineAround& line) {
   if (line.feed == std::string_view::npos) return {};
   if (line.feed > line.start && text[line.feed - 1] == '\r') return "\r\n";
   return "\n";
-}
-
-// True when [start, end) is all there is on its line, but for blanks before
-// it and blanks and a carriage return behind it.
-bool standsAlone(std::string_view text, std::size_t start, std::size_t end) {
-  const LineAround line = lineAround(text, start, end);
-  const std::size_t stop = line.feed == std::string_view::npos ? text.size() : line.feed;
-  return allBlank(text.substr(line.start, start - line.start)) &&
-         allSpace(text.substr(end, stop - end));
 }
 
 // An alter value, a decimal number of semitones: its whole part (toward zero)
@@ -262,10 +259,12 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
     }
     if (rest.starts_with("<measure number")) {
       // The banner shows the digits of the tag behind its number prefix; it
-      // never reads past the tag or the line.
-      const std::size_t feed = text.find('\n', lt);
-      const std::size_t gt = text.find('>', lt);
-      const std::size_t tagEnd = std::min({feed, gt, text.size()});
+      // never reads past the tag, the line, or into the next tag.
+      std::size_t tagEnd = lt + 1;
+      while (tagEnd < text.size() && text[tagEnd] != '>' && text[tagEnd] != '<' &&
+             text[tagEnd] != '\n') {
+        ++tagEnd;
+      }
       console.append(messages::kMeasureBannerStart);
       console.append(std::to_string(numberAfterTag(text.substr(0, tagEnd), lt, kMeasurePrefix)));
       console.append(messages::kMeasureBannerEnd);
@@ -412,25 +411,23 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
 
   const std::string newAlter = composeAlter(newName.accidental() == '+' ? 1 : 0, alter);
   const ElementSpan& step = *pitch.step;
-  const LineAround stepLine = lineAround(text, step.start, step.end);
-  const bool lineLayout = standsAlone(text, step.start, step.end);
-  if (lineLayout) {
+  const std::optional<LineAround> stepLine = lineStoodAlone(text, step.start, step.end);
+  if (stepLine) {
     // One tag a line: the old alter goes with its line, a new one is a line of
     // its own below the step, indented like it.
     if (pitch.alter) {
       const ElementSpan& old = *pitch.alter;
-      if (standsAlone(text, old.start, old.end)) {
-        const LineAround line = lineAround(text, old.start, old.end);
-        edit(line.start, line.next - line.start, {});
+      if (const std::optional<LineAround> line = lineStoodAlone(text, old.start, old.end)) {
+        edit(line->start, line->next - line->start, {});
       } else {
         edit(old.start, old.end - old.start, {});
       }
     }
     if (!newAlter.empty()) {
-      std::string alterLine(step.start - stepLine.start, ' ');
+      std::string alterLine(step.start - stepLine->start, ' ');
       alterLine += "<alter>" + newAlter + "</alter>";
-      alterLine += lineEnding(text, stepLine);
-      edit(stepLine.next, 0, std::move(alterLine));
+      alterLine += lineEnding(text, *stepLine);
+      edit(stepLine->next, 0, std::move(alterLine));
     }
   } else if (pitch.alter && !newAlter.empty()) {
     const ElementSpan& old = *pitch.alter;
@@ -441,11 +438,12 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
     edit(step.end, 0, "<alter>" + newAlter + "</alter>");
   }
 
-  if (standsAlone(text, pitch.start, pitch.tagEnd)) {
-    const LineAround line = lineAround(text, pitch.start, pitch.tagEnd);
-    std::string_view ending = lineEnding(text, stepLine);
-    if (ending.empty()) ending = lineEnding(text, line);
-    edit(line.start, line.next - line.start, std::string(kPitchLine) += ending);
+  // A "<pitch>" line of its own is written as eight spaces and the tag; it
+  // ends as the step line does.
+  if (const std::optional<LineAround> line = lineStoodAlone(text, pitch.start, pitch.tagEnd)) {
+    std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
+    if (ending.empty()) ending = lineEnding(text, *line);
+    edit(line->start, line->next - line->start, std::string(kPitchLine) += ending);
   }
 
   // In text order, an insertion before a removal at the same place: an
