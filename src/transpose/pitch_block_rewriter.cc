@@ -69,7 +69,7 @@ struct LineAround {
 // The line around [start, end) when that is all there is on its line, but
 // for blanks before it and blanks and a carriage return behind it.
 std::optional<LineAround> lineStoodAlone(std::string_view text, std::size_t start,
-                                          std::size_t end) {
+                                         std::size_t end) {
   std::size_t lineStart = start;
   while (lineStart > 0 && isBlank(text[lineStart - 1])) --lineStart;
   if (lineStart > 0 && text[lineStart - 1] != '\n') return std::nullopt;
@@ -85,6 +85,15 @@ std::string_view lineEnding(std::string_view text, const LineAround& line) {
   if (line.feed == std::string_view::npos) return {};
   if (line.feed > line.start && text[line.feed - 1] == '\r') return "\r\n";
   return "\n";
+}
+
+// An octave from 0 to 9 written as an integer: an optional plus sign, then
+// digits.
+std::optional<int> parseOctave(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
+  return text[0] - '0';
 }
 
 // An alter value, a decimal number of semitones: its whole part (toward zero)
@@ -356,11 +365,15 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
   if (!letterIndex) {
     return fail(text, pitch.step->start, std::string(messages::kBadStep));
   }
+  // The octave is one digit, as every exporter writes it; an integer such as
+  // "04" or "+4" means the same and is rewritten as one digit.
   const Range digit = trimmed(text, pitch.octave->contentStart, pitch.octave->contentEnd);
-  if (digit.last - digit.first != 1 || text[digit.first] < '0' || text[digit.first] > '9') {
+  const std::optional<int> octaveValue =
+      parseOctave(text.substr(digit.first, digit.last - digit.first));
+  if (!octaveValue) {
     return fail(text, pitch.octave->start, std::string(messages::kBadOctave));
   }
-  const int oldOctave = text[digit.first] - '0';
+  const int oldOctave = *octaveValue;
 
   AlterValue alter;
   char accidental = '\0';
@@ -407,7 +420,8 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
     edits[editCount++] = Edit{at, length, std::move(replacement)};
   };
   edit(letter.first, 1, std::string(1, newName.letter()));
-  edit(digit.first, 1, std::string(1, static_cast<char>('0' + shifted.octave)));
+  edit(digit.first, digit.last - digit.first,
+       std::string(1, static_cast<char>('0' + shifted.octave)));
 
   const std::string newAlter = composeAlter(newName.accidental() == '+' ? 1 : 0, alter);
   const ElementSpan& step = *pitch.step;

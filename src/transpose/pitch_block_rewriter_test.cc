@@ -182,6 +182,9 @@ TEST(PitchBlockRewriter, RewritesPitchElementsInsideALine) {
        "<note><pitch\n><step\n>B</step\n><octave>4</octave\n></pitch></note>\n"},
       {"  <pitch>\n    <step>G</step><alter>-1</alter><octave>4</octave>\n  </pitch>\n", 2,
        "        <pitch>\n    <step>G</step><alter>1</alter><octave>4</octave>\n  </pitch>\n"},
+      // An octave written as any integer from 0 to 9 becomes one digit.
+      {"<pitch><step>C</step><octave> 04 </octave></pitch>", -1,
+       "<pitch><step>B</step><octave> 3 </octave></pitch>"},
       // Comments inside a pitch element stay.
       {"<pitch>\n  <step>D</step>\n  <!-- was D flat -->\n  <octave>4</octave>\n</pitch>\n", 1,
        "        <pitch>\n  <step>D</step>\n  <alter>1</alter>\n  <!-- was D flat -->\n"
