@@ -53,34 +53,6 @@ void appendUnitBytes(char16_t unit, TextEncoding encoding, std::string& out) {
 
 }  // namespace
 
-std::string utf16UnitsToBytes(std::u16string_view units) {
-  std::string bytes;
-  bytes.reserve(units.size());
-  for (const char16_t unit : units) appendUnit(unit, bytes);
-  return bytes;
-}
-
-std::optional<std::u16string> bytesToUtf16Units(std::string_view bytes) {
-  std::u16string units;
-  units.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      units.push_back(lead);
-      ++i;
-      continue;
-    }
-    if ((lead & 0xF0) != 0xE0 || bytes.size() - i < 3) return std::nullopt;
-    const auto middle = static_cast<unsigned char>(bytes[i + 1]);
-    const auto last = static_cast<unsigned char>(bytes[i + 2]);
-    if ((middle & 0xC0) != 0x80 || (last & 0xC0) != 0x80) return std::nullopt;
-    units.push_back(
-        static_cast<char16_t>(((lead & 0x0F) << 12) | ((middle & 0x3F) << 6) | (last & 0x3F)));
-    i += 3;
-  }
-  return units;
-}
-
 // --- ScoreReader ---------------------------------------------------------------
 
 ScoreReader::~ScoreReader() {
@@ -220,10 +192,29 @@ std::optional<std::string> ScoreWriter::create(const std::string& path, TextEnco
 
 std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
   if (encoding_ == TextEncoding::kBytes) return writeRaw(bytes);
-  const std::optional<std::u16string> units = bytesToUtf16Units(bytes);
-  if (!units) return std::string(messages::kNotUtf16Writable);
+  // Back to UTF-16: an ASCII byte is its own unit, three bytes of 0x80 or
+  // more carry the other units.
   encoded_.clear();
-  for (const char16_t unit : *units) appendUnitBytes(unit, encoding_, encoded_);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      appendUnitBytes(lead, encoding_, encoded_);
+      ++i;
+      continue;
+    }
+    if ((lead & 0xF0) != 0xE0 || bytes.size() - i < 3) {
+      return std::string(messages::kNotUtf16Writable);
+    }
+    const auto middle = static_cast<unsigned char>(bytes[i + 1]);
+    const auto last = static_cast<unsigned char>(bytes[i + 2]);
+    if ((middle & 0xC0) != 0x80 || (last & 0xC0) != 0x80) {
+      return std::string(messages::kNotUtf16Writable);
+    }
+    appendUnitBytes(
+        static_cast<char16_t>(((lead & 0x0F) << 12) | ((middle & 0x3F) << 6) | (last & 0x3F)),
+        encoding_, encoded_);
+    i += 3;
+  }
   return writeRaw(encoded_);
 }
 

@@ -82,10 +82,6 @@ class ScoreWriter {
   std::string encoded_;
 };
 
-// The UTF-16 code units of a file as bytes (see above), and back.
-std::string utf16UnitsToBytes(std::u16string_view units);
-std::optional<std::u16string> bytesToUtf16Units(std::string_view bytes);
-
 }  // namespace notavo
 
 #endif  // NOTAVO_DRIVER_SCORE_FILE_H_
