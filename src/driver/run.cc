@@ -84,11 +84,11 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
 
   PitchBlockRewriter rewriter(key);
   std::string out;
-  std::string_view line;
-  ScoreReader::Result result = ScoreReader::Result::kLine;
+  std::string_view lines;
+  ScoreReader::Result result = ScoreReader::Result::kLines;
   std::optional<RewriteFailure> rewriteFailure;
-  while (!rewriteFailure && (result = reader.next(line)) == ScoreReader::Result::kLine) {
-    rewriteFailure = rewriter.processLine(line, out, trace);
+  while (!rewriteFailure && (result = reader.nextLines(lines)) == ScoreReader::Result::kLines) {
+    rewriteFailure = rewriter.processLines(lines, out, trace);
     if (out.size() >= kFlushSize) {
       if (auto reason = writer.write(out)) return RunFailure{outputName, *reason};
       out.clear();

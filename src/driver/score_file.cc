@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +16,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+// Large enough that a read costs little per byte, small enough to stay in
+// the cache.
+constexpr std::size_t kReadChunk = std::size_t{128} << 10;
 constexpr std::string_view kLittleEndianMark = "\xFF\xFE"sv;
 constexpr std::string_view kBigEndianMark = "\xFE\xFF"sv;
 constexpr std::string_view kUtf32LittleEndianMark = "\xFF\xFE\0\0"sv;
@@ -146,22 +149,26 @@ bool ScoreReader::readMore() {
   return true;
 }
 
-ScoreReader::Result ScoreReader::next(std::string_view& line) {
+ScoreReader::Result ScoreReader::nextLines(std::string_view& lines) {
   for (;;) {
-    const std::size_t feed = buffer_.find('\n', std::max(begin_, searched_));
-    if (feed != std::string::npos) {
-      line = std::string_view(buffer_).substr(begin_, feed + 1 - begin_);
-      begin_ = feed + 1;
-      searched_ = begin_;
-      return Result::kLine;
+    // Everything up to the last line feed buffered; no line feed lies in
+    // [begin_, searched_), so a long line is searched once.
+    const std::size_t from = std::max(begin_, searched_);
+    const std::size_t feed = std::string_view(buffer_).substr(from).rfind('\n');
+    if (feed != std::string_view::npos) {
+      const std::size_t end = from + feed + 1;
+      lines = std::string_view(buffer_).substr(begin_, end - begin_);
+      begin_ = end;
+      searched_ = end;
+      return Result::kLines;
     }
     searched_ = buffer_.size();
     if (atEnd_) {
       if (begin_ == buffer_.size()) return Result::kEnd;
-      line = std::string_view(buffer_).substr(begin_);
+      lines = std::string_view(buffer_).substr(begin_);
       begin_ = buffer_.size();
       searched_ = begin_;
-      return Result::kLine;
+      return Result::kLines;
     }
     if (!readMore()) return Result::kError;
   }
@@ -229,7 +236,6 @@ std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
 }
 
 std::optional<std::string> ScoreWriter::commit() {
-  if (::fsync(fd_) != 0) return systemReason();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return systemReason();

@@ -28,10 +28,11 @@ class ScoreReader {
   // Returns the reason on failure.
   std::optional<std::string> open(const std::string& path);
 
-  enum class Result { kLine, kEnd, kError };
-  // The next physical line, its line feed included (the last line may have
-  // none). The view lives until the next call.
-  Result next(std::string_view& line);
+  enum class Result { kLines, kEnd, kError };
+  // The next whole physical lines, as many as the buffer holds (at least
+  // one), their line feeds included; the last line of the score may have
+  // none. The view lives until the next call.
+  Result nextLines(std::string_view& lines);
   // The reason of a kError.
   const std::string& error() const { return error_; }
 
@@ -68,7 +69,8 @@ class ScoreWriter {
   std::optional<std::string> create(const std::string& path, TextEncoding encoding,
                                     bool byteOrderMark = false);
   std::optional<std::string> write(std::string_view bytes);
-  // Flushes to disk and renames over `path`.
+  // Closes the file, which reports any write the system could not finish,
+  // and renames it over `path`. Like cp, it does not wait for the disk.
   std::optional<std::string> commit();
   void abandon();
 

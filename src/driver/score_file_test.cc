@@ -35,8 +35,15 @@ class ScoreFileTest : public ::testing::Test {
     EXPECT_FALSE(reader.open(path(name)));
     if (encoding) *encoding = reader.encoding();
     std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.next(line) == ScoreReader::Result::kLine) lines.emplace_back(line);
+    std::string_view text;
+    while (reader.nextLines(text) == ScoreReader::Result::kLines) {
+      EXPECT_FALSE(text.empty());
+      while (!text.empty()) {
+        const std::size_t length = std::min(text.find('\n'), text.size() - 1) + 1;
+        lines.emplace_back(text.substr(0, length));
+        text.remove_prefix(length);
+      }
+    }
     return lines;
   }
 
@@ -92,7 +99,7 @@ TEST_F(ScoreFileTest, Utf16WithoutAMarkIsToldByItsXmlDeclaration) {
     ASSERT_FALSE(reader.open(path("in")));
     EXPECT_FALSE(reader.byteOrderMark());
     std::string_view line;
-    ASSERT_EQ(reader.next(line), ScoreReader::Result::kLine);
+    ASSERT_EQ(reader.nextLines(line), ScoreReader::Result::kLines);
     EXPECT_EQ(line, "<?x\n");
     ScoreWriter writer;
     ASSERT_FALSE(writer.create(path("out"), reader.encoding(), reader.byteOrderMark()));
@@ -107,7 +114,7 @@ TEST_F(ScoreFileTest, RefusesHalfACharacterAndUtf32) {
   ScoreReader odd;
   ASSERT_FALSE(odd.open(path("odd")));
   std::string_view line;
-  EXPECT_EQ(odd.next(line), ScoreReader::Result::kError);
+  EXPECT_EQ(odd.nextLines(line), ScoreReader::Result::kError);
   EXPECT_NE(odd.error().find("half"), std::string::npos);
 
   writeFile("utf32", std::string("\xFF\xFE\0\0<\0\0\0", 8));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "messages.h"
@@ -27,6 +28,23 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isNameEnd(char c) { return isSpace(c) || c == '>' || c == '/'; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// True when `text` starts with `literal`; written out so that it compiles to
+// a few byte compares on the path every tag takes.
+template <std::size_t N>
+bool startsWith(std::string_view text, const char (&literal)[N]) {
+  if (text.size() < N - 1) return false;
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    if (text[i] != literal[i]) return false;
+  }
+  return true;
+}
+
+void appendNumber(std::string& text, std::int64_t value) {
+  std::array<char, 24> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  text.append(digits.data(), result.ptr);
+}
 bool allSpace(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return isSpace(c); });
 }
@@ -164,33 +182,81 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLine(std::string_view l
                                                               std::string& console) {
   if (failure_) return failure_;
   if (line.empty()) return std::nullopt;  // no line at all: nothing to hold or copy
-  ++linesSeen_;
-  std::string_view text = line;
-  std::size_t pos = 0;
-  if (held_.empty()) {
-    pendingFirstLine_ = linesSeen_;
-  } else {
-    held_.append(line);
-    text = held_;
-    pos = resumeAt_;
-  }
+  if (held_.empty()) return processLines(line, out, console);
 
-  const ScanResult result = scan(text, pos, console);
+  // A pitch element opened in an earlier piece of the score: the lines are
+  // held until it closes.
+  ++linesSeen_;
+  held_.append(line);
+  std::size_t pos = resumeAt_;
+  const ScanResult result = scan(held_, pos, console);
   if (result == ScanResult::kFailed) return failure_;
   if (result == ScanResult::kNeedMore) {
-    const std::size_t elementStart = pitch_ ? pitch_->start : pos;
-    if (text.size() - elementStart > kLongestPitchElement) {
-      fail(text, elementStart, std::string(messages::kPitchTooLong));
-      return failure_;
-    }
-    if (held_.empty()) held_.assign(line);
+    if (!fitsInPitchElement(held_, pos)) return failure_;
     resumeAt_ = pos;
     return std::nullopt;
   }
-  if (!applyEdits(text, out)) return failure_;
+  if (!applyEdits(held_, out)) return failure_;
   held_.clear();
   resumeAt_ = 0;
   return std::nullopt;
+}
+
+std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view lines,
+                                                               std::string& out,
+                                                               std::string& console) {
+  while (!lines.empty() && !failure_) {
+    if (!held_.empty()) {
+      const std::size_t length = std::min(lines.find('\n'), lines.size() - 1) + 1;
+      processLine(lines.substr(0, length), out, console);
+      lines.remove_prefix(length);
+      continue;
+    }
+    if (openMarkup_ == Markup::kNone) {
+      // Outside any pitch, comment or other markup, the lines before the one
+      // with the next tag of interest pass unchanged and show nothing.
+      std::uint64_t feeds = 0;
+      const std::size_t tag = findTagOfInterest(lines, feeds);
+      const std::size_t quiet =
+          tag == std::string_view::npos ? lines.size() : lines.rfind('\n', tag) + 1;
+      if (tag == std::string_view::npos && lines.back() != '\n') ++feeds;  // a last line
+      out.append(lines.substr(0, quiet));
+      linesSeen_ += feeds;
+      lines.remove_prefix(quiet);
+      if (lines.empty()) break;
+    }
+
+    // The pending text grows by a line at a time while a pitch element is
+    // open, and is written once it closes; held back when the lines run out.
+    pendingFirstLine_ = linesSeen_ + 1;
+    std::size_t end = 0;
+    std::size_t pos = 0;
+    for (;;) {
+      end = std::min(lines.find('\n', end), lines.size() - 1) + 1;
+      ++linesSeen_;
+      const std::string_view text = lines.substr(0, end);
+      const ScanResult result = scan(text, pos, console);
+      if (result == ScanResult::kFailed) return failure_;
+      if (result == ScanResult::kComplete) {
+        if (!applyEdits(text, out)) return failure_;
+        break;
+      }
+      if (!fitsInPitchElement(text, pos)) return failure_;
+      if (end == lines.size()) {
+        held_.assign(text);
+        resumeAt_ = pos;
+        break;
+      }
+    }
+    lines.remove_prefix(end);
+  }
+  return failure_;
+}
+
+bool PitchBlockRewriter::fitsInPitchElement(std::string_view text, std::size_t pos) {
+  const std::size_t elementStart = pitch_ ? pitch_->start : pos;
+  if (text.size() - elementStart <= kLongestPitchElement) return true;
+  return fail(text, elementStart, std::string(messages::kPitchTooLong));
 }
 
 std::optional<RewriteFailure> PitchBlockRewriter::finish() const {
@@ -230,12 +296,12 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
     }
 
     const std::string_view rest = text.substr(lt);
-    if (rest.starts_with("<!--")) {
+    if (startsWith(rest, "<!--")) {
       openMarkup_ = Markup::kComment;
       pos = lt + 4;
       continue;
     }
-    if (rest.starts_with("<![CDATA[") || rest.starts_with("<?")) {
+    if (startsWith(rest, "<![CDATA[") || startsWith(rest, "<?")) {
       if (pitch_) {
         fail(text, lt, std::string(messages::kTextInsidePitch));
         return ScanResult::kFailed;
@@ -250,7 +316,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
       continue;
     }
 
-    if (rest.starts_with("<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
+    if (startsWith(rest, "<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
       const TagEnd end = tagEndAfter(text, lt + 6);
       if (end.kind == TagEnd::kCut) {
         pos = lt;
@@ -266,7 +332,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
       pos = end.gt + 1;
       continue;
     }
-    if (rest.starts_with("<measure number")) {
+    if (startsWith(rest, "<measure number")) {
       // The banner shows the digits of the tag behind its number prefix; it
       // never reads past the tag, the line, or into the next tag.
       std::size_t tagEnd = lt + 1;
@@ -275,7 +341,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
         ++tagEnd;
       }
       console.append(messages::kMeasureBannerStart);
-      console.append(std::to_string(numberAfterTag(text.substr(0, tagEnd), lt, kMeasurePrefix)));
+      appendNumber(console, numberAfterTag(text.substr(0, tagEnd), lt, kMeasurePrefix));
       console.append(messages::kMeasureBannerEnd);
     }
     pos = lt + 1;
@@ -289,7 +355,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
   const std::size_t nameStart = lt + 1 + (closing ? 1 : 0);
   std::size_t nameEnd = nameStart;
   while (nameEnd < text.size() && !isNameEnd(text[nameEnd])) ++nameEnd;
-  const std::string name(text.substr(nameStart, nameEnd - nameStart));
+  const std::string_view name = text.substr(nameStart, nameEnd - nameStart);
   const TagEnd end = tagEndAfter(text, nameEnd);
   if (end.kind == TagEnd::kCut) {
     pos = lt;
@@ -308,7 +374,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
     return ScanResult::kFailed;
   }
   if (end.kind == TagEnd::kMalformed || (closing && end.kind == TagEnd::kEmpty)) {
-    fail(text, lt, messages::malformedTag((closing ? "/" : "") + name));
+    fail(text, lt, messages::malformedTag(std::string(closing ? "/" : "").append(name)));
     return ScanResult::kFailed;
   }
   if (closing) {
@@ -328,23 +394,23 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
   // The content runs to the end tag; it holds no markup.
   const std::size_t contentStart = end.gt + 1;
   const std::size_t endTag = text.find('<', contentStart);
-  const std::string closeTag = "</" + name;
-  if (endTag == std::string_view::npos || endTag + closeTag.size() >= text.size()) {
+  const std::size_t closeName = endTag + 2;  // behind "</"
+  if (endTag == std::string_view::npos || closeName + name.size() >= text.size()) {
     pos = lt;
     return ScanResult::kNeedMore;
   }
-  if (text.compare(endTag, closeTag.size(), closeTag) != 0 ||
-      !isNameEnd(text[endTag + closeTag.size()])) {
+  if (text[endTag + 1] != '/' || text.substr(closeName, name.size()) != name ||
+      !isNameEnd(text[closeName + name.size()])) {
     fail(text, endTag, messages::markupInside(name));
     return ScanResult::kFailed;
   }
-  const TagEnd closeEnd = tagEndAfter(text, endTag + closeTag.size());
+  const TagEnd closeEnd = tagEndAfter(text, closeName + name.size());
   if (closeEnd.kind == TagEnd::kCut) {
     pos = lt;
     return ScanResult::kNeedMore;
   }
   if (closeEnd.kind != TagEnd::kClosed) {
-    fail(text, endTag, messages::malformedTag("/" + name));
+    fail(text, endTag, messages::malformedTag(std::string("/").append(name)));
     return ScanResult::kFailed;
   }
   *slot = ElementSpan{lt, closeEnd.gt + 1, contentStart, endTag};
@@ -401,27 +467,33 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
   const NoteName newName = noteNameAt(shifted.index);
 
   console.push_back('(');
-  console.append(std::to_string(pitchNumber));
+  appendNumber(console, pitchNumber);
   console.append(") ");
-  console.append(std::to_string(oldOctave));
+  appendNumber(console, oldOctave);
   console.push_back(' ');
   appendPadded(console, oldName.text());
   console.append(" - ");
-  console.append(std::to_string(shifted.octave));
+  appendNumber(console, shifted.octave);
   console.push_back(' ');
   appendPadded(console, newName.text());
   console.push_back('\n');
 
   // At most five edits: the letter, the digit, the old alter, the new alter
   // and the pitch line.
+  // Their texts go one after another into editText_.
   std::array<Edit, 5> edits;
   std::size_t editCount = 0;
-  auto edit = [&](std::size_t at, std::size_t length, std::string replacement) {
-    edits[editCount++] = Edit{at, length, std::move(replacement)};
+  auto edit = [&](std::size_t at, std::size_t length,
+                  std::initializer_list<std::string_view> parts = {}, std::size_t indent = 0) {
+    const std::size_t start = editText_.size();
+    editText_.append(indent, ' ');
+    for (const std::string_view part : parts) editText_.append(part);
+    edits[editCount++] = Edit{at, length, start, editText_.size() - start};
   };
-  edit(letter.first, 1, std::string(1, newName.letter()));
-  edit(digit.first, digit.last - digit.first,
-       std::string(1, static_cast<char>('0' + shifted.octave)));
+  const char newLetter = newName.letter();
+  const char newDigit = static_cast<char>('0' + shifted.octave);
+  edit(letter.first, 1, {std::string_view(&newLetter, 1)});
+  edit(digit.first, digit.last - digit.first, {std::string_view(&newDigit, 1)});
 
   const std::string newAlter = composeAlter(newName.accidental() == '+' ? 1 : 0, alter);
   const ElementSpan& step = *pitch.step;
@@ -432,24 +504,22 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
     if (pitch.alter) {
       const ElementSpan& old = *pitch.alter;
       if (const std::optional<LineAround> line = lineStoodAlone(text, old.start, old.end)) {
-        edit(line->start, line->next - line->start, {});
+        edit(line->start, line->next - line->start);
       } else {
-        edit(old.start, old.end - old.start, {});
+        edit(old.start, old.end - old.start);
       }
     }
     if (!newAlter.empty()) {
-      std::string alterLine(step.start - stepLine->start, ' ');
-      alterLine += "<alter>" + newAlter + "</alter>";
-      alterLine += lineEnding(text, *stepLine);
-      edit(stepLine->next, 0, std::move(alterLine));
+      edit(stepLine->next, 0, {"<alter>", newAlter, "</alter>", lineEnding(text, *stepLine)},
+           step.start - stepLine->start);
     }
   } else if (pitch.alter && !newAlter.empty()) {
     const ElementSpan& old = *pitch.alter;
-    edit(old.contentStart, old.contentEnd - old.contentStart, newAlter);
+    edit(old.contentStart, old.contentEnd - old.contentStart, {newAlter});
   } else if (pitch.alter) {
-    edit(pitch.alter->start, pitch.alter->end - pitch.alter->start, {});
+    edit(pitch.alter->start, pitch.alter->end - pitch.alter->start);
   } else if (!newAlter.empty()) {
-    edit(step.end, 0, "<alter>" + newAlter + "</alter>");
+    edit(step.end, 0, {"<alter>", newAlter, "</alter>"});
   }
 
   // A "<pitch>" line of its own is written as eight spaces and the tag; it
@@ -457,7 +527,7 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
   if (const std::optional<LineAround> line = lineStoodAlone(text, pitch.start, pitch.tagEnd)) {
     std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
     if (ending.empty()) ending = lineEnding(text, *line);
-    edit(line->start, line->next - line->start, std::string(kPitchLine) += ending);
+    edit(line->start, line->next - line->start, {kPitchLine, ending});
   }
 
   // In text order, an insertion before a removal at the same place: an
@@ -470,7 +540,7 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
       std::swap(edits[j - 1], edits[j]);
     }
   }
-  for (std::size_t i = 0; i < editCount; ++i) edits_.push_back(std::move(edits[i]));
+  edits_.insert(edits_.end(), edits.begin(), edits.begin() + static_cast<std::ptrdiff_t>(editCount));
   return true;
 }
 
@@ -483,11 +553,12 @@ bool PitchBlockRewriter::applyEdits(std::string_view text, std::string& out) {
       return fail(text, edit.at, std::string(messages::kOverlappingEdits));
     }
     out.append(text.substr(cursor, edit.at - cursor));
-    out.append(edit.text);
+    out.append(std::string_view(editText_).substr(edit.textStart, edit.textLength));
     cursor = edit.at + edit.length;
   }
   out.append(text.substr(cursor));
   edits_.clear();
+  editText_.clear();
   return true;
 }
 

@@ -42,6 +42,12 @@ class PitchBlockRewriter {
   std::optional<RewriteFailure> processLine(std::string_view line, std::string& out,
                                             std::string& console);
 
+  // Takes the next lines of the score: whole lines, but for a last line
+  // without a line feed. The same as processLine on each line in turn, but
+  // lines that hold no tag of interest are copied in one piece.
+  std::optional<RewriteFailure> processLines(std::string_view lines, std::string& out,
+                                             std::string& console);
+
   // End of the score: fails when a pitch element is still open.
   std::optional<RewriteFailure> finish() const;
 
@@ -51,11 +57,13 @@ class PitchBlockRewriter {
   int highestPitch() const { return highestPitch_; }
 
  private:
-  // A replacement of `length` bytes at `at` in the pending text by `text`.
+  // A replacement of `length` bytes at `at` in the pending text by the
+  // `textLength` bytes at `textStart` in editText_.
   struct Edit {
     std::size_t at;
     std::size_t length;
-    std::string text;
+    std::size_t textStart;
+    std::size_t textLength;
   };
   // An element of a pitch: from its '<' to past the '>' of its end tag, and
   // its content.
@@ -76,6 +84,9 @@ class PitchBlockRewriter {
                             std::string& console);
   bool closePitch(std::string_view text, std::size_t closeStart, std::string& console);
   bool applyEdits(std::string_view text, std::string& out);
+  // False, with the failure noted, when an open pitch element (or a tag cut
+  // at `pos`) has grown too long to be one.
+  bool fitsInPitchElement(std::string_view text, std::size_t pos);
   bool fail(std::string_view text, std::size_t at, std::string reason);
 
   std::int64_t key_;
@@ -85,6 +96,7 @@ class PitchBlockRewriter {
   Markup openMarkup_ = Markup::kNone;
   std::optional<OpenPitch> pitch_;
   std::vector<Edit> edits_;
+  std::string editText_;
 
   std::string held_;          // lines held while a pitch element is open
   std::size_t resumeAt_ = 0;  // where scanning goes on in held_
