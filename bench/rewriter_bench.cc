@@ -1,4 +1,5 @@
-// Micro benchmarks of the rewriter on scores held in memory.
+// Micro benchmarks of the path every line takes: the rewriter on scores held
+// in memory, with no file in the way.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,38 +18,59 @@ std::string pitchNote(bool compact) {
          "        <type>quarter</type>\n      </note>\n";
 }
 
-std::string score(bool compact) {
+enum class Content { kPlainLines, kMeasureLines, kOneTagPerLine, kCompact };
+
+// About a megabyte of score.
+std::string score(Content content) {
   std::string text;
-  for (int m = 1; m <= 2000; ++m) {
-    text += "    <measure number=\"" + std::to_string(m) + "\">\n";
-    for (int n = 0; n < 4; ++n) text += pitchNote(compact);
-    text += "    </measure>\n";
+  for (int m = 1; text.size() < (1u << 20); ++m) {
+    switch (content) {
+      case Content::kPlainLines:
+        text += "        <duration>1</duration>\n        <type>quarter</type>\n";
+        break;
+      case Content::kMeasureLines:
+        text += "    <measure number=\"" + std::to_string(m) + "\">\n    </measure>\n";
+        break;
+      case Content::kOneTagPerLine:
+      case Content::kCompact:
+        text += "    <measure number=\"" + std::to_string(m) + "\">\n";
+        for (int n = 0; n < 4; ++n) text += pitchNote(content == Content::kCompact);
+        text += "    </measure>\n";
+        break;
+    }
   }
   return text;
 }
 
-void transposeScore(benchmark::State& state, bool compact) {
-  const std::string text = score(compact);
+// The whole text at once, as the run hands over what it has read; or one
+// line at a time.
+void transpose(benchmark::State& state, Content content, bool lineByLine) {
+  const std::string text = score(content);
   std::string out, console;
   for (auto _ : state) {
     notavo::PitchBlockRewriter rewriter(3);
     out.clear();
     console.clear();
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      const std::size_t length = rest.find('\n') + 1;
-      benchmark::DoNotOptimize(rewriter.processLine(rest.substr(0, length), out, console));
-      rest.remove_prefix(length);
+    if (lineByLine) {
+      std::string_view rest = text;
+      while (!rest.empty()) {
+        const std::size_t length = rest.find('\n') + 1;
+        benchmark::DoNotOptimize(rewriter.processLine(rest.substr(0, length), out, console));
+        rest.remove_prefix(length);
+      }
+    } else {
+      benchmark::DoNotOptimize(rewriter.processLines(text, out, console));
     }
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-void BM_OneTagPerLine(benchmark::State& state) { transposeScore(state, false); }
-void BM_CompactNotes(benchmark::State& state) { transposeScore(state, true); }
-BENCHMARK(BM_OneTagPerLine);
-BENCHMARK(BM_CompactNotes);
+BENCHMARK_CAPTURE(transpose, PlainLines, Content::kPlainLines, false);
+BENCHMARK_CAPTURE(transpose, MeasureLines, Content::kMeasureLines, false);
+BENCHMARK_CAPTURE(transpose, PitchBlocksOneTagPerLine, Content::kOneTagPerLine, false);
+BENCHMARK_CAPTURE(transpose, PitchBlocksCompact, Content::kCompact, false);
+BENCHMARK_CAPTURE(transpose, PitchBlocksLineByLine, Content::kOneTagPerLine, true);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "driver/run.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "driver/background_writer.h"
 #include "driver/score_file.h"
 #include "messages.h"
 #include "transpose/pitch_block_rewriter.h"
@@ -13,7 +15,10 @@ namespace notavo {
 namespace {
 
 // Output and trace are handed on in pieces of about this size.
-constexpr std::size_t kFlushSize = std::size_t{64} << 10;
+constexpr std::size_t kFlushSize = std::size_t{256} << 10;
+// What the background writer writes to.
+constexpr std::size_t kOutputStream = 0;
+constexpr std::size_t kConsoleStream = 1;
 
 // The console, with the first failure kept: standard output may be a full
 // disk or a closed pipe, and a run that cannot show its trace fails.
@@ -21,11 +26,10 @@ class Console {
  public:
   explicit Console(std::FILE* stream) : stream_(stream) {}
 
-  void write(std::string& text) {
+  void write(std::string_view text) {
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
       noteFailure();
     }
-    text.clear();
   }
   std::optional<std::string> flush() {
     if (std::fflush(stream_) != 0) noteFailure();
@@ -74,6 +78,7 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
                       nameLine(messages::kBaseNameLabel, baseName) +
                       nameLine(messages::kOutputNameLabel, outputName);
   console.write(trace);
+  trace.clear();
 
   ScoreReader reader;
   if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
@@ -82,30 +87,50 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
     return RunFailure{outputName, *reason};
   }
 
+  // Output and console are written on a thread of their own while the next
+  // lines are transposed. The writer thread alone touches `writer` and
+  // `console` until background.finish(); the first failure to write the
+  // output stops the run.
+  std::optional<std::string> outputFailure;
+  std::atomic<bool> outputFailed = false;
+  BackgroundWriter background([&](std::size_t stream, std::string_view bytes) {
+    if (stream == kConsoleStream) {
+      console.write(bytes);
+    } else if (!outputFailure) {
+      outputFailure = writer.write(bytes);
+      if (outputFailure) outputFailed = true;
+    }
+  });
+
   PitchBlockRewriter rewriter(key);
   std::string out;
   std::string_view lines;
   ScoreReader::Result result = ScoreReader::Result::kLines;
   std::optional<RewriteFailure> rewriteFailure;
-  while (!rewriteFailure && (result = reader.nextLines(lines)) == ScoreReader::Result::kLines) {
+  while (!rewriteFailure && !outputFailed &&
+         (result = reader.nextLines(lines)) == ScoreReader::Result::kLines) {
     rewriteFailure = rewriter.processLines(lines, out, trace);
-    if (out.size() >= kFlushSize) {
-      if (auto reason = writer.write(out)) return RunFailure{outputName, *reason};
-      out.clear();
-    }
-    if (trace.size() >= kFlushSize) console.write(trace);
+    if (out.size() >= kFlushSize) background.hand(kOutputStream, out);
+    if (trace.size() >= kFlushSize) background.hand(kConsoleStream, trace);
   }
-  if (!rewriteFailure) rewriteFailure = rewriter.finish();
+  if (!rewriteFailure && !outputFailed && result != ScoreReader::Result::kError) {
+    rewriteFailure = rewriter.finish();
+  }
   if (rewriteFailure) {
-    console.write(trace);  // the trace up to the note that failed
+    background.hand(kConsoleStream, trace);  // the trace up to the note that failed
+    background.finish();
     return RunFailure{inputName + ":" + std::to_string(rewriteFailure->line),
                       rewriteFailure->reason};
   }
   if (result == ScoreReader::Result::kError) return RunFailure{inputName, reader.error()};
 
-  printRangeReport(rewriter.lowestPitch(), rewriter.highestPitch(), trace);
-  console.write(trace);
-  if (auto reason = writer.write(out)) return RunFailure{outputName, *reason};
+  if (!outputFailed) {
+    printRangeReport(rewriter.lowestPitch(), rewriter.highestPitch(), trace);
+    background.hand(kConsoleStream, trace);
+    background.hand(kOutputStream, out);
+  }
+  background.finish();
+  if (outputFailure) return RunFailure{outputName, *outputFailure};
   // The output takes its place only once the console has shown everything.
   if (auto reason = console.flush()) return RunFailure{"standard output", *reason};
   if (auto reason = writer.commit()) return RunFailure{outputName, *reason};

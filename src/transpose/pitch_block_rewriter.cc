@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kMeasurePrefix = "<measure number=\"";
 constexpr std::string_view kPitchLine = "        <pitch>";
+constexpr std::string_view kPitchEndTag = "</pitch>";
 constexpr int kLowestOctave = 0;
 constexpr int kHighestOctave = 9;
 // An alter beyond this many semitones is not a spelling of any note.
@@ -28,6 +29,24 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isNameEnd(char c) { return isSpace(c) || c == '>' || c == '/'; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// `text.find(c, from)` for the few bytes between tags, without the cost of a
+// library call.
+std::size_t findNear(std::string_view text, char c, std::size_t from) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (text[at] == c) return at;
+  }
+  return std::string_view::npos;
+}
+
+// Where "</pitch>" first stands in `text`.
+std::size_t findPitchEnd(std::string_view text) {
+  for (std::size_t at = findNear(text, '<', 0); at != std::string_view::npos;
+       at = findNear(text, '<', at + 1)) {
+    if (text.substr(at).starts_with("</pitch>")) return at;
+  }
+  return std::string_view::npos;
+}
 
 // True when `text` starts with `literal`; written out so that it compiles to
 // a few byte compares on the path every tag takes.
@@ -168,6 +187,50 @@ void appendPadded(std::string& console, std::string_view name) {
 
 }  // namespace
 
+// Reads the elements of a pitch element written plainly, from behind its
+// start tag: white space, then step, alter and octave elements, each at most
+// once and without attributes or markup, then "</pitch>". Fills them in and
+// gives where the end tag starts; gives nothing, with `pitch` untouched, for
+// anything else, which the tag by tag scan then reads.
+std::optional<std::size_t> PitchBlockRewriter::readPlainPitch(std::string_view text,
+                                                              OpenPitch& pitch) {
+  OpenPitch read = pitch;
+  std::size_t at = read.tagEnd;
+  for (;;) {
+    while (at < text.size() && isSpace(text[at])) ++at;
+    if (text.size() - at < kPitchEndTag.size() || text[at] != '<') return std::nullopt;
+    if (text[at + 1] == '/') {
+      if (text.substr(at, kPitchEndTag.size()) != kPitchEndTag) return std::nullopt;
+      pitch = read;
+      return at;
+    }
+    const std::string_view rest = text.substr(at + 1);
+    std::optional<ElementSpan>* slot = nullptr;
+    std::string_view name;
+    if (startsWith(rest, "step>")) {
+      slot = &read.step, name = "step";
+    } else if (startsWith(rest, "alter>")) {
+      slot = &read.alter, name = "alter";
+    } else if (startsWith(rest, "octave>")) {
+      slot = &read.octave, name = "octave";
+    } else {
+      return std::nullopt;
+    }
+    if (slot->has_value()) return std::nullopt;
+    const std::size_t contentStart = at + name.size() + 2;
+    const std::size_t endTag = findNear(text, '<', contentStart);
+    const std::size_t endName = endTag + 2;
+    if (endTag == std::string_view::npos || text.size() - endTag < name.size() + 3 ||
+        text[endTag + 1] != '/' || text.substr(endName, name.size()) != name ||
+        text[endName + name.size()] != '>') {
+      return std::nullopt;
+    }
+    const std::size_t elementEnd = endName + name.size() + 1;
+    *slot = ElementSpan{at, elementEnd, contentStart, endTag};
+    at = elementEnd;
+  }
+}
+
 PitchBlockRewriter::PitchBlockRewriter(std::int64_t key) : key_(key) {}
 
 bool PitchBlockRewriter::fail(std::string_view text, std::size_t at, std::string reason) {
@@ -212,6 +275,7 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view 
       lines.remove_prefix(length);
       continue;
     }
+    bool atPitch = false;
     if (openMarkup_ == Markup::kNone) {
       // Outside any pitch, comment or other markup, the lines before the one
       // with the next tag of interest pass unchanged and show nothing.
@@ -224,16 +288,29 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view 
       linesSeen_ += feeds;
       lines.remove_prefix(quiet);
       if (lines.empty()) break;
+      atPitch = startsWith(lines.substr(tag - quiet), "<pitch");
     }
 
     // The pending text grows by a line at a time while a pitch element is
     // open, and is written once it closes; held back when the lines run out.
     pendingFirstLine_ = linesSeen_ + 1;
+    const auto lineEndFrom = [&lines](std::size_t from) {
+      return std::min(findNear(lines, '\n', from), lines.size() - 1) + 1;
+    };
+    // A pitch element closes a few lines on: scanning at once up to the end
+    // of the line with the first end tag gives the same result as a line at
+    // a time, as long as no element could have grown too long at a line end
+    // before it.
+    const std::size_t close =
+        atPitch ? findPitchEnd(lines.substr(0, std::min(lines.size(), kLongestPitchElement)))
+                : std::string_view::npos;
+    std::size_t next = lineEndFrom(close == std::string_view::npos ? 0 : close);
     std::size_t end = 0;
     std::size_t pos = 0;
     for (;;) {
-      end = std::min(lines.find('\n', end), lines.size() - 1) + 1;
-      ++linesSeen_;
+      linesSeen_ +=
+          countLineFeeds(lines.substr(end, next - end)) + (lines[next - 1] == '\n' ? 0 : 1);
+      end = next;
       const std::string_view text = lines.substr(0, end);
       const ScanResult result = scan(text, pos, console);
       if (result == ScanResult::kFailed) return failure_;
@@ -247,6 +324,7 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view 
         resumeAt_ = pos;
         break;
       }
+      next = lineEndFrom(end);
     }
     lines.remove_prefix(end);
   }
@@ -284,7 +362,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
       continue;
     }
 
-    const std::size_t lt = text.find('<', pos);
+    const std::size_t lt = findNear(text, '<', pos);
     const std::size_t stop = lt == std::string_view::npos ? text.size() : lt;
     if (pitch_ && !allSpace(text.substr(pos, stop - pos))) {
       fail(text, pos, std::string(messages::kTextInsidePitch));
@@ -330,6 +408,13 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
       }
       pitch_ = OpenPitch{lt, end.gt + 1, std::nullopt, std::nullopt, std::nullopt};
       pos = end.gt + 1;
+      // Nearly every pitch element is written plainly; one read straight
+      // through costs far less than a tag at a time.
+      if (const std::optional<std::size_t> closeStart = readPlainPitch(text, *pitch_)) {
+        if (!closePitch(text, *closeStart, console)) return ScanResult::kFailed;
+        pitch_.reset();
+        pos = *closeStart + kPitchEndTag.size();
+      }
       continue;
     }
     if (startsWith(rest, "<measure number")) {
@@ -393,7 +478,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scanTagInPitch(std::string_vi
   }
   // The content runs to the end tag; it holds no markup.
   const std::size_t contentStart = end.gt + 1;
-  const std::size_t endTag = text.find('<', contentStart);
+  const std::size_t endTag = findNear(text, '<', contentStart);
   const std::size_t closeName = endTag + 2;  // behind "</"
   if (endTag == std::string_view::npos || closeName + name.size() >= text.size()) {
     pos = lt;
@@ -540,7 +625,8 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
       std::swap(edits[j - 1], edits[j]);
     }
   }
-  edits_.insert(edits_.end(), edits.begin(), edits.begin() + static_cast<std::ptrdiff_t>(editCount));
+  edits_.insert(edits_.end(), edits.begin(),
+                edits.begin() + static_cast<std::ptrdiff_t>(editCount));
   return true;
 }
 

@@ -79,6 +79,7 @@ class PitchBlockRewriter {
   enum class Markup { kNone, kComment, kCData, kProcessingInstruction };
   enum class ScanResult { kComplete, kNeedMore, kFailed };
 
+  static std::optional<std::size_t> readPlainPitch(std::string_view text, OpenPitch& pitch);
   ScanResult scan(std::string_view text, std::size_t& pos, std::string& console);
   ScanResult scanTagInPitch(std::string_view text, std::size_t lt, std::size_t& pos,
                             std::string& console);

@@ -70,9 +70,9 @@ std::size_t findTagOfInterest(std::string_view text, std::uint64_t& lineFeeds) {
   for (; size - at > 16; at += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
-    const __m128i wanted = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(next, bang), _mm_cmpeq_epi8(next, question)),
-        _mm_or_si128(_mm_cmpeq_epi8(next, p), _mm_cmpeq_epi8(next, m)));
+    const __m128i wanted =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, bang), _mm_cmpeq_epi8(next, question)),
+                     _mm_or_si128(_mm_cmpeq_epi8(next, p), _mm_cmpeq_epi8(next, m)));
     const auto hits = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lessThan), wanted)));
     auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lineFeed)));
@@ -92,6 +92,22 @@ std::size_t findTagOfInterest(std::string_view text, std::uint64_t& lineFeeds) {
     }
   }
   return std::string_view::npos;
+}
+
+std::uint64_t countLineFeeds(std::string_view text) {
+  std::uint64_t count = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; text.size() - at >= 16; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    count += bitsSet(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lineFeed))));
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (text[at] == '\n') ++count;
+  }
+  return count;
 }
 
 }  // namespace notavo

@@ -35,6 +35,9 @@ std::int32_t numberAfterTag(std::string_view line, std::size_t column, std::stri
 // line feeds before it (before the end when there is none, giving npos).
 std::size_t findTagOfInterest(std::string_view text, std::uint64_t& lineFeeds);
 
+// The number of line feeds in `text`.
+std::uint64_t countLineFeeds(std::string_view text);
+
 }  // namespace notavo
 
 #endif  // NOTAVO_TRANSPOSE_TAG_READERS_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -55,8 +56,7 @@ TEST(TagReaders, FindTagOfInterestSkipsOtherTagsAndCountsLineFeeds) {
       {"\n\n<!-- c -->", 2, 2},
       {"<?xml version=\"1.0\"?>", 0, 0},
       {"text ends in <", std::string_view::npos, 0},
-      {"a long line of plain text, far past sixteen bytes\n<type>whole</type>\n  <pitch>",
-       71, 2},
+      {"a long line of plain text, far past sixteen bytes\n<type>whole</type>\n  <pitch>", 71, 2},
       {"0123456789abcde<pitch>", 15, 0},  // a '<' in the last byte of a block of sixteen
       {"0123456789abcdef<m", 16, 0},
   };
@@ -67,7 +67,7 @@ TEST(TagReaders, FindTagOfInterestSkipsOtherTagsAndCountsLineFeeds) {
   }
 }
 
-TEST(TagReaders, FindTagOfInterestAgreesWithAByteByByteSearch) {
+TEST(TagReaders, FindTagOfInterestAndCountLineFeedsAgreeWithAByteByByteSearch) {
   std::mt19937 random(7);
   const std::string_view alphabet = "<<<pm!?\nx/";
   for (int round = 0; round < 5000; ++round) {
@@ -86,6 +86,9 @@ TEST(TagReaders, FindTagOfInterestAgreesWithAByteByByteSearch) {
     std::uint64_t feeds = 5;
     ASSERT_EQ(findTagOfInterest(text, feeds), expected) << text;
     ASSERT_EQ(feeds, 5 + expectedFeeds) << text;
+    ASSERT_EQ(countLineFeeds(text),
+              static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')))
+        << text;
   }
 }
 
