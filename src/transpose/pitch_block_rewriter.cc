@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kMeasurePrefix = "<measure number=\"";
 constexpr std::string_view kPitchLine = "        <pitch>";
+constexpr std::string_view kPitchStartTag = "<pitch>";
 constexpr std::string_view kPitchEndTag = "</pitch>";
 constexpr int kLowestOctave = 0;
 constexpr int kHighestOctave = 9;
@@ -35,15 +36,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 std::size_t findNear(std::string_view text, char c, std::size_t from) {
   for (std::size_t at = from; at < text.size(); ++at) {
     if (text[at] == c) return at;
-  }
-  return std::string_view::npos;
-}
-
-// Where "</pitch>" first stands in `text`.
-std::size_t findPitchEnd(std::string_view text) {
-  for (std::size_t at = findNear(text, '<', 0); at != std::string_view::npos;
-       at = findNear(text, '<', at + 1)) {
-    if (text.substr(at).starts_with("</pitch>")) return at;
   }
   return std::string_view::npos;
 }
@@ -275,7 +267,7 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view 
       lines.remove_prefix(length);
       continue;
     }
-    bool atPitch = false;
+    std::size_t tagAt = std::string_view::npos;
     if (openMarkup_ == Markup::kNone) {
       // Outside any pitch, comment or other markup, the lines before the one
       // with the next tag of interest pass unchanged and show nothing.
@@ -288,7 +280,7 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view 
       linesSeen_ += feeds;
       lines.remove_prefix(quiet);
       if (lines.empty()) break;
-      atPitch = startsWith(lines.substr(tag - quiet), "<pitch");
+      tagAt = tag - quiet;
     }
 
     // The pending text grows by a line at a time while a pitch element is
@@ -297,16 +289,23 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view 
     const auto lineEndFrom = [&lines](std::size_t from) {
       return std::min(findNear(lines, '\n', from), lines.size() - 1) + 1;
     };
-    // A pitch element closes a few lines on: scanning at once up to the end
-    // of the line with the first end tag gives the same result as a line at
-    // a time, as long as no element could have grown too long at a line end
-    // before it.
-    const std::size_t close =
-        atPitch ? findPitchEnd(lines.substr(0, std::min(lines.size(), kLongestPitchElement)))
-                : std::string_view::npos;
-    std::size_t next = lineEndFrom(close == std::string_view::npos ? 0 : close);
-    std::size_t end = 0;
     std::size_t pos = 0;
+    // A plain pitch element is read straight to its end tag, however many
+    // lines it takes; the scan goes on from the end of that line. Within
+    // the longest pitch element this gives what a line at a time would.
+    if (tagAt != std::string_view::npos && startsWith(lines.substr(tagAt), "<pitch>")) {
+      OpenPitch plain{tagAt, tagAt + kPitchStartTag.size(), std::nullopt, std::nullopt,
+                      std::nullopt};
+      const std::string_view window = lines.substr(0, std::min(lines.size(), kLongestPitchElement));
+      if (const std::optional<std::size_t> closeStart = readPlainPitch(window, plain)) {
+        pitch_ = plain;
+        if (!closePitch(lines, *closeStart, console)) return failure_;
+        pitch_.reset();
+        pos = *closeStart + kPitchEndTag.size();
+      }
+    }
+    std::size_t next = lineEndFrom(pos);
+    std::size_t end = 0;
     for (;;) {
       linesSeen_ +=
           countLineFeeds(lines.substr(end, next - end)) + (lines[next - 1] == '\n' ? 0 : 1);
