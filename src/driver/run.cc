@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "driver/background_writer.h"
+#include "driver/parallel_rewriter.h"
 #include "driver/score_file.h"
 #include "messages.h"
-#include "transpose/pitch_block_rewriter.h"
 #include "transpose/range_report.h"
 
 namespace notavo {
@@ -102,7 +102,7 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
     }
   });
 
-  PitchBlockRewriter rewriter(key);
+  ParallelRewriter rewriter(key);
   std::string out;
   std::string_view lines;
   ScoreReader::Result result = ScoreReader::Result::kLines;

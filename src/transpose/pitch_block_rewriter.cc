@@ -336,6 +336,18 @@ bool PitchBlockRewriter::fitsInPitchElement(std::string_view text, std::size_t p
   return fail(text, elementStart, std::string(messages::kPitchTooLong));
 }
 
+void PitchBlockRewriter::continueWith(PitchBlockRewriter&& later) {
+  const std::uint64_t linesBefore = linesSeen_;
+  const int lowest = std::min(lowestPitch_, later.lowestPitch_);
+  const int highest = std::max(highestPitch_, later.highestPitch_);
+  *this = std::move(later);
+  lowestPitch_ = lowest;
+  highestPitch_ = highest;
+  linesSeen_ += linesBefore;
+  pendingFirstLine_ += linesBefore;
+  if (failure_) failure_->line += linesBefore;
+}
+
 std::optional<RewriteFailure> PitchBlockRewriter::finish() const {
   if (failure_) return failure_;
   if (!held_.empty()) {

@@ -51,8 +51,22 @@ class PitchBlockRewriter {
   // End of the score: fails when a pitch element is still open.
   std::optional<RewriteFailure> finish() const;
 
+  // Why the score cannot be transposed, once that is known.
+  const std::optional<RewriteFailure>& failure() const { return failure_; }
+
   // True while lines are held back because a pitch element is open.
   bool inPitchBlock() const { return !held_.empty(); }
+
+  // True between two lines that lie outside any pitch element, comment,
+  // CDATA section or processing instruction, with no failure: the state a
+  // new rewriter starts in, but for the counts.
+  bool atRest() const { return held_.empty() && openMarkup_ == Markup::kNone && !failure_; }
+
+  // Takes over from a rewriter that started at rest on the lines right
+  // after the ones this one has taken, now that this one is at rest there:
+  // afterwards it stands where `later` stands, with the lines counted on from
+  // this one's and the range of both.
+  void continueWith(PitchBlockRewriter&& later);
   int lowestPitch() const { return lowestPitch_; }
   int highestPitch() const { return highestPitch_; }
 
