@@ -8,7 +8,7 @@ namespace {
 
 // Buffers queued at most; with the one being written and the one being
 // filled, a few hundred kilobytes in all.
-constexpr std::size_t kMostQueued = 2;
+constexpr std::size_t kMostQueued = 1;
 
 }  // namespace
 

@@ -15,7 +15,7 @@ namespace notavo {
 namespace {
 
 // Output and trace are handed on in pieces of about this size.
-constexpr std::size_t kFlushSize = std::size_t{256} << 10;
+constexpr std::size_t kFlushSize = std::size_t{128} << 10;
 // What the background writer writes to.
 constexpr std::size_t kOutputStream = 0;
 constexpr std::size_t kConsoleStream = 1;

@@ -18,7 +18,10 @@ using namespace std::string_view_literals;
 
 // Large enough that a read costs little per byte, small enough to stay in
 // the cache.
-constexpr std::size_t kReadChunk = std::size_t{128} << 10;
+constexpr std::size_t kReadChunk = std::size_t{256} << 10;
+// How much written output may wait before the system is asked to start
+// putting it on disk.
+[[maybe_unused]] constexpr std::uint64_t kWriteBehind = std::uint64_t{4} << 20;
 constexpr std::string_view kLittleEndianMark = "\xFF\xFE"sv;
 constexpr std::string_view kBigEndianMark = "\xFE\xFF"sv;
 constexpr std::string_view kUtf32LittleEndianMark = "\xFF\xFE\0\0"sv;
@@ -231,7 +234,18 @@ std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return systemReason();
     bytes.remove_prefix(static_cast<std::size_t>(put));
+    written_ += static_cast<std::uint64_t>(put);
   }
+#if defined(__linux__)
+  // Start writing to disk what has piled up, without waiting for it: a big
+  // score then leaves no heap of dirty pages for the rename to flush, and
+  // the page cache is not flooded. Only a hint; its failure changes nothing.
+  if (written_ - started_ >= kWriteBehind) {
+    ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                      SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
+#endif
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #define NOTAVO_DRIVER_SCORE_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ class ScoreWriter {
   std::string temporaryPath_;
   TextEncoding encoding_ = TextEncoding::kBytes;
   std::string encoded_;
+  std::uint64_t written_ = 0;  // bytes in the file
+  std::uint64_t started_ = 0;  // bytes the system was asked to write to disk
 };
 
 }  // namespace notavo
