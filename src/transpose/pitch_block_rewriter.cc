@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "messages.h"
 #include "transpose/note_table.h"
@@ -49,6 +55,67 @@ bool startsWith(std::string_view text, const char (&literal)[N]) {
     if (text[i] != literal[i]) return false;
   }
   return true;
+}
+
+// Eight bytes of `text` from `at` as one number, the first byte lowest; 0
+// when there are fewer.
+std::uint64_t eightBytesAt(std::string_view text, std::size_t at) {
+  const std::string_view bytes = text.substr(at, 8);
+  std::uint64_t value = 0;
+  if (bytes.size() < sizeof value) return value;  // matches no tag
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes.data(), sizeof value);  // one load
+  } else {
+    for (std::size_t i = 0; i < 8; ++i) {
+      value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+  }
+  return value;
+}
+
+constexpr std::uint64_t bytesOf(std::string_view text) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    value |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return value;
+}
+constexpr std::uint64_t kMaskSix = (std::uint64_t{1} << 48) - 1;
+constexpr std::uint64_t kMaskSeven = (std::uint64_t{1} << 56) - 1;
+constexpr std::uint64_t kStepTag = bytesOf("<step>");
+constexpr std::uint64_t kAlterTag = bytesOf("<alter>");
+constexpr std::uint64_t kOctaveTag = bytesOf("<octave>");
+
+// `a == b` for the few bytes of a tag name, without a library call.
+bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The first byte at or after `at` that is not white space (or the end):
+// sixteen bytes at a time, so that a line end and its indentation take one
+// step.
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  while (text.size() - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, lineFeed)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, carriageReturn)));
+    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (other != 0) return at + static_cast<unsigned>(std::countr_zero(other));
+    at += 16;
+  }
+#endif
+  while (at < text.size() && isSpace(text[at])) ++at;
+  return at;
 }
 
 void appendNumber(std::string& text, std::int64_t value) {
@@ -189,35 +256,36 @@ std::optional<std::size_t> PitchBlockRewriter::readPlainPitch(std::string_view t
   OpenPitch read = pitch;
   std::size_t at = read.tagEnd;
   for (;;) {
-    while (at < text.size() && isSpace(text[at])) ++at;
+    at = skipSpace(text, at);
     if (text.size() - at < kPitchEndTag.size() || text[at] != '<') return std::nullopt;
     if (text[at + 1] == '/') {
-      if (text.substr(at, kPitchEndTag.size()) != kPitchEndTag) return std::nullopt;
+      if (!startsWith(text.substr(at), "</pitch>")) return std::nullopt;
       pitch = read;
       return at;
     }
-    const std::string_view rest = text.substr(at + 1);
+    // The tag's name and '>' in one compare: "<step>", "<alter>", "<octave>".
+    const std::uint64_t tag = eightBytesAt(text, at);
     std::optional<ElementSpan>* slot = nullptr;
-    std::string_view name;
-    if (startsWith(rest, "step>")) {
-      slot = &read.step, name = "step";
-    } else if (startsWith(rest, "alter>")) {
-      slot = &read.alter, name = "alter";
-    } else if (startsWith(rest, "octave>")) {
-      slot = &read.octave, name = "octave";
+    std::size_t nameSize = 0;
+    if ((tag & kMaskSix) == kStepTag) {
+      slot = &read.step, nameSize = 4;
+    } else if ((tag & kMaskSeven) == kAlterTag) {
+      slot = &read.alter, nameSize = 5;
+    } else if (tag == kOctaveTag) {
+      slot = &read.octave, nameSize = 6;
     } else {
       return std::nullopt;
     }
     if (slot->has_value()) return std::nullopt;
-    const std::size_t contentStart = at + name.size() + 2;
+    const std::size_t contentStart = at + nameSize + 2;
     const std::size_t endTag = findNear(text, '<', contentStart);
-    const std::size_t endName = endTag + 2;
-    if (endTag == std::string_view::npos || text.size() - endTag < name.size() + 3 ||
-        text[endTag + 1] != '/' || text.substr(endName, name.size()) != name ||
-        text[endName + name.size()] != '>') {
+    // The end tag is the start tag with a '/' behind its '<'.
+    if (endTag == std::string_view::npos || text.size() - endTag < nameSize + 3 ||
+        text[endTag + 1] != '/' ||
+        !sameBytes(text.substr(endTag + 2, nameSize + 1), text.substr(at + 1, nameSize + 1))) {
       return std::nullopt;
     }
-    const std::size_t elementEnd = endName + name.size() + 1;
+    const std::size_t elementEnd = endTag + nameSize + 3;
     *slot = ElementSpan{at, elementEnd, contentStart, endTag};
     at = elementEnd;
   }

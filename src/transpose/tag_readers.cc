@@ -44,12 +44,13 @@ bool startsTagOfInterest(char next) {
   return next == '!' || next == '?' || next == 'p' || next == 'm';
 }
 
-// A line feed is rare in sixteen bytes; clearing bit by bit beats a popcount
-// call on machines without the instruction.
+// The bits set in a mask of sixteen, without a branch (or a library call on
+// machines without the instruction).
 unsigned bitsSet(unsigned mask) {
-  unsigned count = 0;
-  for (; mask != 0; mask &= mask - 1) ++count;
-  return count;
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return (mask + (mask >> 8)) & 0x1Fu;
 }
 
 }  // namespace
