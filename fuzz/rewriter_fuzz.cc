@@ -3,7 +3,9 @@
 // The first byte is the amount (as a signed byte; 0 becomes 1, -128 the
 // largest amount there is); the rest is the score. Beyond the sanitizers it
 // checks that a transposed score keeps every byte outside pitch elements and
-// as many pitch elements as it had, and that a refusal says why and where.
+// as many pitch elements as it had, that a refusal says why and where, and
+// that the score taken in two pieces, by one rewriter or two, gives the same.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +91,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(length);
   }
   if (!failure) failure = rewriter.finish();
+
+  // The same score in two pieces, as two reads hand them over, the second
+  // taken by a new rewriter when the first ends at rest (as the second core
+  // does), gives the same trace, failure, range and output.
+  std::size_t cut = std::min(score.size(), (size * 7919) % (score.size() + 1));
+  while (cut > 0 && score[cut - 1] != '\n') --cut;
+  notavo::PitchBlockRewriter first(key);
+  std::string pieceOut, pieceConsole;
+  std::optional<notavo::RewriteFailure> pieceFailure =
+      first.processLines(score.substr(0, cut), pieceOut, pieceConsole);
+  if (!pieceFailure && first.atRest()) {
+    notavo::PitchBlockRewriter second(key);
+    second.processLines(score.substr(cut), pieceOut, pieceConsole);
+    first.continueWith(std::move(second));
+    pieceFailure = first.failure();
+  } else if (!pieceFailure) {
+    pieceFailure = first.processLines(score.substr(cut), pieceOut, pieceConsole);
+  }
+  if (!pieceFailure) pieceFailure = first.finish();
+  const auto describe = [](const std::optional<notavo::RewriteFailure>& f) {
+    return f ? std::to_string(f->line) + ": " + f->reason : std::string("none");
+  };
+  if (describe(pieceFailure) != describe(failure) || pieceConsole != console ||
+      (!failure && (pieceOut != out || first.lowestPitch() != rewriter.lowestPitch() ||
+                    first.highestPitch() != rewriter.highestPitch()))) {
+    std::fprintf(stderr, "two pieces cut at %zu differ from a line at a time: %s / %s\n", cut,
+                 describe(pieceFailure).c_str(), describe(failure).c_str());
+    std::abort();
+  }
 
   if (failure) {
     if (failure->reason.empty() || failure->line == 0 || failure->line > lines + 1) {

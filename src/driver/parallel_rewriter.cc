@@ -1,5 +1,6 @@
 #include "driver/parallel_rewriter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace notavo {
@@ -18,47 +19,26 @@ bool opensNoteOrMeasure(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::size_t> cutPointOf(std::string_view lines) {
-  // Line starts from the middle on, up to a quarter of the piece.
-  const std::size_t middle = lines.size() / 2;
-  const std::size_t last = middle + lines.size() / 4;
-  for (std::size_t feed = lines.find('\n', middle); feed != std::string_view::npos && feed < last;
+std::optional<std::size_t> cutPointOf(std::string_view lines, double share) {
+  // Line starts from there on, up to a quarter of the piece further.
+  const auto from = static_cast<std::size_t>(static_cast<double>(lines.size()) * share);
+  const std::size_t last = from + lines.size() / 4;
+  for (std::size_t feed = lines.find('\n', from); feed != std::string_view::npos && feed < last;
        feed = lines.find('\n', feed + 1)) {
     if (opensNoteOrMeasure(lines.substr(feed + 1, 64))) return feed + 1;
   }
   return std::nullopt;
 }
 
-ParallelRewriter::ParallelRewriter(std::int64_t key)
-    : key_(key), rewriter_(key), later_(key), worker_([this] { runWorker(); }) {}
-
-ParallelRewriter::~ParallelRewriter() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  worker_.join();
-}
-
-void ParallelRewriter::runWorker() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return workPending_ || stopping_; });
-    if (stopping_) return;
-    lock.unlock();
-    later_.processLines(laterLines_, laterOut_, laterConsole_);
-    lock.lock();
-    workPending_ = false;
-    changed_.notify_all();
-  }
-}
+ParallelRewriter::ParallelRewriter(std::int64_t key, HelperThread* helper)
+    : key_(key), helper_(helper), rewriter_(key), later_(key) {}
 
 std::optional<RewriteFailure> ParallelRewriter::processLines(std::string_view lines,
                                                              std::string& out,
                                                              std::string& console) {
-  const std::optional<std::size_t> cut =
-      lines.size() >= kSmallestSplit ? cutPointOf(lines) : std::nullopt;
+  const std::optional<std::size_t> cut = helper_ != nullptr && lines.size() >= kSmallestSplit
+                                             ? cutPointOf(lines, share_)
+                                             : std::nullopt;
   if (!cut) return rewriter_.processLines(lines, out, console);
   return processLinesCutAt(lines, *cut, out, console);
 }
@@ -68,19 +48,19 @@ std::optional<RewriteFailure> ParallelRewriter::processLinesCutAt(std::string_vi
                                                                   std::string& console) {
   const std::string_view first = lines.substr(0, cut);
   const std::string_view second = lines.substr(cut);
-  {
-    std::lock_guard lock(mutex_);
-    later_ = PitchBlockRewriter(key_);
-    laterOut_.clear();
-    laterConsole_.clear();
-    laterLines_ = second;
-    workPending_ = true;
-  }
-  changed_.notify_all();
+  later_ = PitchBlockRewriter(key_);
+  laterOut_.clear();
+  laterConsole_.clear();
+  const auto work = [this, second] { later_.processLines(second, laterOut_, laterConsole_); };
+  std::uint64_t ticket = 0;
+  if (helper_ != nullptr) ticket = helper_->post(work);
   rewriter_.processLines(first, out, console);
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !workPending_; });
+  if (helper_ != nullptr) {
+    constexpr double kStep = 0.02;
+    share_ = std::clamp(share_ + (helper_->done(ticket) ? -kStep : kStep), 0.2, 0.8);
+    helper_->waitFor(ticket);
+  } else {
+    work();
   }
   if (rewriter_.atRest()) {
     out += laterOut_;

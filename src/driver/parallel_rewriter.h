@@ -1,35 +1,33 @@
 // Transposes on two cores: a piece of lines is cut in two where a note
-// starts, the second half goes to a second rewriter on a thread of its own,
-// and its result is taken only when the first half ends at rest, exactly
-// where the second rewriter began. Otherwise the second half is done again
+// starts, the second part goes to a second rewriter on the helper thread,
+// and its result is taken only when the first part ends at rest, exactly
+// where the second rewriter began. Otherwise the second part is done again
 // in order. Either way the output, trace, range and failures are those of
 // one rewriter taking every line in turn.
 #ifndef NOTAVO_DRIVER_PARALLEL_REWRITER_H_
 #define NOTAVO_DRIVER_PARALLEL_REWRITER_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "driver/helper_thread.h"
 #include "transpose/pitch_block_rewriter.h"
 
 namespace notavo {
 
-// Where to cut `lines` in two: the start of a line, near the middle, that
-// opens a note or a measure, so that the line before it most likely ends
-// outside any pitch element. Nothing when no such line is found.
-std::optional<std::size_t> cutPointOf(std::string_view lines);
+// Where to cut `lines` in two: the start of a line at about `share` of the
+// way (0.5 is the middle) that opens a note or a measure, so that the line
+// before it most likely ends outside any pitch element. Nothing when no such
+// line is found.
+std::optional<std::size_t> cutPointOf(std::string_view lines, double share = 0.5);
 
 class ParallelRewriter {
  public:
-  explicit ParallelRewriter(std::int64_t key);
-  ~ParallelRewriter();
+  // Without a helper, everything is done on the calling thread.
+  ParallelRewriter(std::int64_t key, HelperThread* helper);
   ParallelRewriter(const ParallelRewriter&) = delete;
   ParallelRewriter& operator=(const ParallelRewriter&) = delete;
 
@@ -46,21 +44,17 @@ class ParallelRewriter {
   int highestPitch() const { return rewriter_.highestPitch(); }
 
  private:
-  void runWorker();
-
   std::int64_t key_;
+  HelperThread* helper_;
   PitchBlockRewriter rewriter_;
+  // The share of each piece done on the calling thread: it grows while the
+  // helper, which also writes, keeps this thread waiting, and shrinks while
+  // the helper is done first.
+  double share_ = 0.5;
 
-  // The second half's work, done on the worker thread.
+  // The second part's work, done on the helper thread.
   PitchBlockRewriter later_;
   std::string laterOut_, laterConsole_;
-  std::string_view laterLines_;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool workPending_ = false;
-  bool stopping_ = false;
-  std::thread worker_;
 };
 
 }  // namespace notavo

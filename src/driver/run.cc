@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/background_writer.h"
+#include "driver/helper_thread.h"
 #include "driver/parallel_rewriter.h"
 #include "driver/score_file.h"
 #include "messages.h"
@@ -16,7 +16,7 @@ namespace {
 
 // Output and trace are handed on in pieces of about this size.
 constexpr std::size_t kFlushSize = std::size_t{128} << 10;
-// What the background writer writes to.
+// What the helper thread writes to.
 constexpr std::size_t kOutputStream = 0;
 constexpr std::size_t kConsoleStream = 1;
 
@@ -87,13 +87,13 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
     return RunFailure{outputName, *reason};
   }
 
-  // Output and console are written on a thread of their own while the next
-  // lines are transposed. The writer thread alone touches `writer` and
-  // `console` until background.finish(); the first failure to write the
-  // output stops the run.
+  // Output and console are written on the helper thread while the next
+  // lines are transposed. The helper alone touches `writer` and `console`
+  // until helper.finish(); the first failure to write the output stops the
+  // run.
   std::optional<std::string> outputFailure;
   std::atomic<bool> outputFailed = false;
-  BackgroundWriter background([&](std::size_t stream, std::string_view bytes) {
+  HelperThread helper([&](std::size_t stream, std::string_view bytes) {
     if (stream == kConsoleStream) {
       console.write(bytes);
     } else if (!outputFailure) {
@@ -102,7 +102,7 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
     }
   });
 
-  ParallelRewriter rewriter(key);
+  ParallelRewriter rewriter(key, &helper);
   std::string out;
   std::string_view lines;
   ScoreReader::Result result = ScoreReader::Result::kLines;
@@ -110,15 +110,15 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
   while (!rewriteFailure && !outputFailed &&
          (result = reader.nextLines(lines)) == ScoreReader::Result::kLines) {
     rewriteFailure = rewriter.processLines(lines, out, trace);
-    if (out.size() >= kFlushSize) background.hand(kOutputStream, out);
-    if (trace.size() >= kFlushSize) background.hand(kConsoleStream, trace);
+    if (out.size() >= kFlushSize) helper.hand(kOutputStream, out);
+    if (trace.size() >= kFlushSize) helper.hand(kConsoleStream, trace);
   }
   if (!rewriteFailure && !outputFailed && result != ScoreReader::Result::kError) {
     rewriteFailure = rewriter.finish();
   }
   if (rewriteFailure) {
-    background.hand(kConsoleStream, trace);  // the trace up to the note that failed
-    background.finish();
+    helper.hand(kConsoleStream, trace);  // the trace up to the note that failed
+    helper.finish();
     return RunFailure{inputName + ":" + std::to_string(rewriteFailure->line),
                       rewriteFailure->reason};
   }
@@ -126,10 +126,10 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
 
   if (!outputFailed) {
     printRangeReport(rewriter.lowestPitch(), rewriter.highestPitch(), trace);
-    background.hand(kConsoleStream, trace);
-    background.hand(kOutputStream, out);
+    helper.hand(kConsoleStream, trace);
+    helper.hand(kOutputStream, out);
   }
-  background.finish();
+  helper.finish();
   if (outputFailure) return RunFailure{outputName, *outputFailure};
   // The output takes its place only once the console has shown everything.
   if (auto reason = console.flush()) return RunFailure{"standard output", *reason};

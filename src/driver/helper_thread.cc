@@ -1,0 +1,97 @@
+#include "driver/helper_thread.h"
+
+#include <utility>
+
+namespace notavo {
+
+namespace {
+
+// Buffers queued for writing at most; with the one being written and the
+// one being filled, a few hundred kilobytes in all.
+constexpr std::size_t kMostQueued = 2;
+
+}  // namespace
+
+HelperThread::HelperThread(WriteFunction write)
+    : write_(std::move(write)), thread_([this] { run(); }) {}
+
+HelperThread::~HelperThread() { finish(); }
+
+std::uint64_t HelperThread::queue(Job job) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(job));
+  const std::uint64_t ticket = posted_++;
+  changed_.notify_all();
+  return ticket;
+}
+
+void HelperThread::hand(std::size_t stream, std::string& bytes) {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return writesQueued_ < kMostQueued; });
+    ++writesQueued_;
+  }
+  Job job;
+  job.stream = stream;
+  job.bytes = std::move(bytes);
+  queue(std::move(job));
+  bytes.clear();
+  std::lock_guard lock(mutex_);
+  if (!spare_.empty()) {
+    bytes = std::move(spare_.back());
+    spare_.pop_back();
+  }
+}
+
+std::uint64_t HelperThread::post(std::function<void()> task) {
+  Job job;
+  job.task = std::move(task);
+  return queue(std::move(job));
+}
+
+bool HelperThread::done(std::uint64_t ticket) {
+  std::lock_guard lock(mutex_);
+  return completed_ > ticket;
+}
+
+void HelperThread::waitFor(std::uint64_t ticket) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return completed_ > ticket; });
+}
+
+void HelperThread::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    if (finishing_) return;
+    finishing_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void HelperThread::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !queue_.empty() || finishing_; });
+    if (queue_.empty()) return;  // finishing, and everything done
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    const bool isWrite = !job.task;
+    if (isWrite) {
+      write_(job.stream, job.bytes);
+      job.bytes.clear();
+    } else {
+      job.task();
+    }
+    lock.lock();
+    if (isWrite) {
+      --writesQueued_;
+      if (spare_.size() < kMostQueued + 1) spare_.push_back(std::move(job.bytes));
+    }
+    ++completed_;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace notavo
