@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -167,6 +169,56 @@ TEST_F(EndToEnd, AHugeScoreOnOneLineTransposesNoteForNote) {
   EXPECT_NE(o.console.find("----- measure 100000 ------\n(52) 4 E  - 4 F+\n(52) 4 E  - 4 F+\n"
                            "--- RANGE ---\n4 E  52 - 4 E  52\n"),
             std::string::npos);
+}
+
+TEST_F(EndToEnd, ABigScoreComesOutAsIfReadInOnePieceAndInLittleMemory) {
+  // Read in many pieces, each cut in two for the two cores: notes, measures
+  // and comments that hold notes must come out as from a single pass, and
+  // memory must not grow with the score.
+  const std::string note =
+      "      <note>\n        <pitch>\n          <step>E</step>\n          <octave>4</octave>\n"
+      "        </pitch>\n      </note>\n";
+  const std::string transposed =
+      "      <note>\n        <pitch>\n          <step>F</step>\n          <alter>1</alter>\n"
+      "          <octave>4</octave>\n        </pitch>\n      </note>\n";
+  const std::string comment = "<!-- a note left out\n" + note + "-->\n";
+  const auto write = [&](const std::string& name, int measures) {
+    std::string score = "<part>\n", expected = score, trace;
+    for (int m = 1; m <= measures; ++m) {
+      const std::string measure = "    <measure number=\"" + std::to_string(m) + "\">\n";
+      score += measure;
+      expected += measure;
+      trace += "----- measure " + std::to_string(m) + " ------\n";
+      for (int n = 0; n < 4; ++n) {
+        score += note;
+        expected += transposed;
+        trace += "(52) 4 E  - 4 F+\n";
+      }
+      if (m % 97 == 0) {
+        score += comment;
+        expected += comment;
+      }
+      score += "    </measure>\n";
+      expected += "    </measure>\n";
+    }
+    writeFile(folder_ / (name + ".musicxml"), score + "</part>\n");
+    return std::pair(expected + "</part>\n", trace + "--- RANGE ---\n4 E  52 - 4 E  52\n");
+  };
+
+  const auto [bigScore, bigTrace] = write("big", 50000);  // about 40 MB
+  const Outcome big = run({"-key", "2", "big.musicxml"});
+  ASSERT_EQ(big.status, 0) << big.errors;
+  EXPECT_TRUE(readFile(folder_ / "big(2).musicxml") == bigScore);
+  EXPECT_TRUE(big.console.ends_with(bigTrace));
+
+  write("small", 500);
+  const Outcome small = run({"-key", "2", "small.musicxml"});
+  ASSERT_EQ(small.status, 0) << small.errors;
+#ifndef NOTAVO_SANITIZED
+  if (std::getenv("NOTAVO_WRAPPER") == nullptr) {
+    EXPECT_LT(big.maxResidentKb, small.maxResidentKb + 1024);
+  }
+#endif
 }
 
 TEST_F(EndToEnd, ASuccessfulRunReplacesAnOlderOutput) {

@@ -239,9 +239,12 @@ std::string composeAlter(int accidental, const AlterValue& old) {
   return "0." + digits;
 }
 
-void appendPadded(std::string& console, std::string_view name) {
-  console.append(name);
-  for (std::size_t i = name.size(); i < 2; ++i) console.push_back(' ');
+// A note name (at most three bytes) padded to two, written at `at`; gives
+// where the next byte goes.
+std::size_t appendPadded(std::array<char, 48>& line, std::size_t at, std::string_view name) {
+  for (std::size_t i = 0; i < name.size() && i < 3; ++i) line[at++] = name[i];
+  for (std::size_t i = name.size(); i < 2; ++i) line[at++] = ' ';
+  return at;
 }
 
 }  // namespace
@@ -630,17 +633,25 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
   }
   const NoteName newName = noteNameAt(shifted.index);
 
-  console.push_back('(');
-  appendNumber(console, pitchNumber);
-  console.append(") ");
-  appendNumber(console, oldOctave);
-  console.push_back(' ');
-  appendPadded(console, oldName.text());
-  console.append(" - ");
-  appendNumber(console, shifted.octave);
-  console.push_back(' ');
-  appendPadded(console, newName.text());
-  console.push_back('\n');
+  // "(57) 4 A  - 5 C \n", put together on the stack and appended at once.
+  std::array<char, 48> trace{};
+  std::size_t used = 0;
+  trace[used++] = '(';
+  used = static_cast<std::size_t>(
+      std::to_chars(trace.data() + used, trace.data() + 16, pitchNumber).ptr - trace.data());
+  trace[used++] = ')';
+  trace[used++] = ' ';
+  trace[used++] = static_cast<char>('0' + oldOctave);
+  trace[used++] = ' ';
+  used = appendPadded(trace, used, oldName.text());
+  trace[used++] = ' ';
+  trace[used++] = '-';
+  trace[used++] = ' ';
+  trace[used++] = static_cast<char>('0' + shifted.octave);
+  trace[used++] = ' ';
+  used = appendPadded(trace, used, newName.text());
+  trace[used++] = '\n';
+  console.append(trace.data(), used);
 
   // At most five edits: the letter, the digit, the old alter, the new alter
   // and the pitch line.
@@ -710,18 +721,36 @@ bool PitchBlockRewriter::closePitch(std::string_view text, std::size_t closeStar
 }
 
 bool PitchBlockRewriter::applyEdits(std::string_view text, std::string& out) {
+  // Edits touch their own bytes of one pitch element each and come in
+  // order; anything else would garble the score, so it stops the run.
   std::size_t cursor = 0;
+  std::size_t size = text.size();
   for (const Edit& edit : edits_) {
-    // Edits touch their own bytes of one pitch element each and come in
-    // order; anything else would garble the score, so it stops the run.
     if (edit.at < cursor || edit.at + edit.length > text.size()) {
       return fail(text, edit.at, std::string(messages::kOverlappingEdits));
     }
-    out.append(text.substr(cursor, edit.at - cursor));
-    out.append(std::string_view(editText_).substr(edit.textStart, edit.textLength));
+    cursor = edit.at + edit.length;
+    size = size - edit.length + edit.textLength;
+  }
+  // The pieces are mostly a few bytes: copied into room made at once rather
+  // than appended one by one.
+  std::size_t to = out.size();
+  out.resize(to + size);
+  const auto copy = [&out, &to](std::string_view piece) {
+    if (piece.size() <= 16) {
+      for (const char c : piece) out[to++] = c;
+    } else {
+      piece.copy(out.data() + to, piece.size());
+      to += piece.size();
+    }
+  };
+  cursor = 0;
+  for (const Edit& edit : edits_) {
+    copy(text.substr(cursor, edit.at - cursor));
+    copy(std::string_view(editText_).substr(edit.textStart, edit.textLength));
     cursor = edit.at + edit.length;
   }
-  out.append(text.substr(cursor));
+  copy(text.substr(cursor));
   edits_.clear();
   editText_.clear();
   return true;
