@@ -6,8 +6,13 @@
 int main(int argc, char** argv) {
   // A closed console pipe or a file-size limit then shows as a failed write,
   // which the run reports and cleans up after, instead of killing the process
-  // with a half-written temporary file left behind.
+  // with a half-written temporary file left behind. (Windows has neither
+  // signal.)
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
+#if defined(SIGXFSZ)
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   return notavo::notavoMain(argc, argv, stdin, stdout, stderr);
 }

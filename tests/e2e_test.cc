@@ -1,10 +1,13 @@
 // End-to-end: the built notavo, run in a temporary folder, judged by its
 // console bytes, exit status and the files it leaves.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,7 +108,7 @@ TEST_F(EndToEnd, NamesTheOutputFromTheInputName) {
       {"tune12345.xml", "3", "tune(3).musicxml"},
       {"song.musicxml", "24", "song(24).musicxml"},
   };
-  mkdir((folder_ / "sub").c_str(), 0755);
+  std::filesystem::create_directory(folder_ / "sub");
   for (const Case& c : cases) {
     writeFile(folder_ / c.input, "<a/>\n");
     const Outcome o = run({"-key", c.key, c.input});
@@ -115,10 +118,13 @@ TEST_F(EndToEnd, NamesTheOutputFromTheInputName) {
 }
 
 TEST_F(EndToEnd, ANameAsLongAsTheSystemAllowsWorks) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows paths end at 260 bytes unless written in a form of their own";
+#endif
   std::string path;
   for (int i = 0; i < 3; ++i) {
     path += std::string(200, 'd') + "/";
-    mkdir((folder_ / path).c_str(), 0755);
+    std::filesystem::create_directory(folder_ / path);
   }
   const std::string stem = std::string(200, 's');
   writeFile(folder_ / (path + stem + ".musicxml"), kScore);
@@ -214,7 +220,7 @@ TEST_F(EndToEnd, ABigScoreComesOutAsIfReadInOnePieceAndInLittleMemory) {
   write("small", 500);
   const Outcome small = run({"-key", "2", "small.musicxml"});
   ASSERT_EQ(small.status, 0) << small.errors;
-#ifndef NOTAVO_SANITIZED
+#if !defined(NOTAVO_SANITIZED) && !defined(_WIN32)
   if (std::getenv("NOTAVO_WRAPPER") == nullptr) {
     EXPECT_LT(big.maxResidentKb, small.maxResidentKb + 1024);
   }
@@ -233,9 +239,11 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
   writeFile(folder_ / "song.musicxml", kScore);
   writeFile(folder_ / "high.musicxml", "<pitch>\n<step>B</step>\n<octave>9</octave>\n</pitch>\n");
   writeFile(folder_ / "high(1).musicxml", "older");
-  mkdir((folder_ / "folder.musicxml").c_str(), 0755);
-  mkdir((folder_ / "song(7).musicxml").c_str(), 0755);
+  std::filesystem::create_directory(folder_ / "folder.musicxml");
+  std::filesystem::create_directory(folder_ / "song(7).musicxml");
+#if !defined(_WIN32)
   symlink("/proc/self/mem", (folder_ / "unreadable.musicxml").c_str());
+#endif
   const Names before = folder_.names();
 
   struct Case {
@@ -274,6 +282,9 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
        false},
   };
   for (const Case& c : cases) {
+#if defined(_WIN32)
+    if (c.errors.find("unreadable") != std::string::npos) continue;  // no /proc there
+#endif
     const Outcome o = run(c.arguments, c.input);
     EXPECT_EQ(o.status, 1) << c.errors;
     EXPECT_EQ(o.errors, c.errors);

@@ -1,42 +1,57 @@
 #include "test_support.h"
 
-#include <dirent.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
+#endif
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace notavo::testing {
 
 TempFolder::TempFolder() {
-  char pattern[] = "/tmp/notavo-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("notavo-test-" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::create_directory(path)) path_ = path.string();
+  }
+  if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempFolder::~TempFolder() {
-  const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-  static_cast<void>(std::system(command.c_str()));
+  std::error_code ignored;
+  // Give back any permission a test took away, so that everything goes.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::vector<std::string> TempFolder::names() const {
   std::vector<std::string> result;
-  if (DIR* dir = opendir(path_.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") result.push_back(name);
-    }
-    closedir(dir);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
+    result.push_back(entry.path().filename().string());
   }
   std::sort(result.begin(), result.end());
   return result;
@@ -52,8 +67,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool exists(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 std::string fileArgumentLine(int position, const std::string& name) {
@@ -63,6 +78,73 @@ std::string fileArgumentLine(int position, const std::string& name) {
          "C\x83\x8b " +
          name + "\n";
 }
+
+#if defined(_WIN32)
+
+namespace {
+
+// Wine shows the Unix root as drive Z:, where the build put the executable.
+std::string windowsPathOf(std::string path) {
+  if (path.starts_with('/')) path = "Z:" + path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+HANDLE openInherited(const std::string& path, bool forWriting) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileA(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                     forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+Outcome runNotavo(const Invocation& invocation) {
+  TempFolder io;
+  const std::string inPath = io / "stdin", outPath = io / "stdout", errPath = io / "stderr";
+  writeFile(inPath, invocation.input);
+  Outcome outcome;
+  // No file-size limits or console devices on Windows; such tests do not run.
+  if (invocation.fileSizeLimit || !invocation.consoleDevice.empty()) return outcome;
+
+  const std::string program = windowsPathOf(NOTAVO_EXE);
+  std::string commandLine = "\"" + program + "\"";
+  for (const std::string& argument : invocation.arguments) commandLine += " \"" + argument + "\"";
+  HANDLE in = openInherited(inPath, false);
+  HANDLE out = openInherited(outPath, true);
+  HANDLE err = openInherited(errPath, true);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+      CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     invocation.folder.empty() ? nullptr : invocation.folder.c_str(), &startup,
+                     &process);
+  for (HANDLE handle : {in, out, err}) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  if (!started) return outcome;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  outcome.status = static_cast<int>(status);
+  // The console keeps Windows' text mode, where a line feed goes out as
+  // CR LF: compared without the CRs.
+  outcome.console = readFile(outPath);
+  std::erase(outcome.console, '\r');
+  outcome.errors = readFile(errPath);
+  std::erase(outcome.errors, '\r');
+  return outcome;
+}
+
+#else
 
 Outcome runNotavo(const Invocation& invocation) {
   TempFolder io;
@@ -111,5 +193,7 @@ Outcome runNotavo(const Invocation& invocation) {
   outcome.errors = readFile(errPath);
   return outcome;
 }
+
+#endif
 
 }  // namespace notavo::testing

@@ -85,17 +85,25 @@ struct Prompted {
   std::string console;
 };
 
-Prompted prompt(std::string typed) {
-  std::FILE* input = fmemopen(typed.data(), typed.size(), "r");
-  char* consoleBytes = nullptr;
-  std::size_t consoleSize = 0;
-  std::FILE* console = open_memstream(&consoleBytes, &consoleSize);
+// Standard input and the console as temporary files (binary on every
+// system), so that the bytes are compared as written.
+Prompted prompt(const std::string& typed) {
+  std::FILE* input = std::tmpfile();
+  std::FILE* console = std::tmpfile();
   Prompted result;
+  if (input == nullptr || console == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return result;
+  }
+  std::fwrite(typed.data(), 1, typed.size(), input);
+  std::rewind(input);
   result.key = readTranspositionAmount(input, console);
+  std::rewind(console);
+  for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console)) {
+    result.console.push_back(static_cast<char>(c));
+  }
   std::fclose(console);
   std::fclose(input);
-  result.console.assign(consoleBytes, consoleSize);
-  std::free(consoleBytes);
   return result;
 }
 

@@ -2,11 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <random>
 
 #include "messages.h"
 
@@ -27,6 +35,112 @@ constexpr std::string_view kBigEndianMark = "\xFE\xFF"sv;
 constexpr std::string_view kUtf32LittleEndianMark = "\xFF\xFE\0\0"sv;
 
 std::string systemReason() { return std::strerror(errno); }
+
+// The few file operations a run needs, on POSIX systems and on Windows. On
+// Windows every file is opened in binary mode: the score keeps every byte,
+// its line ends included. Each returns what the system call does, with
+// errno set on failure.
+#if defined(_WIN32)
+
+// Where the folder part of a path ends: the last '/', '\\' or drive colon.
+// Names arrive in the system's code page, where the second byte of a double
+// byte character may be a backslash.
+std::size_t lastSeparatorIn(const std::string& path) {
+  std::size_t last = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (::IsDBCSLeadByte(static_cast<BYTE>(path[i]))) {
+      ++i;
+    } else if (path[i] == '/' || path[i] == '\\' || path[i] == ':') {
+      last = i;
+    }
+  }
+  return last;
+}
+
+int openForReading(const std::string& path) {
+  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // Windows will not open a folder; say so as POSIX systems do.
+  const DWORD attributes = fd < 0 ? ::GetFileAttributesA(path.c_str()) : INVALID_FILE_ATTRIBUTES;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+  }
+  return fd;
+}
+long long readSome(int fd, char* buffer, std::size_t count) {
+  return ::_read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+}
+long long writeSome(int fd, const char* bytes, std::size_t count) {
+  return ::_write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+}
+int closeFile(int fd) { return ::_close(fd); }
+void removeFile(const std::string& path) { ::_unlink(path.c_str()); }
+
+// Replaces the six X at the end of `pattern` until a new file can be made.
+int createTemporary(std::string& pattern) {
+  static constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+      pattern[i] = kLetters[random() % kLetters.size()];
+    }
+    const int fd =
+        ::_open(pattern.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+std::optional<std::string> giveNewFilePermissions(int) { return std::nullopt; }
+
+// Puts `from` in the place of `to`, replacing a file of that name.
+std::optional<std::string> replaceFile(const std::string& from, const std::string& to) {
+  if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesA(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::string(std::strerror(EISDIR));
+  }
+  return "cannot put the file in place (Windows error " + std::to_string(error) + ")";
+}
+
+#else
+
+std::size_t lastSeparatorIn(const std::string& path) { return path.rfind('/'); }
+
+int openForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+long long readSome(int fd, char* buffer, std::size_t count) { return ::read(fd, buffer, count); }
+long long writeSome(int fd, const char* bytes, std::size_t count) {
+  return ::write(fd, bytes, count);
+}
+int closeFile(int fd) { return ::close(fd); }
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+int createTemporary(std::string& pattern) { return ::mkstemp(pattern.data()); }
+
+// mkstemp makes the file private; give it what a newly created file gets.
+std::optional<std::string> giveNewFilePermissions(int fd) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) return systemReason();
+  return std::nullopt;
+}
+
+std::optional<std::string> replaceFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return systemReason();
+  return std::nullopt;
+}
+
+#endif
 
 void appendUnit(char16_t unit, std::string& bytes) {
   if (unit < 0x80) {
@@ -62,21 +176,18 @@ void appendUnitBytes(char16_t unit, TextEncoding encoding, std::string& out) {
 // --- ScoreReader ---------------------------------------------------------------
 
 ScoreReader::~ScoreReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) closeFile(fd_);
 }
 
 std::optional<std::string> ScoreReader::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = openForReading(path);
   if (fd_ < 0) return systemReason();
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0) return systemReason();
-  if (S_ISDIR(status.st_mode)) return std::string(std::strerror(EISDIR));
 
   // Enough of the start to tell a byte order mark.
   std::string start;
   while (start.size() < kUtf32LittleEndianMark.size()) {
     char chunk[4];
-    const ssize_t got = ::read(fd_, chunk, kUtf32LittleEndianMark.size() - start.size());
+    const long long got = readSome(fd_, chunk, kUtf32LittleEndianMark.size() - start.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return systemReason();
     if (got == 0) break;
@@ -130,9 +241,9 @@ bool ScoreReader::readMore() {
   std::string& target = plain ? buffer_ : chunk_;
   const std::size_t kept = plain ? buffer_.size() : 0;
   target.resize(kept + kReadChunk);
-  ssize_t got = -1;
+  long long got = -1;
   do {
-    got = ::read(fd_, target.data() + kept, kReadChunk);
+    got = readSome(fd_, target.data() + kept, kReadChunk);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     error_ = systemReason();
@@ -185,17 +296,15 @@ std::optional<std::string> ScoreWriter::create(const std::string& path, TextEnco
                                                bool byteOrderMark) {
   path_ = path;
   encoding_ = encoding;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  std::string pattern = folder + (slash == std::string::npos ? "/" : "") + ".notavo-XXXXXX";
-  fd_ = ::mkstemp(pattern.data());
+  // The temporary file goes into the output's folder, so that the rename
+  // stays on one file system.
+  const std::size_t slash = lastSeparatorIn(path);
+  std::string pattern = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  pattern += ".notavo-XXXXXX";
+  fd_ = createTemporary(pattern);
   if (fd_ < 0) return systemReason();
   temporaryPath_ = pattern;
-  // mkstemp makes the file private; give it what a newly created file gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd_, 0666 & ~mask) != 0) return systemReason();
+  if (auto reason = giveNewFilePermissions(fd_)) return reason;
   if (!byteOrderMark || encoding_ == TextEncoding::kBytes) return std::nullopt;
   return writeRaw(encoding_ == TextEncoding::kUtf16BigEndian ? kBigEndianMark : kLittleEndianMark);
 }
@@ -230,7 +339,7 @@ std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
 
 std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    const long long put = writeSome(fd_, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return systemReason();
     bytes.remove_prefix(static_cast<std::size_t>(put));
@@ -252,19 +361,19 @@ std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
 std::optional<std::string> ScoreWriter::commit() {
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) return systemReason();
-  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) return systemReason();
+  if (closeFile(fd) != 0) return systemReason();
+  if (auto reason = replaceFile(temporaryPath_, path_)) return reason;
   temporaryPath_.clear();
   return std::nullopt;
 }
 
 void ScoreWriter::abandon() {
   if (fd_ >= 0) {
-    ::close(fd_);
+    closeFile(fd_);
     fd_ = -1;
   }
   if (!temporaryPath_.empty()) {
-    ::unlink(temporaryPath_.c_str());
+    removeFile(temporaryPath_);
     temporaryPath_.clear();
   }
 }

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 namespace notavo {
@@ -16,11 +17,13 @@ namespace {
 class ScoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/notavo-score-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    std::random_device random;
+    folder_ = (std::filesystem::temp_directory_path() /
+               ("notavo-score-file-" + std::to_string(random()) + std::to_string(random())))
+                  .string();
+    ASSERT_TRUE(std::filesystem::create_directory(folder_));
   }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string path(std::string_view name) const { return folder_ + "/" + std::string(name); }
   void writeFile(const std::string& name, std::string_view bytes) const {
@@ -137,12 +140,15 @@ TEST_F(ScoreFileTest, TheOutputAppearsOnlyOnCommitWithNewFilePermissions) {
   ASSERT_FALSE(writer.write("new\n"));
   ASSERT_FALSE(writer.commit());
   EXPECT_EQ(readFile("out"), "new\n");
+#if !defined(_WIN32)
   struct stat status {};
   ASSERT_EQ(stat(path("out").c_str(), &status), 0);
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
-  EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "' | wc -l) -eq 1").c_str()), 0);
+#endif
+  const auto files = std::distance(std::filesystem::directory_iterator(folder_), {});
+  EXPECT_EQ(files, 1);
 }
 
 TEST_F(ScoreFileTest, ReportsTheSystemsReason) {
@@ -152,7 +158,7 @@ TEST_F(ScoreFileTest, ReportsTheSystemsReason) {
   EXPECT_EQ(folder.open(folder_), "Is a directory");
   ScoreWriter nowhere;
   EXPECT_EQ(nowhere.create(path("no/such/out"), TextEncoding::kBytes), "No such file or directory");
-  mkdir(path("dir").c_str(), 0755);
+  std::filesystem::create_directory(path("dir"));
   ScoreWriter ontoFolder;
   ASSERT_FALSE(ontoFolder.create(path("dir"), TextEncoding::kBytes));
   EXPECT_EQ(ontoFolder.commit(), "Is a directory");
