@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace notavo {
@@ -31,18 +32,22 @@ std::vector<std::size_t> lineStarts(std::string_view text) {
   return starts;
 }
 
+// The rest of the text after a first piece, the end, and the range.
+template <typename Rewriter>
+Result finishAfterFirstPiece(Rewriter& rewriter, std::string_view rest, Result result) {
+  if (!result.failure) result.failure = rewriter.processLines(rest, result.out, result.console);
+  if (!result.failure) result.failure = rewriter.finish();
+  result.lowest = rewriter.lowestPitch();
+  result.highest = rewriter.highestPitch();
+  return result;
+}
+
 // Two pieces, as two reads would hand them over.
 Result inOrder(std::string_view text, std::size_t piece) {
   PitchBlockRewriter rewriter(3);
   Result result;
   result.failure = rewriter.processLines(text.substr(0, piece), result.out, result.console);
-  if (!result.failure) {
-    result.failure = rewriter.processLines(text.substr(piece), result.out, result.console);
-  }
-  if (!result.failure) result.failure = rewriter.finish();
-  result.lowest = rewriter.lowestPitch();
-  result.highest = rewriter.highestPitch();
-  return result;
+  return finishAfterFirstPiece(rewriter, text.substr(piece), std::move(result));
 }
 
 Result onTwoCores(std::string_view text, std::size_t piece, std::size_t cut) {
@@ -52,13 +57,7 @@ Result onTwoCores(std::string_view text, std::size_t piece, std::size_t cut) {
   const std::string_view first = text.substr(0, piece);
   result.failure = cut < piece ? rewriter.processLinesCutAt(first, cut, result.out, result.console)
                                : rewriter.processLines(first, result.out, result.console);
-  if (!result.failure) {
-    result.failure = rewriter.processLines(text.substr(piece), result.out, result.console);
-  }
-  if (!result.failure) result.failure = rewriter.finish();
-  result.lowest = rewriter.lowestPitch();
-  result.highest = rewriter.highestPitch();
-  return result;
+  return finishAfterFirstPiece(rewriter, text.substr(piece), std::move(result));
 }
 
 TEST(ParallelRewriter, GivesWhatOneRewriterGivesWhereverThePiecesAreCut) {
