@@ -1,6 +1,11 @@
 #include "driver/helper_thread.h"
 
+#include <chrono>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace notavo {
 
@@ -9,6 +14,26 @@ namespace {
 // Buffers queued for writing at most; with the one being written and the
 // one being filled, a few hundred kilobytes in all.
 constexpr std::size_t kMostQueued = 2;
+
+// Before a thread sleeps until the other one has done something, it watches
+// for this long: on a virtual machine, waking a sleeping thread can take as
+// long as transposing a piece, while the other thread is usually due within
+// a fraction of that.
+constexpr auto kWatchFor = std::chrono::microseconds(200);
+
+// Returns once `ready` holds, or when the time to watch has passed.
+template <typename Ready>
+void watch(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kWatchFor;
+  while (!ready()) {
+    for (int i = 0; i < 64; ++i) {
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    }
+    if (std::chrono::steady_clock::now() > until) return;
+  }
+}
 
 }  // namespace
 
@@ -55,6 +80,7 @@ bool HelperThread::done(std::uint64_t ticket) {
 }
 
 void HelperThread::waitFor(std::uint64_t ticket) {
+  watch([&] { return completed_.load() > ticket; });
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return completed_ > ticket; });
 }
@@ -72,6 +98,13 @@ void HelperThread::finish() {
 void HelperThread::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (queue_.empty() && !finishing_) {
+      // Watch for the next job a moment before going to sleep.
+      const std::uint64_t seen = posted_.load();
+      lock.unlock();
+      watch([&] { return posted_.load() != seen; });
+      lock.lock();
+    }
     changed_.wait(lock, [this] { return !queue_.empty() || finishing_; });
     if (queue_.empty()) return;  // finishing, and everything done
     Job job = std::move(queue_.front());

@@ -4,6 +4,7 @@
 #ifndef NOTAVO_DRIVER_HELPER_THREAD_H_
 #define NOTAVO_DRIVER_HELPER_THREAD_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +56,10 @@ class HelperThread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> queue_;
-  std::uint64_t posted_ = 0;     // jobs queued so far; a job's ticket is its number
-  std::uint64_t completed_ = 0;  // jobs done, in order
+  // Jobs queued so far (a job's ticket is its number) and jobs done, in
+  // order. Changed under the mutex; read without it while spinning.
+  std::atomic<std::uint64_t> posted_ = 0;
+  std::atomic<std::uint64_t> completed_ = 0;
   std::size_t writesQueued_ = 0;
   std::vector<std::string> spare_;  // written buffers, kept for their room
   bool finishing_ = false;
