@@ -82,6 +82,7 @@ inline constexpr std::string_view kNoAmountGiven =
     "end of input before a transposition amount was given";
 inline constexpr std::string_view kIsDirectory = "is a folder, not a score file";
 inline constexpr std::string_view kConsoleWriteFailed = "cannot write to the console";
+inline constexpr std::string_view kOutOfMemory = "out of memory";
 
 // Reading and writing scores.
 inline constexpr std::string_view kUtf32NotSupported = "UTF-32 is not supported";

@@ -29,9 +29,9 @@ std::string bigScore(int notes) {
 class Faults : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> arguments, std::optional<long> fileSizeLimit = {},
-              std::string consoleDevice = "") {
+              std::string consoleDevice = "", std::optional<long> memoryLimit = {}) {
     return runNotavo(Invocation{std::move(arguments), "", folder_.path(), fileSizeLimit,
-                                std::move(consoleDevice)});
+                                std::move(consoleDevice), memoryLimit});
   }
   TempFolder folder_;
 };
@@ -64,6 +64,21 @@ TEST_F(Faults, AConsoleThatCannotBeWrittenIsAFailure) {
             "notavo: standard output: cannot write to the console: No space left on device\n");
   EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
   EXPECT_EQ(run({}, {}, "/dev/full").status, 1);  // even the usage text
+}
+
+TEST_F(Faults, RunningOutOfMemoryIsAFailureThatLeavesNothing) {
+#ifdef NOTAVO_SANITIZED
+  GTEST_SKIP() << "a sanitizer reserves far more address space than any limit here";
+#endif
+  if (std::getenv("NOTAVO_WRAPPER") != nullptr) GTEST_SKIP() << "so does valgrind";
+  // A line of 96 MB must be held whole; with 64 MB of address space it cannot.
+  writeFile(folder_ / "long.musicxml", std::string(96 << 20, 'x'));
+  writeFile(folder_ / "long(1).musicxml", "older");
+  const Outcome o = run({"-key", "1", "long.musicxml"}, {}, "/dev/null", 64L << 20);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "notavo: long.musicxml: out of memory\n");
+  EXPECT_EQ(folder_.names(), (Names{"long(1).musicxml", "long.musicxml"}));
+  EXPECT_EQ(readFile(folder_ / "long(1).musicxml"), "older");
 }
 
 TEST_F(Faults, InputsThatAreNoScoreNeverCrashOrHang) {

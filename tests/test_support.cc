@@ -105,7 +105,9 @@ Outcome runNotavo(const Invocation& invocation) {
   writeFile(inPath, invocation.input);
   Outcome outcome;
   // No file-size limits or console devices on Windows; such tests do not run.
-  if (invocation.fileSizeLimit || !invocation.consoleDevice.empty()) return outcome;
+  if (invocation.fileSizeLimit || !invocation.consoleDevice.empty() || invocation.memoryLimit) {
+    return outcome;
+  }
 
   const std::string program = windowsPathOf(NOTAVO_EXE);
   std::string commandLine = "\"" + program + "\"";
@@ -179,6 +181,11 @@ Outcome runNotavo(const Invocation& invocation) {
       const rlimit limit{static_cast<rlim_t>(*invocation.fileSizeLimit),
                          static_cast<rlim_t>(*invocation.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+    }
+    if (invocation.memoryLimit) {
+      const rlimit limit{static_cast<rlim_t>(*invocation.memoryLimit),
+                         static_cast<rlim_t>(*invocation.memoryLimit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
     }
     execvp(argv[0], argv.data());
     _exit(123);

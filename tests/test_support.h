@@ -31,6 +31,7 @@ struct Invocation {
   std::string folder;                  // where notavo runs
   std::optional<long> fileSizeLimit;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::string consoleDevice;           // standard output goes here, not to `console`
+  std::optional<long> memoryLimit;     // RLIMIT_AS in bytes
 };
 
 struct Outcome {

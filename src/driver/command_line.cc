@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 
 #include "driver/run.h"
 #include "messages.h"
@@ -143,7 +145,15 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
       if (!key) failure = RunFailure{"standard input", std::string(messages::kNoAmountGiven)};
       commandLine.key = key.value_or(0);
     }
-    if (!failure) failure = runTransposition(*commandLine.inputName, commandLine.key, console);
+    // Memory or threads running out end the run like any other failure:
+    // everything it made is cleaned up on the way here.
+    try {
+      if (!failure) failure = runTransposition(*commandLine.inputName, commandLine.key, console);
+    } catch (const std::bad_alloc&) {
+      failure = RunFailure{*commandLine.inputName, std::string(messages::kOutOfMemory)};
+    } catch (const std::exception& error) {
+      failure = RunFailure{*commandLine.inputName, error.what()};
+    }
   }
 
   if (!failure && (std::fflush(console) != 0 || std::ferror(console))) {

@@ -37,10 +37,21 @@ void watch(Ready ready) {
 
 }  // namespace
 
-HelperThread::HelperThread(WriteFunction write)
-    : write_(std::move(write)), thread_([this] { run(); }) {}
+HelperThread::HelperThread(WriteFunction write) : write_(std::move(write)) {
+  spare_.reserve(kMostQueued + 1);  // the helper thread never grows it
+  thread_ = std::thread([this] { run(); });
+}
 
-HelperThread::~HelperThread() { finish(); }
+HelperThread::~HelperThread() { stopThread(); }
+
+void HelperThread::throwAnyFailure() {
+  std::exception_ptr failure;
+  {
+    std::lock_guard lock(mutex_);
+    failure = failure_;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
 
 std::uint64_t HelperThread::queue(Job job) {
   std::lock_guard lock(mutex_);
@@ -51,6 +62,7 @@ std::uint64_t HelperThread::queue(Job job) {
 }
 
 void HelperThread::hand(std::size_t stream, std::string& bytes) {
+  throwAnyFailure();
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return writesQueued_ < kMostQueued; });
@@ -69,6 +81,7 @@ void HelperThread::hand(std::size_t stream, std::string& bytes) {
 }
 
 std::uint64_t HelperThread::post(std::function<void()> task) {
+  throwAnyFailure();
   Job job;
   job.task = std::move(task);
   return queue(std::move(job));
@@ -83,9 +96,16 @@ void HelperThread::waitFor(std::uint64_t ticket) {
   watch([&] { return completed_.load() > ticket; });
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return completed_ > ticket; });
+  lock.unlock();
+  throwAnyFailure();
 }
 
 void HelperThread::finish() {
+  stopThread();
+  throwAnyFailure();
+}
+
+void HelperThread::stopThread() {
   {
     std::lock_guard lock(mutex_);
     if (finishing_) return;
@@ -109,15 +129,24 @@ void HelperThread::run() {
     if (queue_.empty()) return;  // finishing, and everything done
     Job job = std::move(queue_.front());
     queue_.pop_front();
+    const bool skip = failure_ != nullptr;  // nothing more is done after a failure
     lock.unlock();
     const bool isWrite = !job.task;
-    if (isWrite) {
-      write_(job.stream, job.bytes);
-      job.bytes.clear();
-    } else {
-      job.task();
+    std::exception_ptr failure;
+    try {
+      if (skip) {
+        // counted as done below
+      } else if (isWrite) {
+        write_(job.stream, job.bytes);
+        job.bytes.clear();
+      } else {
+        job.task();
+      }
+    } catch (...) {
+      failure = std::current_exception();
     }
     lock.lock();
+    if (failure && !failure_) failure_ = failure;
     if (isWrite) {
       --writesQueued_;
       if (spare_.size() < kMostQueued + 1) spare_.push_back(std::move(job.bytes));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -43,6 +44,10 @@ class HelperThread {
   // Returns once everything handed over is done; the thread ends.
   void finish();
 
+  // A job that threw (out of memory, say) stops the helper's work; the
+  // exception is thrown again by the next hand(), post(), waitFor() or
+  // finish() on the calling thread. The destructor only waits.
+
  private:
   struct Job {
     std::size_t stream = 0;
@@ -51,6 +56,8 @@ class HelperThread {
   };
   std::uint64_t queue(Job job);
   void run();
+  void stopThread();
+  void throwAnyFailure();
 
   WriteFunction write_;
   std::mutex mutex_;
@@ -63,6 +70,7 @@ class HelperThread {
   std::size_t writesQueued_ = 0;
   std::vector<std::string> spare_;  // written buffers, kept for their room
   bool finishing_ = false;
+  std::exception_ptr failure_;
   std::thread thread_;
 };
 

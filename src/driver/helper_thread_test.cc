@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ TEST(HelperThread, TheDestructorDoesWhatIsStillQueued) {
     helper.hand(1, buffer);
   }
   EXPECT_EQ(written, "the trace up to the note that failed\n");
+}
+
+TEST(HelperThread, AJobThatThrowsStopsTheWorkAndIsThrownOnTheCallersThread) {
+  std::string written;
+  HelperThread helper([&](std::size_t, std::string_view bytes) { written += bytes; });
+  const std::uint64_t failing = helper.post([] { throw std::bad_alloc(); });
+  std::string buffer = "never written\n";
+  EXPECT_THROW(
+      {
+        helper.waitFor(failing);
+        helper.hand(0, buffer);
+      },
+      std::bad_alloc);
+  EXPECT_THROW(helper.post([] {}), std::bad_alloc);
+  EXPECT_THROW(helper.finish(), std::bad_alloc);
+  EXPECT_EQ(written, "");
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ std::optional<std::size_t> cutPointOf(std::string_view lines, double share) {
 ParallelRewriter::ParallelRewriter(std::int64_t key, HelperThread* helper)
     : key_(key), helper_(helper), rewriter_(key), later_(key) {}
 
+ParallelRewriter::~ParallelRewriter() {
+  if (pending_) {
+    try {
+      helper_->waitFor(*pending_);
+    } catch (...) {
+      // The failure is already on its way up.
+    }
+  }
+}
+
 std::optional<RewriteFailure> ParallelRewriter::processLines(std::string_view lines,
                                                              std::string& out,
                                                              std::string& console) {
@@ -52,12 +62,13 @@ std::optional<RewriteFailure> ParallelRewriter::processLinesCutAt(std::string_vi
   laterOut_.clear();
   laterConsole_.clear();
   const auto work = [this, second] { later_.processLines(second, laterOut_, laterConsole_); };
-  std::uint64_t ticket = 0;
-  if (helper_ != nullptr) ticket = helper_->post(work);
+  if (helper_ != nullptr) pending_ = helper_->post(work);
   rewriter_.processLines(first, out, console);
   if (helper_ != nullptr) {
     constexpr double kStep = 0.02;
-    share_ = std::clamp(share_ + (helper_->done(ticket) ? -kStep : kStep), 0.2, 0.8);
+    share_ = std::clamp(share_ + (helper_->done(*pending_) ? -kStep : kStep), 0.2, 0.8);
+    const std::uint64_t ticket = *pending_;
+    pending_.reset();
     helper_->waitFor(ticket);
   } else {
     work();

@@ -28,6 +28,9 @@ class ParallelRewriter {
  public:
   // Without a helper, everything is done on the calling thread.
   ParallelRewriter(std::int64_t key, HelperThread* helper);
+  // Waits for work still on the helper (left there only when an exception
+  // cut a piece short), since that work uses this object.
+  ~ParallelRewriter();
   ParallelRewriter(const ParallelRewriter&) = delete;
   ParallelRewriter& operator=(const ParallelRewriter&) = delete;
 
@@ -55,6 +58,7 @@ class ParallelRewriter {
   // The second part's work, done on the helper thread.
   PitchBlockRewriter later_;
   std::string laterOut_, laterConsole_;
+  std::optional<std::uint64_t> pending_;  // the helper's ticket for that work
 };
 
 }  // namespace notavo
