@@ -66,10 +66,13 @@ void transpose(benchmark::State& state, Content content, bool lineByLine) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// processLines, as the run calls it, and processLine a line at a time.
 BENCHMARK_CAPTURE(transpose, PlainLines, Content::kPlainLines, false);
 BENCHMARK_CAPTURE(transpose, MeasureLines, Content::kMeasureLines, false);
 BENCHMARK_CAPTURE(transpose, PitchBlocksOneTagPerLine, Content::kOneTagPerLine, false);
 BENCHMARK_CAPTURE(transpose, PitchBlocksCompact, Content::kCompact, false);
+BENCHMARK_CAPTURE(transpose, PlainLinesLineByLine, Content::kPlainLines, true);
+BENCHMARK_CAPTURE(transpose, MeasureLinesLineByLine, Content::kMeasureLines, true);
 BENCHMARK_CAPTURE(transpose, PitchBlocksLineByLine, Content::kOneTagPerLine, true);
 
 }  // namespace

@@ -103,26 +103,33 @@ inline constexpr std::string_view kBadOctave = "the octave is not a digit from 0
 inline constexpr std::string_view kBadAlter = "the alter is not a number of semitones";
 inline constexpr std::string_view kOverlappingEdits = "internal error: overlapping edits";
 
+// prefix + name + suffix, put together by appending.
+inline std::string withName(std::string_view prefix, std::string_view name,
+                            std::string_view suffix) {
+  std::string text(prefix);
+  text.append(name).append(suffix);
+  return text;
+}
 inline std::string malformedTag(std::string_view tag) {
-  return "a malformed <" + std::string(tag) + "> tag";
+  return withName("a malformed <", tag, "> tag");
 }
 inline std::string endTagWithoutStart(std::string_view name) {
-  return "</" + std::string(name) + "> inside a <pitch> element without its start tag";
+  return withName("</", name, "> inside a <pitch> element without its start tag");
 }
 inline std::string elementInsidePitch(std::string_view name) {
-  return "<" + std::string(name) + "> inside a <pitch> element";
+  return withName("<", name, "> inside a <pitch> element");
 }
 inline std::string secondElement(std::string_view name) {
-  return "a second <" + std::string(name) + "> in one <pitch> element";
+  return withName("a second <", name, "> in one <pitch> element");
 }
 inline std::string emptyElement(std::string_view name) {
-  return "an empty <" + std::string(name) + "/> element";
+  return withName("an empty <", name, "/> element");
 }
 inline std::string markupInside(std::string_view name) {
-  return "markup inside <" + std::string(name) + ">";
+  return withName("markup inside <", name, ">");
 }
 inline std::string octaveOutOfRange(long long octave) {
-  return "the note would move to octave " + std::to_string(octave) + ", outside 0 to 9";
+  return withName("the note would move to octave ", std::to_string(octave), ", outside 0 to 9");
 }
 
 }  // namespace notavo::messages

@@ -78,11 +78,15 @@ TEST(Oracle, GeneratedScoresInEveryLayoutTransposeRight) {
 
 TEST(Oracle, JudgesAWrongTranspositionWrong) {
   const std::string score = generateScore(ScoreShape{});
+  const std::size_t octave = score.find("<octave>");
+  const std::size_t duration = score.find("<duration>2");
+  ASSERT_NE(octave, std::string::npos);
+  ASSERT_NE(duration, std::string::npos);
   std::string wrong = score;
-  wrong.replace(wrong.find("<octave>") + 8, 1, "9");
+  wrong[octave + 8] = '9';
   EXPECT_FALSE(judgeTransposition(score, wrong, 0).ok);
   std::string changed = score;
-  changed.replace(changed.find("<duration>2"), 11, "<duration>3");
+  changed[duration + 10] = '3';
   EXPECT_FALSE(judgeTransposition(score, changed, 0).ok);
   EXPECT_TRUE(judgeTransposition(score, score, 0).ok);
 }
