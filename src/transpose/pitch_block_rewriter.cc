@@ -294,12 +294,26 @@ std::optional<std::size_t> PitchBlockRewriter::readPlainPitch(std::string_view t
   }
 }
 
+// Nearly every pitch element is written plainly; one read straight through
+// costs far less than a tag at a time. Within the longest pitch element from
+// its start, reading several lines at once gives what a line at a time would.
+bool PitchBlockRewriter::readPlainPitchThrough(std::string_view text, std::size_t& pos,
+                                               std::string& console) {
+  const std::string_view window =
+      text.substr(0, std::min(text.size(), pitch_->start + kLongestPitchElement));
+  const std::optional<std::size_t> closeStart = readPlainPitch(window, *pitch_);
+  if (!closeStart) return true;  // still open: read a tag at a time
+  if (!closePitch(text, *closeStart, console)) return false;
+  pitch_.reset();
+  pos = *closeStart + kPitchEndTag.size();
+  return true;
+}
+
 PitchBlockRewriter::PitchBlockRewriter(std::int64_t key) : key_(key) {}
 
 bool PitchBlockRewriter::fail(std::string_view text, std::size_t at, std::string reason) {
-  const auto feeds = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
   failure_ =
-      RewriteFailure{pendingFirstLine_ + static_cast<std::uint64_t>(feeds), std::move(reason)};
+      RewriteFailure{pendingFirstLine_ + countLineFeeds(text.substr(0, at)), std::move(reason)};
   return false;
 }
 
@@ -361,19 +375,13 @@ std::optional<RewriteFailure> PitchBlockRewriter::processLines(std::string_view 
       return std::min(findNear(lines, '\n', from), lines.size() - 1) + 1;
     };
     std::size_t pos = 0;
-    // A plain pitch element is read straight to its end tag, however many
-    // lines it takes; the scan goes on from the end of that line. Within
-    // the longest pitch element this gives what a line at a time would.
+    // A line that opens with a bare "<pitch>" tag: the element is opened
+    // here, so that a plain one is read through all the lines it takes, and
+    // the scan goes on from behind it to the end of its line.
     if (tagAt != std::string_view::npos && startsWith(lines.substr(tagAt), "<pitch>")) {
-      OpenPitch plain{tagAt, tagAt + kPitchStartTag.size(), std::nullopt, std::nullopt,
-                      std::nullopt};
-      const std::string_view window = lines.substr(0, std::min(lines.size(), kLongestPitchElement));
-      if (const std::optional<std::size_t> closeStart = readPlainPitch(window, plain)) {
-        pitch_ = plain;
-        if (!closePitch(lines, *closeStart, console)) return failure_;
-        pitch_.reset();
-        pos = *closeStart + kPitchEndTag.size();
-      }
+      pos = tagAt + kPitchStartTag.size();
+      pitch_ = OpenPitch{tagAt, pos, std::nullopt, std::nullopt, std::nullopt};
+      if (!readPlainPitchThrough(lines, pos, console)) return failure_;
     }
     std::size_t next = lineEndFrom(pos);
     std::size_t end = 0;
@@ -490,13 +498,7 @@ PitchBlockRewriter::ScanResult PitchBlockRewriter::scan(std::string_view text, s
       }
       pitch_ = OpenPitch{lt, end.gt + 1, std::nullopt, std::nullopt, std::nullopt};
       pos = end.gt + 1;
-      // Nearly every pitch element is written plainly; one read straight
-      // through costs far less than a tag at a time.
-      if (const std::optional<std::size_t> closeStart = readPlainPitch(text, *pitch_)) {
-        if (!closePitch(text, *closeStart, console)) return ScanResult::kFailed;
-        pitch_.reset();
-        pos = *closeStart + kPitchEndTag.size();
-      }
+      if (!readPlainPitchThrough(text, pos, console)) return ScanResult::kFailed;
       continue;
     }
     if (startsWith(rest, "<measure number")) {

@@ -94,6 +94,9 @@ class PitchBlockRewriter {
   enum class ScanResult { kComplete, kNeedMore, kFailed };
 
   static std::optional<std::size_t> readPlainPitch(std::string_view text, OpenPitch& pitch);
+  // With pitch_ just opened and `pos` behind its start tag: a plain element
+  // is read and rewritten, `pos` put behind its end tag. False on failure.
+  bool readPlainPitchThrough(std::string_view text, std::size_t& pos, std::string& console);
   ScanResult scan(std::string_view text, std::size_t& pos, std::string& console);
   ScanResult scanTagInPitch(std::string_view text, std::size_t lt, std::size_t& pos,
                             std::string& console);
