@@ -30,13 +30,13 @@ std::optional<std::size_t> cutPointOf(std::string_view lines, double share) {
   return std::nullopt;
 }
 
-ParallelRewriter::ParallelRewriter(std::int64_t key, HelperThread* helper)
+ParallelRewriter::ParallelRewriter(std::int64_t key, HelperThread& helper)
     : key_(key), helper_(helper), rewriter_(key), later_(key) {}
 
 ParallelRewriter::~ParallelRewriter() {
   if (pending_) {
     try {
-      helper_->waitFor(*pending_);
+      helper_.waitFor(*pending_);
     } catch (...) {
       // The failure is already on its way up.
     }
@@ -46,9 +46,8 @@ ParallelRewriter::~ParallelRewriter() {
 std::optional<RewriteFailure> ParallelRewriter::processLines(std::string_view lines,
                                                              std::string& out,
                                                              std::string& console) {
-  const std::optional<std::size_t> cut = helper_ != nullptr && lines.size() >= kSmallestSplit
-                                             ? cutPointOf(lines, share_)
-                                             : std::nullopt;
+  const std::optional<std::size_t> cut =
+      lines.size() >= kSmallestSplit ? cutPointOf(lines, share_) : std::nullopt;
   if (!cut) return rewriter_.processLines(lines, out, console);
   return processLinesCutAt(lines, *cut, out, console);
 }
@@ -61,18 +60,14 @@ std::optional<RewriteFailure> ParallelRewriter::processLinesCutAt(std::string_vi
   later_ = PitchBlockRewriter(key_);
   laterOut_.clear();
   laterConsole_.clear();
-  const auto work = [this, second] { later_.processLines(second, laterOut_, laterConsole_); };
-  if (helper_ != nullptr) pending_ = helper_->post(work);
+  pending_ =
+      helper_.post([this, second] { later_.processLines(second, laterOut_, laterConsole_); });
   rewriter_.processLines(first, out, console);
-  if (helper_ != nullptr) {
-    constexpr double kStep = 0.02;
-    share_ = std::clamp(share_ + (helper_->done(*pending_) ? -kStep : kStep), 0.2, 0.8);
-    const std::uint64_t ticket = *pending_;
-    pending_.reset();
-    helper_->waitFor(ticket);
-  } else {
-    work();
-  }
+  constexpr double kStep = 0.02;
+  share_ = std::clamp(share_ + (helper_.done(*pending_) ? -kStep : kStep), 0.2, 0.8);
+  const std::uint64_t ticket = *pending_;
+  pending_.reset();
+  helper_.waitFor(ticket);
   if (rewriter_.atRest()) {
     out += laterOut_;
     console += laterConsole_;

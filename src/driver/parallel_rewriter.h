@@ -26,8 +26,7 @@ std::optional<std::size_t> cutPointOf(std::string_view lines, double share = 0.5
 
 class ParallelRewriter {
  public:
-  // Without a helper, everything is done on the calling thread.
-  ParallelRewriter(std::int64_t key, HelperThread* helper);
+  ParallelRewriter(std::int64_t key, HelperThread& helper);
   // Waits for work still on the helper (left there only when an exception
   // cut a piece short), since that work uses this object.
   ~ParallelRewriter();
@@ -48,7 +47,7 @@ class ParallelRewriter {
 
  private:
   std::int64_t key_;
-  HelperThread* helper_;
+  HelperThread& helper_;
   PitchBlockRewriter rewriter_;
   // The share of each piece done on the calling thread: it grows while the
   // helper, which also writes, keeps this thread waiting, and shrinks while

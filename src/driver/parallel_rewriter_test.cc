@@ -52,7 +52,7 @@ Result inOrder(std::string_view text, std::size_t piece) {
 
 Result onTwoCores(std::string_view text, std::size_t piece, std::size_t cut) {
   HelperThread helper([](std::size_t, std::string_view) {});
-  ParallelRewriter rewriter(3, &helper);
+  ParallelRewriter rewriter(3, helper);
   Result result;
   const std::string_view first = text.substr(0, piece);
   result.failure = cut < piece ? rewriter.processLinesCutAt(first, cut, result.out, result.console)

@@ -102,7 +102,7 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
     }
   });
 
-  ParallelRewriter rewriter(key, &helper);
+  ParallelRewriter rewriter(key, helper);
   std::string out;
   std::string_view lines;
   ScoreReader::Result result = ScoreReader::Result::kLines;
