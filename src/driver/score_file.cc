@@ -119,9 +119,21 @@ int openForReading(const std::string& path) {
   }
   return fd;
 }
-long long readSome(int fd, char* buffer, std::size_t count) { return ::read(fd, buffer, count); }
+// A read or write that a signal cuts short before any byte moved is simply
+// made again.
+long long readSome(int fd, char* buffer, std::size_t count) {
+  ssize_t got = -1;
+  do {
+    got = ::read(fd, buffer, count);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
 long long writeSome(int fd, const char* bytes, std::size_t count) {
-  return ::write(fd, bytes, count);
+  ssize_t put = -1;
+  do {
+    put = ::write(fd, bytes, count);
+  } while (put < 0 && errno == EINTR);
+  return put;
 }
 int closeFile(int fd) { return ::close(fd); }
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
@@ -188,7 +200,6 @@ std::optional<std::string> ScoreReader::open(const std::string& path) {
   while (start.size() < kUtf32LittleEndianMark.size()) {
     char chunk[4];
     const long long got = readSome(fd_, chunk, kUtf32LittleEndianMark.size() - start.size());
-    if (got < 0 && errno == EINTR) continue;
     if (got < 0) return systemReason();
     if (got == 0) break;
     start.append(chunk, static_cast<std::size_t>(got));
@@ -229,7 +240,8 @@ void ScoreReader::decode(const char* bytes, std::size_t count) {
 }
 
 bool ScoreReader::readMore() {
-  // Drop what has been handed out, so the buffer holds one line at most.
+  // Drop what has been handed out, so the buffer holds one read and the
+  // start of a line at most.
   if (begin_ > 0) {
     buffer_.erase(0, begin_);
     searched_ -= begin_;
@@ -241,10 +253,7 @@ bool ScoreReader::readMore() {
   std::string& target = plain ? buffer_ : chunk_;
   const std::size_t kept = plain ? buffer_.size() : 0;
   target.resize(kept + kReadChunk);
-  long long got = -1;
-  do {
-    got = readSome(fd_, target.data() + kept, kReadChunk);
-  } while (got < 0 && errno == EINTR);
+  const long long got = readSome(fd_, target.data() + kept, kReadChunk);
   if (got < 0) {
     error_ = systemReason();
     target.resize(kept);
@@ -340,7 +349,6 @@ std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
 std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
   while (!bytes.empty()) {
     const long long put = writeSome(fd_, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
     if (put < 0) return systemReason();
     bytes.remove_prefix(static_cast<std::size_t>(put));
     written_ += static_cast<std::uint64_t>(put);
