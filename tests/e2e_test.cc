@@ -240,6 +240,13 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
   writeFile(folder_ / "song.musicxml", kScore);
   writeFile(folder_ / "high.musicxml", "<pitch>\n<step>B</step>\n<octave>9</octave>\n</pitch>\n");
   writeFile(folder_ / "high(1).musicxml", "older");
+  // A read that fails after a note has been transposed and written: UTF-16
+  // that ends in half a character.
+  std::string halfCharacter = "\xFF\xFE";
+  for (const char c : std::string_view("<pitch><step>C</step><octave>4</octave></pitch>\n")) {
+    halfCharacter += {c, '\0'};
+  }
+  writeFile(folder_ / "half.musicxml", halfCharacter + "<");
   std::filesystem::create_directory(folder_ / "folder.musicxml");
   std::filesystem::create_directory(folder_ / "song(7).musicxml");
 #if !defined(_WIN32)
@@ -277,6 +284,10 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
        "notavo: unreadable.musicxml: Input/output error\n",
        false},
       {{"-key", "7", "song.musicxml"}, "", "notavo: song(7).musicxml: Is a directory\n", false},
+      {{"-key", "2", "half.musicxml"},
+       "",
+       "notavo: half.musicxml: the UTF-16 text ends in half a character\n",
+       false},
       {{"-key", "1", "high.musicxml"},
        "",
        "notavo: high.musicxml:1: the note would move to octave 10, outside 0 to 9\n",
