@@ -93,6 +93,10 @@ inline constexpr std::string_view kNotUtf16Writable =
 // Scores that cannot be transposed; shown with the line, "song.musicxml:12".
 inline constexpr std::string_view kPitchTooLong = "a <pitch> element runs on for more than 64 KiB";
 inline constexpr std::string_view kEndsInsidePitch = "the score ends inside a <pitch> element";
+inline constexpr std::string_view kEndsInsideComment = "the score ends inside a comment";
+inline constexpr std::string_view kEndsInsideCData = "the score ends inside a CDATA section";
+inline constexpr std::string_view kEndsInsideInstruction =
+    "the score ends inside a processing instruction";
 inline constexpr std::string_view kTextInsidePitch = "text inside a <pitch> element";
 inline constexpr std::string_view kEmptyPitch =
     "an empty <pitch/> element has no step and no octave";

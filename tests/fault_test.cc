@@ -66,19 +66,19 @@ TEST_F(Faults, AConsoleThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(run({}, {}, "/dev/full").status, 1);  // even the usage text
 }
 
-TEST_F(Faults, RunningOutOfMemoryIsAFailureThatLeavesNothing) {
+TEST_F(Faults, ALineFarLongerThanTheMemoryAllowedStreamsThrough) {
 #ifdef NOTAVO_SANITIZED
   GTEST_SKIP() << "a sanitizer reserves far more address space than any limit here";
 #endif
   if (std::getenv("NOTAVO_WRAPPER") != nullptr) GTEST_SKIP() << "so does valgrind";
-  // A line of 96 MB must be held whole; with 64 MB of address space it cannot.
-  writeFile(folder_ / "long.musicxml", std::string(96 << 20, 'x'));
+  // A line of 96 MB is never held whole: 64 MB of address space is plenty.
+  const std::string line(96 << 20, 'x');
+  writeFile(folder_ / "long.musicxml", line);
   writeFile(folder_ / "long(1).musicxml", "older");
   const Outcome o = run({"-key", "1", "long.musicxml"}, {}, "/dev/null", 64L << 20);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors, "notavo: long.musicxml: out of memory\n");
+  EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(folder_.names(), (Names{"long(1).musicxml", "long.musicxml"}));
-  EXPECT_EQ(readFile(folder_ / "long(1).musicxml"), "older");
+  EXPECT_TRUE(readFile(folder_ / "long(1).musicxml") == line);
 }
 
 TEST_F(Faults, InputsThatAreNoScoreNeverCrashOrHang) {

@@ -1,24 +1,19 @@
 #include "driver/run.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include "driver/helper_thread.h"
-#include "driver/parallel_rewriter.h"
 #include "driver/score_file.h"
 #include "messages.h"
 #include "transpose/range_report.h"
+#include "transpose/score_scanner.h"
 
 namespace notavo {
 
 namespace {
 
-// Output and trace are handed on in pieces of about this size.
-constexpr std::size_t kFlushSize = std::size_t{128} << 10;
-// What the helper thread writes to.
-constexpr std::size_t kOutputStream = 0;
-constexpr std::size_t kConsoleStream = 1;
+// Output and trace are written in pieces of about this size.
+constexpr std::size_t kFlushSize = std::size_t{256} << 10;
 
 // The console, with the first failure kept: standard output may be a full
 // disk or a closed pipe, and a run that cannot show its trace fails.
@@ -87,50 +82,38 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
     return RunFailure{outputName, *reason};
   }
 
-  // Output and console are written on the helper thread while the next
-  // lines are transposed. The helper alone touches `writer` and `console`
-  // until helper.finish(); the first failure to write the output stops the
-  // run.
-  std::optional<std::string> outputFailure;
-  std::atomic<bool> outputFailed = false;
-  HelperThread helper([&](std::size_t stream, std::string_view bytes) {
-    if (stream == kConsoleStream) {
-      console.write(bytes);
-    } else if (!outputFailure) {
-      outputFailure = writer.write(bytes);
-      if (outputFailure) outputFailed = true;
-    }
-  });
-
-  ParallelRewriter rewriter(key, helper);
+  // A score that cannot be read again has its lines counted as it goes, for
+  // a failure to name its line.
+  ScoreScanner scanner(key, !reader.canReadAgain());
   std::string out;
-  std::string_view lines;
-  ScoreReader::Result result = ScoreReader::Result::kLines;
-  std::optional<RewriteFailure> rewriteFailure;
-  while (!rewriteFailure && !outputFailed &&
-         (result = reader.nextLines(lines)) == ScoreReader::Result::kLines) {
-    rewriteFailure = rewriter.processLines(lines, out, trace);
-    if (out.size() >= kFlushSize) helper.hand(kOutputStream, out);
-    if (trace.size() >= kFlushSize) helper.hand(kConsoleStream, trace);
-  }
-  if (!rewriteFailure && !outputFailed && result != ScoreReader::Result::kError) {
-    rewriteFailure = rewriter.finish();
-  }
-  if (rewriteFailure) {
-    helper.hand(kConsoleStream, trace);  // the trace up to the note that failed
-    helper.finish();
-    return RunFailure{inputName + ":" + std::to_string(rewriteFailure->line),
-                      rewriteFailure->reason};
+  out.reserve(2 * kFlushSize);
+  std::string_view piece;
+  ScoreReader::Result result = ScoreReader::Result::kPiece;
+  bool scanned = true;
+  while (scanned && (result = reader.next(piece)) == ScoreReader::Result::kPiece) {
+    scanned = scanner.feed(piece, out, trace);
+    if (out.size() >= kFlushSize) {
+      if (auto reason = writer.write(out)) return RunFailure{outputName, *reason};
+      out.clear();
+    }
+    if (trace.size() >= kFlushSize) {
+      console.write(trace);
+      trace.clear();
+    }
   }
   if (result == ScoreReader::Result::kError) return RunFailure{inputName, reader.error()};
-
-  if (!outputFailed) {
-    printRangeReport(rewriter.lowestPitch(), rewriter.highestPitch(), trace);
-    helper.hand(kConsoleStream, trace);
-    helper.hand(kOutputStream, out);
+  if (scanned) scanned = scanner.finish(out, trace);
+  if (!scanned) {
+    console.write(trace);  // the trace up to the note that failed
+    const ScanFailure& failure = *scanner.failure();
+    const std::optional<std::uint64_t> line =
+        failure.line ? failure.line : reader.lineOf(failure.offset);
+    return RunFailure{line ? inputName + ":" + std::to_string(*line) : inputName, failure.reason};
   }
-  helper.finish();
-  if (outputFailure) return RunFailure{outputName, *outputFailure};
+
+  printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
+  console.write(trace);
+  if (auto reason = writer.write(out)) return RunFailure{outputName, *reason};
   // The output takes its place only once the console has shown everything.
   if (auto reason = console.flush()) return RunFailure{"standard output", *reason};
   if (auto reason = writer.commit()) return RunFailure{outputName, *reason};

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "messages.h"
+#include "transpose/tag_search.h"
 
 namespace notavo {
 
@@ -33,6 +34,7 @@ constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr std::string_view kLittleEndianMark = "\xFF\xFE"sv;
 constexpr std::string_view kBigEndianMark = "\xFE\xFF"sv;
 constexpr std::string_view kUtf32LittleEndianMark = "\xFF\xFE\0\0"sv;
+constexpr std::string_view kUtf32BigEndianMark = "\0\0\xFE\xFF"sv;
 
 std::string systemReason() { return std::strerror(errno); }
 
@@ -73,6 +75,11 @@ long long writeSome(int fd, const char* bytes, std::size_t count) {
   return ::_write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
 }
 int closeFile(int fd) { return ::_close(fd); }
+bool rewindFile(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) == 0; }
+bool isRegularFile(int fd) {
+  struct _stat64 status {};
+  return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
 void removeFile(const std::string& path) { ::_unlink(path.c_str()); }
 
 // Replaces the six X at the end of `pattern` until a new file can be made.
@@ -136,6 +143,11 @@ long long writeSome(int fd, const char* bytes, std::size_t count) {
   return put;
 }
 int closeFile(int fd) { return ::close(fd); }
+bool rewindFile(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
+bool isRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 int createTemporary(std::string& pattern) { return ::mkstemp(pattern.data()); }
 
@@ -194,107 +206,126 @@ ScoreReader::~ScoreReader() {
 std::optional<std::string> ScoreReader::open(const std::string& path) {
   fd_ = openForReading(path);
   if (fd_ < 0) return systemReason();
+  regularFile_ = isRegularFile(fd_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+  return start();
+}
 
-  // Enough of the start to tell a byte order mark.
-  std::string start;
-  while (start.size() < kUtf32LittleEndianMark.size()) {
-    char chunk[4];
-    const long long got = readSome(fd_, chunk, kUtf32LittleEndianMark.size() - start.size());
-    if (got < 0) return systemReason();
-    if (got == 0) break;
-    start.append(chunk, static_cast<std::size_t>(got));
+std::optional<std::string> ScoreReader::start() {
+  encoding_ = TextEncoding::kBytes;
+  atEnd_ = false;
+  decoded_.clear();
+  carry_.clear();
+  // The first piece, whose start tells the encoding.
+  const std::optional<std::size_t> got = fill(0);
+  if (!got) return error_;
+  buffered_ = *got;
+  const std::string_view first(buffer_.get(), buffered_);
+  if (first.starts_with(kUtf32LittleEndianMark) || first.starts_with(kUtf32BigEndianMark)) {
+    return std::string(messages::kUtf32NotSupported);
   }
-  if (start.starts_with(kUtf32LittleEndianMark)) return std::string(messages::kUtf32NotSupported);
   // A byte order mark, or else the "<?" of an XML declaration in UTF-16.
   std::size_t skip = 2;
-  if (start.starts_with(kLittleEndianMark)) {
+  if (first.starts_with(kLittleEndianMark)) {
     encoding_ = TextEncoding::kUtf16LittleEndian;
-  } else if (start.starts_with(kBigEndianMark)) {
+  } else if (first.starts_with(kBigEndianMark)) {
     encoding_ = TextEncoding::kUtf16BigEndian;
-  } else if (start == "<\0?\0"sv) {
+  } else if (first.starts_with("<\0?\0"sv)) {
     encoding_ = TextEncoding::kUtf16LittleEndian;
     skip = 0;
-  } else if (start == "\0<\0?"sv) {
+  } else if (first.starts_with("\0<\0?"sv)) {
     encoding_ = TextEncoding::kUtf16BigEndian;
     skip = 0;
   }
   byteOrderMark_ = encoding_ != TextEncoding::kBytes && skip == 2;
-  if (encoding_ == TextEncoding::kBytes) {
-    buffer_ = start;
-  } else {
-    decode(start.data() + skip, start.size() - skip);
+  if (encoding_ != TextEncoding::kBytes) {
+    decoded_.clear();
+    decode(buffer_.get() + skip, buffered_ - skip);
+    buffered_ = 0;
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> ScoreReader::fill(std::size_t from) {
+  // A read may give less than asked (a pipe, a signal); the piece is filled,
+  // so that a score is cut into a few large pieces whatever its source.
+  std::size_t filled = from;
+  while (filled < kReadChunk && !atEnd_) {
+    const long long got = readSome(fd_, buffer_.get() + filled, kReadChunk - filled);
+    if (got < 0) {
+      error_ = systemReason();
+      return std::nullopt;
+    }
+    if (got == 0) atEnd_ = true;
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled - from;
 }
 
 void ScoreReader::decode(const char* bytes, std::size_t count) {
   std::size_t i = 0;
   if (!carry_.empty() && count > 0) {
     carry_.push_back(bytes[0]);
-    appendUnit(unitAt(carry_.data(), encoding_), buffer_);
+    appendUnit(unitAt(carry_.data(), encoding_), decoded_);
     carry_.clear();
     i = 1;
   }
-  for (; i + 1 < count; i += 2) appendUnit(unitAt(bytes + i, encoding_), buffer_);
+  for (; i + 1 < count; i += 2) appendUnit(unitAt(bytes + i, encoding_), decoded_);
   if (i < count) carry_.assign(1, bytes[i]);
 }
 
-bool ScoreReader::readMore() {
-  // Drop what has been handed out, so the buffer holds one read and the
-  // start of a line at most.
-  if (begin_ > 0) {
-    buffer_.erase(0, begin_);
-    searched_ -= begin_;
-    begin_ = 0;
-  }
-  // Plain bytes are read straight behind what is left; UTF-16 goes through
-  // the chunk and is decoded behind it.
-  const bool plain = encoding_ == TextEncoding::kBytes;
-  std::string& target = plain ? buffer_ : chunk_;
-  const std::size_t kept = plain ? buffer_.size() : 0;
-  target.resize(kept + kReadChunk);
-  const long long got = readSome(fd_, target.data() + kept, kReadChunk);
-  if (got < 0) {
-    error_ = systemReason();
-    target.resize(kept);
-    return false;
-  }
-  const auto count = static_cast<std::size_t>(got);
-  target.resize(kept + count);
-  if (!plain) decode(chunk_.data(), count);
-  if (count == 0) {
-    atEnd_ = true;
-    if (!carry_.empty()) {
-      error_ = messages::kHalfAUtf16Character;
-      return false;
+ScoreReader::Result ScoreReader::next(std::string_view& piece) {
+  if (encoding_ == TextEncoding::kBytes) {
+    if (buffered_ == 0) {
+      if (atEnd_) return Result::kEnd;
+      const std::optional<std::size_t> got = fill(0);
+      if (!got) return Result::kError;
+      buffered_ = *got;
+      if (buffered_ == 0) return Result::kEnd;
     }
+    piece = std::string_view(buffer_.get(), buffered_);
+    buffered_ = 0;
+    return Result::kPiece;
   }
-  return true;
+  // UTF-16: what start() decoded first, then a piece at a time.
+  if (decodedHandedOut_) {
+    decoded_.clear();
+    decodedHandedOut_ = false;
+  }
+  if (decoded_.empty()) {
+    if (atEnd_) {
+      if (!carry_.empty()) {
+        error_ = messages::kHalfAUtf16Character;
+        return Result::kError;
+      }
+      return Result::kEnd;
+    }
+    const std::optional<std::size_t> got = fill(0);
+    if (!got) return Result::kError;
+    decode(buffer_.get(), *got);
+    if (decoded_.empty()) return next(piece);
+  }
+  piece = decoded_;
+  decodedHandedOut_ = true;
+  return Result::kPiece;
 }
 
-ScoreReader::Result ScoreReader::nextLines(std::string_view& lines) {
-  for (;;) {
-    // Everything up to the last line feed buffered; no line feed lies in
-    // [begin_, searched_), so a long line is searched once.
-    const std::size_t from = std::max(begin_, searched_);
-    const std::size_t feed = std::string_view(buffer_).substr(from).rfind('\n');
-    if (feed != std::string_view::npos) {
-      const std::size_t end = from + feed + 1;
-      lines = std::string_view(buffer_).substr(begin_, end - begin_);
-      begin_ = end;
-      searched_ = end;
-      return Result::kLines;
+std::optional<std::uint64_t> ScoreReader::lineOf(std::uint64_t offset) {
+  if (!regularFile_ || !rewindFile(fd_)) return std::nullopt;
+  decodedHandedOut_ = false;
+  if (start()) return std::nullopt;
+  LineEndCounter lines;
+  std::uint64_t seen = 0;
+  std::string_view piece;
+  while (next(piece) == Result::kPiece) {
+    if (offset - seen < piece.size()) {
+      lines.add(piece.substr(0, static_cast<std::size_t>(offset - seen)));
+      return lines.countBefore(piece[static_cast<std::size_t>(offset - seen)]) + 1;
     }
-    searched_ = buffer_.size();
-    if (atEnd_) {
-      if (begin_ == buffer_.size()) return Result::kEnd;
-      lines = std::string_view(buffer_).substr(begin_);
-      begin_ = buffer_.size();
-      searched_ = begin_;
-      return Result::kLines;
-    }
-    if (!readMore()) return Result::kError;
+    lines.add(piece);
+    seen += piece.size();
   }
+  return lines.count() + 1;
 }
 
 // --- ScoreWriter ---------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Reading a score line by line and writing its transposed copy safely.
+// Reading a score in pieces and writing its transposed copy safely.
 //
 // Scores in UTF-16 (told by a byte order mark, or by an XML declaration in
 // UTF-16 where there is none) are read as a stream of bytes in
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +30,10 @@ class ScoreReader {
   // Returns the reason on failure.
   std::optional<std::string> open(const std::string& path);
 
-  enum class Result { kLines, kEnd, kError };
-  // The next whole physical lines, as many as the buffer holds (at least
-  // one), their line feeds included; the last line of the score may have
-  // none. The view lives until the next call.
-  Result nextLines(std::string_view& lines);
+  enum class Result { kPiece, kEnd, kError };
+  // The next piece of the score, cut wherever the buffer is full (UTF-16
+  // decoded as described above). The view lives until the next call.
+  Result next(std::string_view& piece);
   // The reason of a kError.
   const std::string& error() const { return error_; }
 
@@ -41,18 +41,27 @@ class ScoreReader {
   // True when a UTF-16 score starts with a byte order mark.
   bool byteOrderMark() const { return byteOrderMark_; }
 
+  // True when the score can be read again from its start (a regular file).
+  bool canReadAgain() const { return regularFile_; }
+  // The line (counted from 1) of the byte at `offset` of what next() gave,
+  // found by reading the score again; nothing when it cannot be.
+  std::optional<std::uint64_t> lineOf(std::uint64_t offset);
+
  private:
-  bool readMore();  // false on a read error
+  std::optional<std::string> start();  // reads the first bytes and tells the encoding
+  // Fills the buffer from the file; the count read, or nothing on error.
+  std::optional<std::size_t> fill(std::size_t from);
   void decode(const char* bytes, std::size_t count);
 
   int fd_ = -1;
+  bool regularFile_ = false;
   TextEncoding encoding_ = TextEncoding::kBytes;
   bool byteOrderMark_ = false;
-  std::string buffer_;  // bytes not yet handed out start at begin_
-  std::size_t begin_ = 0;
-  std::size_t searched_ = 0;  // no line feed in [begin_, searched_)
-  std::string chunk_;         // raw UTF-16 as read
-  std::string carry_;         // an odd byte of UTF-16 waiting for its pair
+  std::unique_ptr<char[]> buffer_;  // bytes as read
+  std::size_t buffered_ = 0;        // bytes in buffer_ not handed out yet
+  std::string decoded_;             // UTF-16 decoded
+  bool decodedHandedOut_ = false;
+  std::string carry_;  // an odd byte of UTF-16 waiting for its pair
   bool atEnd_ = false;
   std::string error_;
 };

@@ -33,38 +33,43 @@ class ScoreFileTest : public ::testing::Test {
     std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::vector<std::string> linesOf(const std::string& name, TextEncoding* encoding = nullptr) {
+  // Everything the reader gives, checking that it comes in pieces of
+  // bounded size.
+  std::string textOf(const std::string& name, TextEncoding* encoding = nullptr) {
     ScoreReader reader;
     EXPECT_FALSE(reader.open(path(name)));
     if (encoding) *encoding = reader.encoding();
-    std::vector<std::string> lines;
-    std::string_view text;
-    while (reader.nextLines(text) == ScoreReader::Result::kLines) {
-      EXPECT_FALSE(text.empty());
-      while (!text.empty()) {
-        const std::size_t length = std::min(text.find('\n'), text.size() - 1) + 1;
-        lines.emplace_back(text.substr(0, length));
-        text.remove_prefix(length);
-      }
+    std::string text;
+    std::string_view piece;
+    while (reader.next(piece) == ScoreReader::Result::kPiece) {
+      EXPECT_FALSE(piece.empty());
+      EXPECT_LE(piece.size(), std::size_t{3} << 18);  // a piece of UTF-16 decodes to 3 / 2
+      text += piece;
     }
-    return lines;
+    return text;
   }
 
   std::string folder_;
 };
 
-TEST_F(ScoreFileTest, ReadsPhysicalLinesWholeWithTheirEnds) {
+TEST_F(ScoreFileTest, ReadsEveryByteAndFindsTheLineOfAnyOffset) {
   const std::string longLine(3'000'000, 'x');
-  writeFile("a", std::string("one\r\n\ntwo\0zero\n", 15) + longLine + "\nlast");
-  const std::vector<std::string> lines = linesOf("a");
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "one\r\n");
-  EXPECT_EQ(lines[1], "\n");
-  EXPECT_EQ(lines[2], std::string("two\0zero\n", 9));
-  EXPECT_EQ(lines[3], longLine + "\n");
-  EXPECT_EQ(lines[4], "last");
+  const std::string file = std::string("one\r\n\ntwo\0zero\rthree\n", 22) + longLine + "\nlast";
+  writeFile("a", file);
+  EXPECT_EQ(textOf("a"), file);
+  ScoreReader reader;
+  ASSERT_FALSE(reader.open(path("a")));
+  EXPECT_TRUE(reader.canReadAgain());
+  std::string_view piece;
+  while (reader.next(piece) == ScoreReader::Result::kPiece) {
+  }
+  EXPECT_EQ(reader.lineOf(0), 1u);
+  EXPECT_EQ(reader.lineOf(4), 1u);  // the line feed of CR LF
+  EXPECT_EQ(reader.lineOf(5), 2u);
+  EXPECT_EQ(reader.lineOf(16), 4u);  // behind a lone CR
+  EXPECT_EQ(reader.lineOf(file.size() - 1), 6u);
   writeFile("empty", "");
-  EXPECT_TRUE(linesOf("empty").empty());
+  EXPECT_TRUE(textOf("empty").empty());
 }
 
 TEST_F(ScoreFileTest, Utf16IsReadAsBytesAndWrittenBackTheSame) {
@@ -78,16 +83,15 @@ TEST_F(ScoreFileTest, Utf16IsReadAsBytesAndWrittenBackTheSame) {
     }
     writeFile("in", file);
     TextEncoding encoding{};
-    const std::vector<std::string> lines = linesOf("in", &encoding);
+    const std::string text = textOf("in", &encoding);
     EXPECT_EQ(encoding,
               bigEndian ? TextEncoding::kUtf16BigEndian : TextEncoding::kUtf16LittleEndian);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(0, 3), "<a>");
-    EXPECT_EQ(lines[0].substr(lines[0].size() - 2), "\r\n");
+    EXPECT_EQ(text.substr(0, 3), "<a>");
+    EXPECT_EQ(text.substr(6, 2), "\r\n");
 
     ScoreWriter writer;
     ASSERT_FALSE(writer.create(path("out"), encoding, true));
-    for (const std::string& line : lines) ASSERT_FALSE(writer.write(line));
+    ASSERT_FALSE(writer.write(text));
     ASSERT_FALSE(writer.commit());
     EXPECT_EQ(readFile("out"), file);
   }
@@ -102,7 +106,7 @@ TEST_F(ScoreFileTest, Utf16WithoutAMarkIsToldByItsXmlDeclaration) {
     ASSERT_FALSE(reader.open(path("in")));
     EXPECT_FALSE(reader.byteOrderMark());
     std::string_view line;
-    ASSERT_EQ(reader.nextLines(line), ScoreReader::Result::kLines);
+    ASSERT_EQ(reader.next(line), ScoreReader::Result::kPiece);
     EXPECT_EQ(line, "<?x\n");
     ScoreWriter writer;
     ASSERT_FALSE(writer.create(path("out"), reader.encoding(), reader.byteOrderMark()));
@@ -117,12 +121,16 @@ TEST_F(ScoreFileTest, RefusesHalfACharacterAndUtf32) {
   ScoreReader odd;
   ASSERT_FALSE(odd.open(path("odd")));
   std::string_view line;
-  EXPECT_EQ(odd.nextLines(line), ScoreReader::Result::kError);
+  EXPECT_EQ(odd.next(line), ScoreReader::Result::kPiece);
+  EXPECT_EQ(odd.next(line), ScoreReader::Result::kError);
   EXPECT_NE(odd.error().find("half"), std::string::npos);
 
-  writeFile("utf32", std::string("\xFF\xFE\0\0<\0\0\0", 8));
-  ScoreReader utf32;
-  EXPECT_TRUE(utf32.open(path("utf32")));
+  for (const std::string& utf32 :
+       {std::string("\xFF\xFE\0\0<\0\0\0", 8), std::string("\0\0\xFE\xFF\0\0\0<", 8)}) {
+    writeFile("utf32", utf32);
+    ScoreReader reader;
+    EXPECT_EQ(reader.open(path("utf32")), "UTF-32 is not supported");
+  }
 }
 
 TEST_F(ScoreFileTest, TheOutputAppearsOnlyOnCommitWithNewFilePermissions) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "transpose/pitch_block_rewriter.h"
+#include "transpose/pitch_handler.h"
 
 namespace notavo {
 namespace {

@@ -28,16 +28,6 @@ std::int32_t digitsOf(std::string_view text);
 // nothing behind the tag (the tag reaching past the line) gives 0.
 std::int32_t numberAfterTag(std::string_view line, std::size_t column, std::string_view tag);
 
-// Where in `text` the next '<' stands that is followed by '!', '?', 'p' or
-// 'm': the only tags that can start a comment, CDATA section or processing
-// instruction, a pitch or a measure. Every other tag of a score is copied as
-// it is, so a scan may skip straight to this one. Adds to `lineFeeds` the
-// line feeds before it (before the end when there is none, giving npos).
-std::size_t findTagOfInterest(std::string_view text, std::uint64_t& lineFeeds);
-
-// The number of line feeds in `text`.
-std::uint64_t countLineFeeds(std::string_view text);
-
 }  // namespace notavo
 
 #endif  // NOTAVO_TRANSPOSE_TAG_READERS_H_

@@ -1,8 +1,9 @@
-#include "transpose/pitch_block_rewriter.h"
+#include "transpose/score_scanner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace notavo {
 namespace {
@@ -10,24 +11,51 @@ namespace {
 struct Transposed {
   std::string out;
   std::string console;
-  std::optional<RewriteFailure> failure;
+  std::optional<ScanFailure> failure;
   int lowest = 0, highest = 0;
+
+  std::string summary() const {
+    return console + "|" +
+           (failure ? std::to_string(failure->offset) + ":" +
+                          std::to_string(failure->line.value_or(0)) + ":" + failure->reason
+                    : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
+  }
 };
 
-// Feeds `score` to a rewriter line by line, as the run does.
-Transposed transpose(std::string_view score, std::int64_t key) {
-  PitchBlockRewriter rewriter(key);
+// Feeds `score` to a scanner in the given pieces, with lines counted.
+Transposed transposeInPieces(std::string_view score, std::int64_t key,
+                             const std::vector<std::size_t>& cuts) {
+  ScoreScanner scanner(key, true);
   Transposed result;
-  while (!score.empty() && !result.failure) {
-    const std::size_t feed = score.find('\n');
-    const std::size_t length = feed == std::string_view::npos ? score.size() : feed + 1;
-    result.failure = rewriter.processLine(score.substr(0, length), result.out, result.console);
-    score.remove_prefix(length);
+  std::size_t from = 0;
+  bool going = true;
+  for (const std::size_t cut : cuts) {
+    going = going && scanner.feed(score.substr(from, cut - from), result.out, result.console);
+    from = cut;
   }
-  if (!result.failure) result.failure = rewriter.finish();
-  result.lowest = rewriter.lowestPitch();
-  result.highest = rewriter.highestPitch();
+  going = going && scanner.feed(score.substr(from), result.out, result.console);
+  if (going) scanner.finish(result.out, result.console);
+  result.failure = scanner.failure();
+  result.lowest = scanner.range().lowest;
+  result.highest = scanner.range().highest;
   return result;
+}
+
+// Transposes `score` whole, and checks that it comes out the same however it
+// is cut into pieces: in two at every place, and a byte at a time.
+Transposed transpose(std::string_view score, std::int64_t key) {
+  const Transposed whole = transposeInPieces(score, key, {});
+  if (score.size() <= 4096) {
+    for (std::size_t cut = 0; cut <= score.size(); ++cut) {
+      EXPECT_EQ(transposeInPieces(score, key, {cut}).summary(), whole.summary())
+          << "cut at " << cut << " of " << score.substr(0, 80);
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t cut = 1; cut < score.size(); ++cut) everyByte.push_back(cut);
+    EXPECT_EQ(transposeInPieces(score, key, everyByte).summary(), whole.summary())
+        << "a byte at a time: " << score.substr(0, 80);
+  }
+  return whole;
 }
 
 std::string note(std::string_view step, std::string_view alter, std::string_view octave) {
@@ -38,7 +66,7 @@ std::string note(std::string_view step, std::string_view alter, std::string_view
          "</octave>\n        </pitch>\n        <duration>1</duration>\n      </note>\n";
 }
 
-TEST(PitchBlockRewriter, TheRoadOfOneNote) {
+TEST(ScoreScanner, TheRoadOfOneNote) {
   const Transposed t = transpose(note("A", "", "4"), 2);
   ASSERT_FALSE(t.failure);
   EXPECT_EQ(t.out, note("B", "", "4"));
@@ -47,7 +75,7 @@ TEST(PitchBlockRewriter, TheRoadOfOneNote) {
   EXPECT_EQ(t.highest, 57);
 }
 
-TEST(PitchBlockRewriter, RewritesStepAlterAndOctave) {
+TEST(ScoreScanner, RewritesStepAlterAndOctave) {
   struct Case {
     std::string_view step, alter, octave;
     int key;
@@ -88,7 +116,7 @@ TEST(PitchBlockRewriter, RewritesStepAlterAndOctave) {
   }
 }
 
-TEST(PitchBlockRewriter, WritesTheFixedPitchLineAndIndentsANewAlterLikeTheStep) {
+TEST(ScoreScanner, WritesTheFixedPitchLineAndIndentsANewAlterWithTheStepLinesBytes) {
   const std::string in =
       "<pitch>\r\n"
       "\t\t<step>E</step>\r\n"
@@ -99,12 +127,12 @@ TEST(PitchBlockRewriter, WritesTheFixedPitchLineAndIndentsANewAlterLikeTheStep) 
   EXPECT_EQ(t.out,
             "        <pitch>\r\n"
             "\t\t<step>F</step>\r\n"
-            "  <alter>1</alter>\r\n"
+            "\t\t<alter>1</alter>\r\n"
             "   <octave>2</octave>\r\n"
             "</pitch>\r\n");
 }
 
-TEST(PitchBlockRewriter, ADeeplyIndentedStepGetsItsWholeAlterLine) {
+TEST(ScoreScanner, ADeeplyIndentedStepGetsItsWholeAlterLine) {
   const std::string indent(700, ' ');
   const std::string in = "<pitch>\n" + indent + "<step>C</step>\n<octave>4</octave>\n</pitch>\n";
   const Transposed t = transpose(in, 1);
@@ -113,7 +141,7 @@ TEST(PitchBlockRewriter, ADeeplyIndentedStepGetsItsWholeAlterLine) {
                        "<alter>1</alter>\n<octave>4</octave>\n</pitch>\n");
 }
 
-TEST(PitchBlockRewriter, PrintsABannerForEveryMeasure) {
+TEST(ScoreScanner, PrintsABannerForEveryMeasure) {
   const std::string in =
       "  <measure number=\"7\">\n"
       "  <measure number=\"3\" width=\"120\">\n"
@@ -131,7 +159,7 @@ TEST(PitchBlockRewriter, PrintsABannerForEveryMeasure) {
             "----- measure 2 ------\n");
 }
 
-TEST(PitchBlockRewriter, RestsStrayEndTagsAndCommentsPassThrough) {
+TEST(ScoreScanner, RestsStrayEndTagsAndCommentsPassThrough) {
   const std::string in =
       "<?xml version=\"1.0\"?>\n"
       "<note><rest/><duration>4</duration></note>\n"
@@ -147,7 +175,7 @@ TEST(PitchBlockRewriter, RestsStrayEndTagsAndCommentsPassThrough) {
   EXPECT_EQ(t.highest, kHighestPitchStart);
 }
 
-TEST(PitchBlockRewriter, KeepsTheRangeOfTheInput) {
+TEST(ScoreScanner, KeepsTheRangeOfTheInput) {
   const Transposed t = transpose(note("G", "", "3") + note("E", "", "5") + note("C", "", "4"), -5);
   ASSERT_FALSE(t.failure);
   EXPECT_EQ(t.lowest, 43);
@@ -157,7 +185,7 @@ TEST(PitchBlockRewriter, KeepsTheRangeOfTheInput) {
   EXPECT_EQ(transpose(note("D", "", "8"), -1).highest, 98);
 }
 
-TEST(PitchBlockRewriter, RewritesPitchElementsInsideALine) {
+TEST(ScoreScanner, RewritesPitchElementsInsideALine) {
   struct Case {
     std::string_view in;
     int key;
@@ -197,7 +225,7 @@ TEST(PitchBlockRewriter, RewritesPitchElementsInsideALine) {
   }
 }
 
-TEST(PitchBlockRewriter, KeepsACarriageReturnBeforeAPitchTag) {
+TEST(ScoreScanner, KeepsACarriageReturnBeforeAPitchTag) {
   // Found by fuzzing: a line holding a stray CR before "<pitch>" counted as
   // a pitch line of its own and lost the CR.
   const Transposed t = transpose("\r  <pitch>\n<step>C</step><octave>4</octave></pitch>\n", 2);
@@ -205,7 +233,7 @@ TEST(PitchBlockRewriter, KeepsACarriageReturnBeforeAPitchTag) {
   EXPECT_EQ(t.out, "\r  <pitch>\n<step>D</step><octave>4</octave></pitch>\n");
 }
 
-TEST(PitchBlockRewriter, PrintsOneTraceLinePerNoteInOrderOnOneLine) {
+TEST(ScoreScanner, PrintsOneTraceLinePerNoteInOrderOnOneLine) {
   const Transposed t = transpose(
       "<measure number=\"1\"><note><pitch><step>C</step><octave>4</octave></pitch></note>"
       "<note><pitch><step>E</step><octave>4</octave></pitch></note></measure>"
@@ -218,7 +246,7 @@ TEST(PitchBlockRewriter, PrintsOneTraceLinePerNoteInOrderOnOneLine) {
             "----- measure 2 ------\n(55) 4 G  - 3 G \n");
 }
 
-TEST(PitchBlockRewriter, RefusesWhatItCannotWriteWithTheLineNumber) {
+TEST(ScoreScanner, RefusesWhatItCannotWriteWithTheLineNumber) {
   struct Case {
     std::string in;
     int key;
@@ -246,13 +274,36 @@ TEST(PitchBlockRewriter, RefusesWhatItCannotWriteWithTheLineNumber) {
       {"<pitch>\n<step\n>A</step\n\xbe<!---=><octave>4</octave></pitch>", 1, 3,
        "malformed </step>"},
       {"<pitch>\n" + std::string(70000, '\n'), 1, 1, "64 KiB"},
+      {"<pitch" + std::string(70000, ' ') + "><step>C</step><octave>4</octave></pitch>", 1, 1,
+       "64 KiB"},
+      // Markup that never closes would hide every later note.
+      {"<!-- never closed\n" + note("C", "", "4"), 1, 1, "ends inside a comment"},
+      {"x\n  <![CDATA[ open\n", 1, 2, "ends inside a CDATA section"},
+      {"\n\n\n<?pi", 1, 4, "ends inside a processing instruction"},
+      // Every kind of line end counts.
+      {"a\rb\r\n\r<pitch/>", 1, 4, "empty"},
   };
   for (const Case& c : cases) {
     const Transposed t = transpose(c.in, c.key);
     ASSERT_TRUE(t.failure) << c.in.substr(0, 80);
-    EXPECT_EQ(t.failure->line, c.line) << c.in.substr(0, 80);
+    EXPECT_EQ(t.failure->line.value_or(0), c.line) << c.in.substr(0, 80);
     EXPECT_NE(t.failure->reason.find(c.reason), std::string::npos) << t.failure->reason;
   }
+}
+
+TEST(ScoreScanner, ATagCutOverManyLinesTakesLinearTime) {
+  // Each start tag runs over 65,000 line feeds; scanning must go on from
+  // where it stopped, not from the tag, however the score is cut.
+  std::string score;
+  for (int i = 0; i < 30; ++i) {
+    score += "<note><pitch" + std::string(65000, '\n') +
+             "><step>C</step><octave>4</octave></pitch></note>";
+  }
+  std::vector<std::size_t> cuts;
+  for (std::size_t cut = 4096; cut < score.size(); cut += 4096) cuts.push_back(cut);
+  const Transposed t = transposeInPieces(score, 2, cuts);
+  ASSERT_FALSE(t.failure) << t.failure->reason;
+  EXPECT_EQ(t.console.size(), 30 * std::string("(48) 4 C  - 4 D \n").size());
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include "transpose/pitch_handler.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "messages.h"
+#include "transpose/pitch_speller.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kPitchLine = "        <pitch>";
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The content of an element without surrounding white space.
+std::string_view trimmedContent(std::string_view text, const ElementSpan& span) {
+  std::size_t first = span.contentStart, last = span.contentEnd;
+  while (first < last && isSpace(text[first])) ++first;
+  while (last > first && isSpace(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// The physical line of an element that stands alone on it: where it starts,
+// where its line feed stands (npos for a last line without one), and where
+// the next line starts.
+struct LineAround {
+  std::size_t start, feed, next;
+};
+
+// The line around [start, end) when that is all there is on its line, but
+// for blanks before it and blanks and a carriage return behind it.
+std::optional<LineAround> lineStoodAlone(std::string_view text, bool textStartsLine,
+                                         std::size_t start, std::size_t end) {
+  std::size_t lineStart = start;
+  while (lineStart > 0 && isBlank(text[lineStart - 1])) --lineStart;
+  if (lineStart > 0 ? text[lineStart - 1] != '\n' : !textStartsLine) return std::nullopt;
+  std::size_t feed = end;
+  while (feed < text.size() && (isBlank(text[feed]) || text[feed] == '\r')) ++feed;
+  if (feed == text.size()) return LineAround{lineStart, std::string_view::npos, feed};
+  if (text[feed] != '\n') return std::nullopt;
+  return LineAround{lineStart, feed, feed + 1};
+}
+
+// The line end of a line: CR LF, LF, or nothing for a last line without one.
+std::string_view lineEnding(std::string_view text, const LineAround& line) {
+  if (line.feed == std::string_view::npos) return {};
+  if (line.feed > line.start && text[line.feed - 1] == '\r') return "\r\n";
+  return "\n";
+}
+
+}  // namespace
+
+std::optional<ReadFailure> transposePitch(std::string_view text, bool textStartsLine,
+                                          const PitchElement& pitch, std::size_t closeStart,
+                                          std::int64_t key, EditList& edits, std::string& console,
+                                          PitchRange& range) {
+  if (!pitch.step) return ReadFailure{closeStart, std::string(messages::kNoStep)};
+  if (!pitch.octave) return ReadFailure{closeStart, std::string(messages::kNoOctave)};
+  const ElementSpan& step = *pitch.step;
+  const ElementSpan& octave = *pitch.octave;
+
+  WrittenPitch written{
+      trimmedContent(text, step), {}, pitch.alter.has_value(), trimmedContent(text, octave)};
+  if (pitch.alter) written.alter = trimmedContent(text, *pitch.alter);
+  const auto respelled = respell(written, key);
+  if (const auto* failure = std::get_if<SpellingFailure>(&respelled)) {
+    const std::size_t at = failure->fault == SpellingFault::kStep     ? step.start
+                           : failure->fault == SpellingFault::kAlter  ? pitch.alter->start
+                           : failure->fault == SpellingFault::kOctave ? octave.start
+                                                                      : pitch.start;
+    return ReadFailure{at, failure->reason};
+  }
+  const RespelledPitch& note = std::get<RespelledPitch>(respelled);
+  range.highest = std::max(range.highest, note.pitchNumber);
+  range.lowest = std::min(range.lowest, note.pitchNumber);
+  appendTraceLine(note, console);
+
+  const std::size_t letterAt = static_cast<std::size_t>(written.step.data() - text.data());
+  const std::size_t digitAt = static_cast<std::size_t>(written.octave.data() - text.data());
+  const char newLetter = note.newName.letter();
+  const char newDigit = static_cast<char>('0' + note.newOctave);
+  edits.add(letterAt, 1, {std::string_view(&newLetter, 1)});
+  edits.add(digitAt, written.octave.size(), {std::string_view(&newDigit, 1)});
+
+  const std::string& newAlter = note.newAlter;
+  const std::optional<LineAround> stepLine =
+      lineStoodAlone(text, textStartsLine, step.start, step.end);
+  if (stepLine) {
+    // One tag a line: the old alter goes with its line, a new one is a line of
+    // its own below the step, indented with the step line's own bytes.
+    if (pitch.alter) {
+      const ElementSpan& old = *pitch.alter;
+      if (const auto line = lineStoodAlone(text, textStartsLine, old.start, old.end)) {
+        edits.add(line->start, line->next - line->start, {});
+      } else {
+        edits.add(old.start, old.end - old.start, {});
+      }
+    }
+    if (!newAlter.empty()) {
+      const std::string_view indent = text.substr(stepLine->start, step.start - stepLine->start);
+      edits.add(stepLine->next, 0,
+                {indent, "<alter>", newAlter, "</alter>", lineEnding(text, *stepLine)});
+    }
+  } else if (pitch.alter && !newAlter.empty()) {
+    const ElementSpan& old = *pitch.alter;
+    edits.add(old.contentStart, old.contentEnd - old.contentStart, {newAlter});
+  } else if (pitch.alter) {
+    edits.add(pitch.alter->start, pitch.alter->end - pitch.alter->start, {});
+  } else if (!newAlter.empty()) {
+    edits.add(step.end, 0, {"<alter>", newAlter, "</alter>"});
+  }
+
+  // A "<pitch>" line of its own is written as eight spaces and the tag; it
+  // ends as the step line does.
+  if (const auto line = lineStoodAlone(text, textStartsLine, pitch.start, pitch.tagEnd)) {
+    std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
+    if (ending.empty()) ending = lineEnding(text, *line);
+    edits.add(line->start, line->next - line->start, {kPitchLine, ending});
+  }
+  return std::nullopt;
+}
+
+}  // namespace notavo

@@ -1,0 +1,44 @@
+// What a pitch element that has been read becomes: the trace line on the
+// console, and the edits that respell it in the score while keeping its
+// layout.
+#ifndef NOTAVO_TRANSPOSE_PITCH_HANDLER_H_
+#define NOTAVO_TRANSPOSE_PITCH_HANDLER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "transpose/edit_list.h"
+#include "transpose/pitch_reader.h"
+
+namespace notavo {
+
+// Start values of the range: the low end never rises above C in octave 8.
+inline constexpr int kLowestPitchStart = 96;
+inline constexpr int kHighestPitchStart = 0;
+
+// The lowest and highest note of the score as read.
+struct PitchRange {
+  int lowest = kLowestPitchStart;
+  int highest = kHighestPitchStart;
+};
+
+// The pitch element `pitch` of `text`, whose end tag starts at `closeStart`,
+// moved by `key` semitones: its trace line is appended to `console`, its
+// edits to `edits` and its pitch to `range`. `textStartsLine` tells whether
+// the byte before `text` ends a line (or there is none).
+//
+// The step letter and the octave digit change, and the alter element is
+// inserted, removed or given its new value. Where the step stands on a line
+// of its own the alter element is a line of its own too, indented like the
+// step, and a "<pitch>" line of its own is written as eight spaces and the
+// tag.
+std::optional<ReadFailure> transposePitch(std::string_view text, bool textStartsLine,
+                                          const PitchElement& pitch, std::size_t closeStart,
+                                          std::int64_t key, EditList& edits, std::string& console,
+                                          PitchRange& range);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_PITCH_HANDLER_H_

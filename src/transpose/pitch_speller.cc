@@ -1,0 +1,146 @@
+#include "transpose/pitch_speller.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "messages.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr int kLowestOctave = 0;
+constexpr int kHighestOctave = 9;
+// An alter beyond this many semitones is not a spelling of any note.
+constexpr int kLargestAlter = 1000;
+
+// An octave from 0 to 9 written as an integer: an optional plus sign, then
+// digits. The octave is one digit, as every exporter writes it; "04" or "+4"
+// mean the same and are rewritten as one digit.
+std::optional<int> parseOctave(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
+  return text[0] - '0';
+}
+
+// An alter value, a decimal number of semitones: its whole part (toward zero)
+// and the digits of its fraction, which keeps the sign of the whole value.
+struct AlterValue {
+  int whole = 0;
+  bool negative = false;
+  std::string fraction;  // without trailing zeros; empty for a whole number
+};
+
+std::optional<AlterValue> parseAlter(std::string_view text) {
+  AlterValue value;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) value.negative = text[i++] == '-';
+  bool anyDigit = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    anyDigit = true;
+    value.whole = std::min(value.whole * 10 + (text[i] - '0'), kLargestAlter + 1);
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      anyDigit = true;
+      value.fraction.push_back(text[i]);
+    }
+  }
+  if (!anyDigit || i != text.size() || value.whole > kLargestAlter) return std::nullopt;
+  while (!value.fraction.empty() && value.fraction.back() == '0') value.fraction.pop_back();
+  if (value.negative) value.whole = -value.whole;
+  return value;
+}
+
+// The alter a transposed note gets: the table's accidental (0 or 1) plus the
+// fraction the note had, so that a microtone keeps its quarter or third.
+// Empty when the note is a plain natural.
+std::string composeAlter(int accidental, const AlterValue& old) {
+  if (old.fraction.empty()) return accidental == 0 ? std::string() : std::string("1");
+  if (!old.negative) return std::to_string(accidental) + "." + old.fraction;
+  if (accidental == 0) return "-0." + old.fraction;
+  // 1 - 0.f: the tens complement of the fraction's digits. The last digit is
+  // not zero, so it alone is taken from ten and every other digit from nine.
+  std::string digits = old.fraction;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const int from = i + 1 == digits.size() ? 10 : 9;
+    digits[i] = static_cast<char>('0' + from - (digits[i] - '0'));
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return "0." + digits;
+}
+
+// A note name (at most three bytes) padded to two, written at `at`; gives
+// where the next byte goes.
+std::size_t appendPadded(std::array<char, 48>& line, std::size_t at, std::string_view name) {
+  for (std::size_t i = 0; i < name.size() && i < 3; ++i) line[at++] = name[i];
+  for (std::size_t i = name.size(); i < 2; ++i) line[at++] = ' ';
+  return at;
+}
+
+SpellingFailure failure(SpellingFault fault, std::string_view reason) {
+  return SpellingFailure{fault, std::string(reason)};
+}
+
+}  // namespace
+
+std::variant<RespelledPitch, SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t key) {
+  const std::optional<int> letterIndex =
+      pitch.step.size() == 1 ? noteIndexOf(makeNoteName(pitch.step[0])) : std::nullopt;
+  if (!letterIndex) return failure(SpellingFault::kStep, messages::kBadStep);
+  const std::optional<int> octave = parseOctave(pitch.octave);
+  if (!octave) return failure(SpellingFault::kOctave, messages::kBadOctave);
+
+  RespelledPitch result;
+  AlterValue alter;
+  char accidental = '\0';
+  if (pitch.hasAlter) {
+    const std::optional<AlterValue> parsed = parseAlter(pitch.alter);
+    if (!parsed) return failure(SpellingFault::kAlter, messages::kBadAlter);
+    alter = *parsed;
+    // The trace names the note as written: "1" shows as a sharp, anything
+    // else by its first character (a flat as '-').
+    accidental = pitch.alter[0] == '1' ? '+' : pitch.alter[0];
+  }
+  result.oldName = makeNoteName(pitch.step[0], accidental);
+  result.oldOctave = *octave;
+  result.pitchNumber = *letterIndex + alter.whole + kSemitonesPerOctave * *octave;
+
+  const ShiftedNote shifted = shiftNote(static_cast<int>(floorMod(result.pitchNumber, 12)),
+                                        floorDiv(result.pitchNumber, 12), key);
+  if (shifted.octave < kLowestOctave || shifted.octave > kHighestOctave) {
+    return SpellingFailure{SpellingFault::kOctaveOutOfRange,
+                           messages::octaveOutOfRange(shifted.octave)};
+  }
+  result.newOctave = shifted.octave;
+  result.newName = noteNameAt(shifted.index);
+  result.newAlter = composeAlter(result.newName.accidental() == '+' ? 1 : 0, alter);
+  return result;
+}
+
+void appendTraceLine(const RespelledPitch& pitch, std::string& console) {
+  // Put together on the stack and appended at once.
+  std::array<char, 48> trace{};
+  std::size_t used = 0;
+  trace[used++] = '(';
+  used = static_cast<std::size_t>(
+      std::to_chars(trace.data() + used, trace.data() + 16, pitch.pitchNumber).ptr - trace.data());
+  trace[used++] = ')';
+  trace[used++] = ' ';
+  trace[used++] = static_cast<char>('0' + pitch.oldOctave);
+  trace[used++] = ' ';
+  used = appendPadded(trace, used, pitch.oldName.text());
+  trace[used++] = ' ';
+  trace[used++] = '-';
+  trace[used++] = ' ';
+  trace[used++] = static_cast<char>('0' + pitch.newOctave);
+  trace[used++] = ' ';
+  used = appendPadded(trace, used, pitch.newName.text());
+  trace[used++] = '\n';
+  console.append(trace.data(), used);
+}
+
+}  // namespace notavo

@@ -1,0 +1,53 @@
+// The note arithmetic of a transposition: a written pitch (step, alter,
+// octave) moved by a number of semitones and spelled anew from the note
+// table, with the trace line that shows it.
+#ifndef NOTAVO_TRANSPOSE_PITCH_SPELLER_H_
+#define NOTAVO_TRANSPOSE_PITCH_SPELLER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "transpose/note_table.h"
+
+namespace notavo {
+
+// A pitch as written: the contents of its step, alter and octave elements,
+// without surrounding white space. `hasAlter` tells an absent alter from an
+// empty one.
+struct WrittenPitch {
+  std::string_view step;
+  std::string_view alter;
+  bool hasAlter = false;
+  std::string_view octave;
+};
+
+// The same pitch moved and spelled anew.
+struct RespelledPitch {
+  int pitchNumber = 0;  // of the pitch as written: semitones from C in octave 0
+  int oldOctave = 0;
+  NoteName oldName;  // as the trace names it: the letter and the alter's first character
+  std::int64_t newOctave = 0;
+  NoteName newName;      // from the note table: sharps only
+  std::string newAlter;  // the new alter's text; empty for a plain natural
+};
+
+// Which part of a written pitch cannot be read, or cannot be moved.
+enum class SpellingFault { kStep, kAlter, kOctave, kOctaveOutOfRange };
+struct SpellingFailure {
+  SpellingFault fault;
+  std::string reason;
+};
+
+// Moves `pitch` by `key` semitones. Every spelling is read at its true pitch
+// (flats, E and B sharp, double accidentals); a microtone keeps its fraction.
+std::variant<RespelledPitch, SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t key);
+
+// Appends the trace line of a note, "(57) 4 A  - 5 C \n": the pitch number,
+// the old octave and name, the new octave and name, names padded to two.
+void appendTraceLine(const RespelledPitch& pitch, std::string& console);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_PITCH_SPELLER_H_

@@ -1,0 +1,259 @@
+#include "transpose/score_scanner.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "messages.h"
+#include "transpose/tag_readers.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kMeasureTag = "<measure number";
+// Blanks that start a line are held back while a "<pitch>" may follow them
+// on that line; indentation longer than this is let go.
+constexpr std::size_t kLongestIndent = 64 * 1024;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isNameEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/';
+}
+
+// True when `text` is shorter than `literal` and starts it: the bytes that
+// decide have not come yet.
+bool cutShortOf(std::string_view text, std::string_view literal) {
+  return text.size() < literal.size() && literal.starts_with(text);
+}
+
+// A tag of interest at the start of `rest` that cannot be told yet.
+bool tagIsCut(std::string_view rest) {
+  if (rest.size() == 1) return true;
+  switch (rest[1]) {
+    case '!':
+      return cutShortOf(rest, "<!--") || cutShortOf(rest, "<![CDATA[");
+    case 'p':
+      return cutShortOf(rest, "<pitch ");  // the byte behind the name decides
+    case 'm':
+      return cutShortOf(rest, kMeasureTag);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ScoreScanner::ScoreScanner(std::int64_t key, bool countLines)
+    : key_(key), countLines_(countLines) {}
+
+bool ScoreScanner::fail(std::string_view text, std::size_t at, std::string reason) {
+  failure_ = ScanFailure{heldOffset_ + at, std::move(reason), std::nullopt};
+  if (countLines_) {
+    LineEndCounter lines = releasedLines_;
+    lines.add(text.substr(0, at));
+    const bool lineFeedNext = at < text.size() && text[at] == '\n';
+    failure_->line = lines.countBefore(lineFeedNext ? '\n' : '\0') + 1;
+  }
+  return false;
+}
+
+bool ScoreScanner::feed(std::string_view piece, std::string& out, std::string& console) {
+  if (failure_) return false;
+  std::string_view text = piece;
+  if (!held_.empty()) {
+    held_.append(piece);
+    text = held_;
+  }
+  if (!scan(text, false, console)) return false;
+  const std::size_t keep = holdFrom(text);
+  if (!release(text, keep, out)) return false;
+  if (held_.empty()) {
+    held_.assign(text.substr(keep));
+  } else {
+    held_.erase(0, keep);
+  }
+  pos_ -= keep;
+  if (pitch_) pitch_->shiftBack(keep);
+  return true;
+}
+
+bool ScoreScanner::finish(std::string& out, std::string& console) {
+  if (failure_) return false;
+  const std::string_view text = held_;
+  if (!scan(text, true, console)) return false;
+  if (pitch_) return fail(text, pitch_->start, std::string(messages::kEndsInsidePitch));
+  if (markup_ != Markup::kNone) {
+    // Named where it opened, which may lie in bytes let go long ago.
+    failure_ =
+        ScanFailure{markupOpenedAt_,
+                    std::string(markup_ == Markup::kComment ? messages::kEndsInsideComment
+                                : markup_ == Markup::kCData ? messages::kEndsInsideCData
+                                                            : messages::kEndsInsideInstruction),
+                    markupOpenedLine_};
+    if (countLines_ && !failure_->line) {
+      LineEndCounter lines = releasedLines_;
+      lines.add(text.substr(0, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_)));
+      failure_->line = lines.countBefore('\0') + 1;
+    }
+    return false;
+  }
+  if (!release(text, text.size(), out)) return false;
+  held_.clear();
+  pos_ = 0;
+  return true;
+}
+
+bool ScoreScanner::release(std::string_view text, std::size_t end, std::string& out) {
+  if (!edits_.applyTo(text, end, out)) {
+    return fail(text, 0, std::string(messages::kOverlappingEdits));
+  }
+  if (countLines_) {
+    // The line of open markup is taken before its start is let go.
+    if (markup_ != Markup::kNone && !markupOpenedLine_ && markupOpenedAt_ < heldOffset_ + end) {
+      LineEndCounter lines = releasedLines_;
+      lines.add(text.substr(0, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_)));
+      markupOpenedLine_ = lines.countBefore('\0') + 1;
+    }
+    releasedLines_.add(text.substr(0, end));
+  }
+  if (end > 0) heldStartsLine_ = text[end - 1] == '\n';
+  heldOffset_ += end;
+  return true;
+}
+
+std::size_t ScoreScanner::lineStartBefore(std::string_view text, std::size_t at) const {
+  std::size_t start = at;
+  while (start > 0 && isBlank(text[start - 1]) && at - start < kLongestIndent) --start;
+  if (start == 0) return heldStartsLine_ ? 0 : at;
+  return text[start - 1] == '\n' ? start : at;
+}
+
+std::size_t ScoreScanner::holdFrom(std::string_view text) const {
+  if (pitch_) return lineStartBefore(text, pitch_->start);
+  if (cutTag_) return lineStartBefore(text, pos_);
+  if (markup_ != Markup::kNone || measure_) return pos_;
+  return lineStartBefore(text, text.size());
+}
+
+bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, std::string& console) {
+  MeasureNumber& number = *measure_;
+  for (; pos_ < text.size(); ++pos_) {
+    const char c = text[pos_];
+    if (c == '>' || c == '<' || c == '\n') break;
+    if (number.skip > 0) {
+      --number.skip;
+    } else if (c >= '0' && c <= '9' && !number.saturated) {
+      // As digitsOf reads them: every digit joined, stopping at the largest
+      // value there is.
+      const int digit = c - '0';
+      constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+      if (number.value > (kMax - digit) / 10) {
+        number.value = kMax;
+        number.saturated = true;
+      } else {
+        number.value = number.value * 10 + digit;
+      }
+    }
+  }
+  if (pos_ == text.size() && !atEnd) return false;
+  console.append(messages::kMeasureBannerStart);
+  console.append(std::to_string(number.value));
+  console.append(messages::kMeasureBannerEnd);
+  measure_.reset();
+  return true;
+}
+
+bool ScoreScanner::scan(std::string_view text, bool atEnd, std::string& console) {
+  cutTag_ = false;
+  for (;;) {
+    if (measure_) {
+      if (!readMeasureNumber(text, atEnd, console)) return true;
+      continue;
+    }
+    if (markup_ != Markup::kNone) {
+      const std::string_view terminator = markup_ == Markup::kComment ? "-->"
+                                          : markup_ == Markup::kCData ? "]]>"
+                                                                      : "?>";
+      const std::size_t close = text.find(terminator, pos_);
+      if (close == std::string_view::npos) {
+        // The next piece may finish a terminator begun here.
+        const std::size_t keep = terminator.size() - 1;
+        if (text.size() >= keep) pos_ = std::max(pos_, text.size() - keep);
+        return true;
+      }
+      pos_ = close + terminator.size();
+      markup_ = Markup::kNone;
+      continue;
+    }
+    if (pitch_) {
+      // Nothing past the longest pitch element is looked at, so where the
+      // pieces are cut never changes the outcome.
+      const std::string_view window =
+          text.substr(0, std::min(text.size(), pitch_->start + kLongestPitchElement));
+      std::size_t closeStart = 0;
+      ReadFailure readFailure;
+      const ReadResult result = readPitchElement(window, *pitch_, pos_, closeStart, readFailure);
+      if (result == ReadResult::kFailed) return fail(text, readFailure.at, readFailure.reason);
+      if (result == ReadResult::kNeedMore) {
+        if (window.size() < text.size()) {
+          return fail(text, pitch_->start, std::string(messages::kPitchTooLong));
+        }
+        return true;
+      }
+      if (auto failure = transposePitch(text, heldStartsLine_, *pitch_, closeStart, key_, edits_,
+                                        console, range_)) {
+        return fail(text, failure->at, failure->reason);
+      }
+      pitch_.reset();
+      continue;
+    }
+
+    const std::size_t lt = findTagOfInterest(text, pos_);
+    if (lt == std::string_view::npos) {
+      pos_ = text.size();
+      return true;
+    }
+    const std::string_view rest = text.substr(lt);
+    if (!atEnd && tagIsCut(rest)) {
+      pos_ = lt;
+      cutTag_ = true;
+      return true;
+    }
+    if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[") || rest.starts_with("<?")) {
+      markup_ = rest[1] == '?'   ? Markup::kProcessingInstruction
+                : rest[2] == '-' ? Markup::kComment
+                                 : Markup::kCData;
+      markupOpenedAt_ = heldOffset_ + lt;
+      markupOpenedLine_.reset();
+      pos_ = lt + (rest[1] == '?' ? 2 : rest[2] == '-' ? 4 : 9);
+      continue;
+    }
+    if (rest.starts_with("<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
+      const std::string_view window =
+          text.substr(0, std::min(text.size(), lt + kLongestPitchElement));
+      ReadFailure readFailure;
+      const StartTag tag = readPitchStartTag(window, lt + 6, readFailure);
+      if (tag.result == ReadResult::kFailed) return fail(text, readFailure.at, readFailure.reason);
+      if (tag.result == ReadResult::kNeedMore) {
+        if (window.size() < text.size()) {
+          return fail(text, lt, std::string(messages::kPitchTooLong));
+        }
+        if (atEnd) return fail(text, lt, std::string(messages::kEndsInsidePitch));
+        pos_ = lt;
+        cutTag_ = true;
+        return true;
+      }
+      pitch_ = PitchElement{lt, tag.end, std::nullopt, std::nullopt, std::nullopt, false};
+      pos_ = tag.end;
+      continue;
+    }
+    if (rest.starts_with(kMeasureTag)) {
+      measure_ = MeasureNumber{};
+      pos_ = lt + kMeasureTag.size();
+      continue;
+    }
+    pos_ = lt + 1;
+  }
+}
+
+}  // namespace notavo

@@ -1,0 +1,92 @@
+// The one pass over a score: finds the elements of interest in the bytes as
+// they stream by (pitch elements, measure tags, and the comments, CDATA
+// sections and processing instructions that hide tags), hands each to its
+// handler, and lets every byte go to the output once nothing more can change
+// it. The score may arrive in pieces cut anywhere; only an open pitch element
+// (at most 64 KiB), a tag cut by the end of a piece and the blanks that start
+// a line are ever held back.
+#ifndef NOTAVO_TRANSPOSE_SCORE_SCANNER_H_
+#define NOTAVO_TRANSPOSE_SCORE_SCANNER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "transpose/edit_list.h"
+#include "transpose/pitch_handler.h"
+#include "transpose/pitch_reader.h"
+#include "transpose/tag_search.h"
+
+namespace notavo {
+
+// Why a score cannot be transposed, and where that shows: the offset of the
+// byte in the score, and its line (counted from 1) when lines are counted.
+struct ScanFailure {
+  std::uint64_t offset = 0;
+  std::string reason;
+  std::optional<std::uint64_t> line;
+};
+
+class ScoreScanner {
+ public:
+  // `countLines`: keep count of the line ends let go, so that a failure
+  // carries its line; without it the caller finds the line from the offset.
+  explicit ScoreScanner(std::int64_t key, bool countLines = false);
+
+  // Takes the next piece of the score. Appends to `out` the transposed bytes
+  // that are settled, and to `console` the measure banners and one trace line
+  // per note. False once the score cannot be transposed (see failure()).
+  bool feed(std::string_view piece, std::string& out, std::string& console);
+
+  // The end of the score: lets go of what is held. False when the score ends
+  // inside a pitch element, comment, CDATA section or processing instruction.
+  bool finish(std::string& out, std::string& console);
+
+  const std::optional<ScanFailure>& failure() const { return failure_; }
+  const PitchRange& range() const { return range_; }
+
+ private:
+  enum class Markup { kNone, kComment, kCData, kProcessingInstruction };
+  // A measure tag whose number is still being read, digit by digit.
+  struct MeasureNumber {
+    std::int32_t value = 0;
+    int skip = 2;  // the two bytes of '="' behind "<measure number"
+    bool saturated = false;
+  };
+
+  // Scans `text` on from pos_; false on failure. `atEnd`: nothing follows.
+  bool scan(std::string_view text, bool atEnd, std::string& console);
+  // Reads the measure number on from pos_; false while the tag goes on.
+  bool readMeasureNumber(std::string_view text, bool atEnd, std::string& console);
+  // Where the bytes that must be held back start.
+  std::size_t holdFrom(std::string_view text) const;
+  // The start of the blanks before `at` when they begin a line, else `at`.
+  std::size_t lineStartBefore(std::string_view text, std::size_t at) const;
+  bool release(std::string_view text, std::size_t end, std::string& out);
+  bool fail(std::string_view text, std::size_t at, std::string reason);
+
+  std::int64_t key_;
+  bool countLines_;
+  PitchRange range_;
+  EditList edits_;
+
+  std::string held_;              // bytes not let go yet; the text scanned starts here
+  std::uint64_t heldOffset_ = 0;  // offset in the score of the held bytes
+  bool heldStartsLine_ = true;    // the byte before them ends a line, or there is none
+  LineEndCounter releasedLines_;  // line ends let go, when counting
+  std::size_t pos_ = 0;           // where scanning goes on
+
+  Markup markup_ = Markup::kNone;
+  std::uint64_t markupOpenedAt_ = 0;               // offset in the score
+  std::optional<std::uint64_t> markupOpenedLine_;  // its line, when counting
+  std::optional<PitchElement> pitch_;
+  bool cutTag_ = false;  // a tag at pos_ is cut by the end of the text
+  std::optional<MeasureNumber> measure_;
+  std::optional<ScanFailure> failure_;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_SCORE_SCANNER_H_

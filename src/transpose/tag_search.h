@@ -1,0 +1,38 @@
+// The vector searches of the hot path: the next tag the scanner must look at,
+// and the line ends before a place, for failure messages.
+#ifndef NOTAVO_TRANSPOSE_TAG_SEARCH_H_
+#define NOTAVO_TRANSPOSE_TAG_SEARCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace notavo {
+
+// Where, at or after `from`, the next '<' stands that is followed by '!', '?',
+// 'p' or 'm' (the only tags that can start a comment, CDATA section,
+// processing instruction, pitch or measure), or a '<' that is the last byte of
+// `text`, whose next byte is not known yet; npos when there is none. Uses
+// AVX2 where the processor has it, SSE2 otherwise.
+std::size_t findTagOfInterest(std::string_view text, std::size_t from);
+
+// Counts line ends: a line feed, or a carriage return not followed by one.
+// Feed it a text in pieces and it counts as if given the whole.
+class LineEndCounter {
+ public:
+  void add(std::string_view text);
+  // Line ends in everything added; a carriage return at the very end counts.
+  std::uint64_t count() const { return count_ + (carriageReturnLast_ ? 1 : 0); }
+  // Line ends in everything added, when `next` is the byte that follows.
+  std::uint64_t countBefore(char next) const {
+    return count_ + (carriageReturnLast_ && next != '\n' ? 1 : 0);
+  }
+
+ private:
+  std::uint64_t count_ = 0;
+  bool carriageReturnLast_ = false;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_TAG_SEARCH_H_

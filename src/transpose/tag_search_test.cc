@@ -1,0 +1,68 @@
+#include "transpose/tag_search.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace notavo {
+namespace {
+
+TEST(TagSearch, FindsOnlyTheTagsThatMatter) {
+  struct Case {
+    std::string_view text;
+    std::size_t from, at;
+  };
+  const Case cases[] = {
+      {"", 0, std::string_view::npos},
+      {"<note>\n<duration>1</duration>\n", 0, std::string_view::npos},
+      {"<note>\n  <pitch>\n", 0, 9},
+      {"</pitch>\n<measure number=\"2\">", 0, 9},
+      {"\n\n<!-- c -->", 0, 2},
+      {"<?xml version=\"1.0\"?>", 0, 0},
+      {"<?xml version=\"1.0\"?>", 1, std::string_view::npos},
+      {"text ends in <", 0, 13},  // its next byte is not known yet
+      {"a long line of plain text, far past thirty-two bytes\n<type>whole</type>\n  <pitch>", 0,
+       74},
+      {"0123456789abcde<pitch>", 0, 15},  // a '<' in the last byte of a block of sixteen
+      {"0123456789abcdef0123456789abcde<m", 0, 31},
+      {"0123456789abcdef0123456789abcdef<m", 3, 32},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findTagOfInterest(c.text, c.from), c.at) << c.text;
+}
+
+TEST(TagSearch, AgreesWithAByteByByteSearch) {
+  std::mt19937 random(7);
+  const std::string_view alphabet = "<<<pm!?\nx/";
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 120, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::size_t from = text.empty() ? 0 : random() % text.size();
+    std::size_t expected = std::string_view::npos;
+    for (std::size_t i = from; i < text.size(); ++i) {
+      if (text[i] == '<' && (i + 1 == text.size() || std::string_view("!?pm").find(text[i + 1]) !=
+                                                         std::string_view::npos)) {
+        expected = i;
+        break;
+      }
+    }
+    ASSERT_EQ(findTagOfInterest(text, from), expected) << text;
+  }
+}
+
+TEST(TagSearch, CountsEveryKindOfLineEndHoweverTheTextIsCut) {
+  const std::string text = "a\nb\r\nc\rd\r\r\n\ne\r";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    LineEndCounter counter;
+    counter.add(std::string_view(text).substr(0, cut));
+    counter.add(std::string_view(text).substr(cut));
+    EXPECT_EQ(counter.count(), 7u) << cut;
+  }
+  LineEndCounter counter;
+  counter.add("a\r");
+  EXPECT_EQ(counter.countBefore('\n'), 0u);  // CR LF is one line end, not yet complete
+  EXPECT_EQ(counter.countBefore('b'), 1u);
+}
+
+}  // namespace
+}  // namespace notavo
