@@ -1,70 +1,108 @@
 #!/usr/bin/env bash
-# Times notavo against cat on a large score, in alternation on the same file.
+# Times notavo against cat on large scores, in alternation on the same file,
+# idle and with one other core kept busy.
 #
-# The score is made by repeating the measures of SCORE (default: the example)
-# until it is about SIZE_MB megabytes (default 100). notavo transposes it up
-# a minor third with its console to /dev/null; cat copies it to a new file.
-# Prints the median of RUNS runs of each (default 7), MB/s, their ratio and
+# Each score is made by repeating the measures of a SCORE until it is about
+# SIZE_MB megabytes (default 100). notavo transposes it up a minor third with
+# its console to /dev/null; cat copies it to a new file. Before every timed
+# run the output of both is deleted, so neither pays for putting an older
+# file away. For each score it prints the median of RUNS runs of each
+# (default 11), their ratio, the same with a busy loop on another core, and
 # notavo's peak resident memory.
 #
-# Usage: bench/against_cat.sh [SCORE] [SIZE_MB] [RUNS]   (after building into build/)
+# Usage: bench/against_cat.sh [SIZE_MB] [RUNS] [SCORE...]   (after building into build/)
+# Without scores: the example and the five real scores of ../shared/corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-score=$(realpath "${1:-$root/examples/ode_to_joy.musicxml}")
-size_mb=${2:-100}
-runs=${3:-7}
+size_mb=${1:-100}
+runs=${2:-11}
+shift $(($# < 2 ? $# : 2))
 notavo=${NOTAVO:-$root/build/notavo}
+corpus=$root/../shared/corpus
+scores=("$@")
+if [ ${#scores[@]} -eq 0 ]; then
+  scores=("$root/examples/ode_to_joy.musicxml")
+  for name in Dichterliebe01 ScottJoplin_The_Entertainer JohannSebastianBach_Air \
+    JohannSebastianBach_Air.crlf MuzioClementi_SonatinaOpus36No1_Part1; do
+    [ -f "$corpus/$name.musicxml" ] && scores+=("$corpus/$name.musicxml")
+  done
+fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+busy_pid=""
+trap '[ -n "$busy_pid" ] && kill "$busy_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The measures of the first part, whole lines, repeated; the head and the
 # tail of the score around them.
-first=$(grep -n -m1 '<measure' "$score" | cut -d: -f1 || true)
-last=$(grep -n -m1 '</part>' "$score" | cut -d: -f1 || true)
-if [ -z "$first" ] || [ -z "$last" ] || [ "$first" -ge "$last" ]; then
-  echo "$score: needs measures on lines of their own" >&2
-  exit 1
-fi
-sed -n "${first},$((last - 1))p" "$score" >"$work/measures"
-measure_bytes=$(wc -c <"$work/measures")
-repeats=$((size_mb * 1048576 / measure_bytes + 1))
-{
-  sed -n "1,$((first - 1))p" "$score"
-  # Doubling keeps this quick for a few hundred megabytes.
-  cp "$work/measures" "$work/block"
-  n=1
-  while [ $((n * 2)) -le "$repeats" ]; do
-    cat "$work/block" "$work/block" >"$work/block2" && mv "$work/block2" "$work/block"
-    n=$((n * 2))
-  done
-  cat "$work/block"
-  for ((i = n; i < repeats; i++)); do cat "$work/measures"; done
-  sed -n "$last,\$p" "$score"
-} >"$work/big.musicxml"
-rm -f "$work/block"
-bytes=$(wc -c <"$work/big.musicxml")
-notes=$(grep -o '<pitch>' "$work/big.musicxml" | wc -l)
-awk -v b="$bytes" -v n="$notes" -v s="$(basename "$score")" \
-  'BEGIN { printf "score: %s repeated to %.0f MB, %d notes\n", s, b / 1048576, n }'
+make_big() {
+  local score=$1 first last repeats n
+  first=$(grep -n -m1 '<measure' "$score" | cut -d: -f1 || true)
+  last=$(grep -n -m1 '</part>' "$score" | cut -d: -f1 || true)
+  if [ -z "$first" ] || [ -z "$last" ] || [ "$first" -ge "$last" ]; then
+    echo "$score: needs measures on lines of their own" >&2
+    return 1
+  fi
+  sed -n "${first},$((last - 1))p" "$score" >"$work/measures"
+  repeats=$((size_mb * 1048576 / $(wc -c <"$work/measures") + 1))
+  {
+    sed -n "1,$((first - 1))p" "$score"
+    # Doubling keeps this quick for a few hundred megabytes.
+    cp "$work/measures" "$work/block"
+    n=1
+    while [ $((n * 2)) -le "$repeats" ]; do
+      cat "$work/block" "$work/block" >"$work/block2" && mv "$work/block2" "$work/block"
+      n=$((n * 2))
+    done
+    cat "$work/block"
+    for ((i = n; i < repeats; i++)); do cat "$work/measures"; done
+    sed -n "$last,\$p" "$score"
+  } >"$work/big.musicxml"
+  rm -f "$work/block" "$work/measures"
+}
 
-# Warm the page cache, then alternate. Peak memory from a run of its own.
-seconds() { local start end; start=$(date +%s%N); "$@"; end=$(date +%s%N); echo $(((end - start) / 1000)) | awk '{ printf "%.4f\n", $1 / 1e6 }'; }
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+}
 copy() { cat "$work/big.musicxml" >"$work/copy"; }
 transpose() { "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }
-copy
-for ((i = 0; i < runs; i++)); do
-  seconds transpose >>"$work/notavo.times"
-  seconds copy >>"$work/cat.times"
-done
-/usr/bin/time -f "%M" -o "$work/peak" "$notavo" -key 3 "$work/big.musicxml" >/dev/null
-
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-notavo_s=$(median "$work/notavo.times")
-cat_s=$(median "$work/cat.times")
-peak_kb=$(cat "$work/peak")
-awk -v b="$bytes" -v n="$notavo_s" -v c="$cat_s" -v k="$peak_kb" -v r="$runs" 'BEGIN {
-  mb = b / 1048576
-  printf "median of %d runs: notavo %.3f s (%.0f MB/s), cat %.3f s (%.0f MB/s), ratio %.2f\n",
-         r, n, mb / n, c, mb / c, n / c
-  printf "notavo peak resident memory: %.1f MB\n", k / 1024
-}'
+
+# Alternating runs, outputs deleted before each; prints "notavo cat".
+measure() {
+  rm -f "$work/notavo.times" "$work/cat.times"
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$work/big(3).musicxml"
+    seconds transpose >>"$work/notavo.times"
+    rm -f "$work/copy"
+    seconds copy >>"$work/cat.times"
+  done
+  echo "$(median "$work/notavo.times") $(median "$work/cat.times")"
+}
+
+grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /machine: /'
+echo "cores: $(nproc), memory: $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)"
+echo "median of $runs runs; times in seconds"
+echo "| score | MB | notes | notavo | cat | ratio | notavo, one core busy | cat, one core busy | ratio | peak memory |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+for score in "${scores[@]}"; do
+  make_big "$score" || continue
+  bytes=$(wc -c <"$work/big.musicxml")
+  notes=$(grep -o '<pitch>' "$work/big.musicxml" | wc -l)
+  copy && transpose  # warm the page cache
+  read -r idle_notavo idle_cat < <(measure)
+  (while :; do :; done) &
+  busy_pid=$!
+  read -r busy_notavo busy_cat < <(measure)
+  kill "$busy_pid" && wait "$busy_pid" 2>/dev/null || true
+  busy_pid=""
+  rm -f "$work/big(3).musicxml"
+  /usr/bin/time -f "%M" -o "$work/peak" "$notavo" -key 3 "$work/big.musicxml" >/dev/null
+  awk -v s="$(basename "$score" .musicxml)" -v b="$bytes" -v n="$notes" -v k="$(cat "$work/peak")" \
+    -v ina="$idle_notavo" -v ica="$idle_cat" -v bna="$busy_notavo" -v bca="$busy_cat" 'BEGIN {
+    printf "| %s | %.0f | %d | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f | %.1f MB |\n",
+           s, b / 1048576, n, ina, ica, ina / ica, bna, bca, bna / bca, k / 1024 }'
+  rm -f "$work/big.musicxml" "$work/big(3).musicxml" "$work/copy"
+done

@@ -1,10 +1,10 @@
-// Micro benchmarks of the path every line takes: the rewriter on scores held
-// in memory, with no file in the way.
+// Micro benchmarks of the path every byte takes: the scanner on scores held in
+// memory, with no file in the way.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "transpose/pitch_block_rewriter.h"
+#include "transpose/score_scanner.h"
 
 namespace {
 
@@ -42,38 +42,30 @@ std::string score(Content content) {
   return text;
 }
 
-// The whole text at once, as the run hands over what it has read; or one
-// line at a time.
-void transpose(benchmark::State& state, Content content, bool lineByLine) {
+// The whole text fed to a scanner in pieces of 256 KiB, as the run does.
+void transpose(benchmark::State& state, Content content) {
   const std::string text = score(content);
-  std::string out, console;
+  notavo::OutputBuffer out, console;
+  std::string piece;
+  constexpr std::size_t kPiece = std::size_t{256} << 10;
   for (auto _ : state) {
-    notavo::PitchBlockRewriter rewriter(3);
+    notavo::ScoreScanner scanner(3);
     out.clear();
     console.clear();
-    if (lineByLine) {
-      std::string_view rest = text;
-      while (!rest.empty()) {
-        const std::size_t length = rest.find('\n') + 1;
-        benchmark::DoNotOptimize(rewriter.processLine(rest.substr(0, length), out, console));
-        rest.remove_prefix(length);
-      }
-    } else {
-      benchmark::DoNotOptimize(rewriter.processLines(text, out, console));
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+      piece.assign(text, at, kPiece);  // as a read would bring it
+      benchmark::DoNotOptimize(scanner.feed(std::span<char>(piece), out, console));
     }
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(scanner.finish(out, console));
+    benchmark::DoNotOptimize(out.view().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// processLines, as the run calls it, and processLine a line at a time.
-BENCHMARK_CAPTURE(transpose, PlainLines, Content::kPlainLines, false);
-BENCHMARK_CAPTURE(transpose, MeasureLines, Content::kMeasureLines, false);
-BENCHMARK_CAPTURE(transpose, PitchBlocksOneTagPerLine, Content::kOneTagPerLine, false);
-BENCHMARK_CAPTURE(transpose, PitchBlocksCompact, Content::kCompact, false);
-BENCHMARK_CAPTURE(transpose, PlainLinesLineByLine, Content::kPlainLines, true);
-BENCHMARK_CAPTURE(transpose, MeasureLinesLineByLine, Content::kMeasureLines, true);
-BENCHMARK_CAPTURE(transpose, PitchBlocksLineByLine, Content::kOneTagPerLine, true);
+BENCHMARK_CAPTURE(transpose, PlainLines, Content::kPlainLines);
+BENCHMARK_CAPTURE(transpose, MeasureLines, Content::kMeasureLines);
+BENCHMARK_CAPTURE(transpose, PitchBlocksOneTagPerLine, Content::kOneTagPerLine);
+BENCHMARK_CAPTURE(transpose, PitchBlocksCompact, Content::kCompact);
 
 }  // namespace
 

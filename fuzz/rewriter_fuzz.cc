@@ -1,10 +1,10 @@
-// libFuzzer target: the rewriter on arbitrary bytes with an arbitrary amount.
+// libFuzzer target: the scanner on arbitrary bytes with an arbitrary amount.
 //
 // The first byte is the amount (as a signed byte; 0 becomes 1, -128 the
 // largest amount there is); the rest is the score. Beyond the sanitizers it
 // checks that a transposed score keeps every byte outside pitch elements and
 // as many pitch elements as it had, that a refusal says why and where, and
-// that the score taken in two pieces, by one rewriter or two, gives the same.
+// that the score cut into pieces anywhere gives the same as the whole.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +12,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "transpose/pitch_block_rewriter.h"
+#include "transpose/score_scanner.h"
 
 namespace {
 
@@ -71,6 +72,46 @@ std::string maskPitchElements(std::string_view text, int& count) {
   return out;
 }
 
+struct Result {
+  std::string out, console;
+  std::optional<notavo::ScanFailure> failure;
+  notavo::PitchRange range;
+};
+
+// The score fed to a scanner in pieces cut at `cuts`, with lines counted.
+Result transpose(std::string_view score, std::int64_t key, const std::vector<std::size_t>& cuts) {
+  notavo::ScoreScanner scanner(key, true);
+  Result result;
+  notavo::OutputBuffer out, console;
+  std::size_t from = 0;
+  bool going = true;
+  // The scanner may change a piece: each is a copy, as a read would be.
+  std::string piece;
+  for (const std::size_t cut : cuts) {
+    piece = score.substr(from, cut - from);
+    going = going && scanner.feed(std::span<char>(piece), out, console);
+    from = cut;
+  }
+  piece = score.substr(from);
+  going = going && scanner.feed(std::span<char>(piece), out, console);
+  if (going) scanner.finish(out, console);
+  result.out = out.view();
+  result.console = console.view();
+  result.failure = scanner.failure();
+  result.range = scanner.range();
+  return result;
+}
+
+std::string describe(const Result& r) {
+  std::string text = r.console + "|";
+  if (r.failure) {
+    return text + std::to_string(r.failure->offset) + ":" +
+           std::to_string(r.failure->line.value_or(0)) + ": " + r.failure->reason;
+  }
+  return text + r.out + "|" + std::to_string(r.range.lowest) + "-" +
+         std::to_string(r.range.highest);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,57 +121,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (key == -128) key = std::numeric_limits<std::int32_t>::max();
   const std::string_view score(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  notavo::PitchBlockRewriter rewriter(key);
-  std::string out, console;
-  std::optional<notavo::RewriteFailure> failure;
-  std::uint64_t lines = 0;
-  for (std::string_view rest = score; !rest.empty() && !failure; ++lines) {
-    const std::size_t feed = rest.find('\n');
-    const std::size_t length = feed == std::string_view::npos ? rest.size() : feed + 1;
-    failure = rewriter.processLine(rest.substr(0, length), out, console);
-    rest.remove_prefix(length);
+  const Result whole = transpose(score, key, {});
+  // Cut anywhere, the score gives the same trace, failure, range and output:
+  // in two pieces at every place, and in pieces of a few bytes.
+  const std::string expected = describe(whole);
+  std::vector<std::size_t> cuts;
+  // Every place in a short score; a spread of places in a longer one.
+  const std::size_t every = score.size() <= 300 ? 1 : score.size() / 200;
+  for (std::size_t cut = size % every; cut <= score.size(); cut += every) {
+    if (describe(transpose(score, key, {cut})) != expected) {
+      std::fprintf(stderr, "cut at %zu differs from the whole\n", cut);
+      std::abort();
+    }
   }
-  if (!failure) failure = rewriter.finish();
-
-  // The same score in two pieces, as two reads hand them over, the second
-  // taken by a new rewriter when the first ends at rest (as the second core
-  // does), gives the same trace, failure, range and output.
-  std::size_t cut = std::min(score.size(), (size * 7919) % (score.size() + 1));
-  while (cut > 0 && score[cut - 1] != '\n') --cut;
-  notavo::PitchBlockRewriter first(key);
-  std::string pieceOut, pieceConsole;
-  std::optional<notavo::RewriteFailure> pieceFailure =
-      first.processLines(score.substr(0, cut), pieceOut, pieceConsole);
-  if (!pieceFailure && first.atRest()) {
-    notavo::PitchBlockRewriter second(key);
-    second.processLines(score.substr(cut), pieceOut, pieceConsole);
-    first.continueWith(std::move(second));
-    pieceFailure = first.failure();
-  } else if (!pieceFailure) {
-    pieceFailure = first.processLines(score.substr(cut), pieceOut, pieceConsole);
-  }
-  if (!pieceFailure) pieceFailure = first.finish();
-  const auto describe = [](const std::optional<notavo::RewriteFailure>& f) {
-    return f ? std::to_string(f->line) + ": " + f->reason : std::string("none");
-  };
-  if (describe(pieceFailure) != describe(failure) || pieceConsole != console ||
-      (!failure && (pieceOut != out || first.lowestPitch() != rewriter.lowestPitch() ||
-                    first.highestPitch() != rewriter.highestPitch()))) {
-    std::fprintf(stderr, "two pieces cut at %zu differ from a line at a time: %s / %s\n", cut,
-                 describe(pieceFailure).c_str(), describe(failure).c_str());
+  const std::size_t step = 1 + size % 7;
+  for (std::size_t cut = step; cut < score.size(); cut += step) cuts.push_back(cut);
+  if (describe(transpose(score, key, cuts)) != expected) {
+    std::fprintf(stderr, "pieces of %zu bytes differ from the whole\n", step);
     std::abort();
   }
 
-  if (failure) {
-    if (failure->reason.empty() || failure->line == 0 || failure->line > lines + 1) {
-      std::fprintf(stderr, "refusal without a reason or a line: %llu '%s'\n",
-                   static_cast<unsigned long long>(failure->line), failure->reason.c_str());
+  if (whole.failure) {
+    const std::uint64_t lines =
+        1 + static_cast<std::uint64_t>(std::count(score.begin(), score.end(), '\n') +
+                                       std::count(score.begin(), score.end(), '\r'));
+    if (whole.failure->reason.empty() || whole.failure->offset > score.size() ||
+        whole.failure->line.value_or(0) == 0 || *whole.failure->line > lines) {
+      std::fprintf(stderr, "refusal without a reason or a place: %s\n", expected.c_str());
       std::abort();
     }
     return 0;
   }
   int before = 0, after = 0;
-  if (maskPitchElements(score, before) != maskPitchElements(out, after)) {
+  if (maskPitchElements(score, before) != maskPitchElements(whole.out, after)) {
     std::fprintf(stderr, "bytes outside pitch elements changed\n");
     std::abort();
   }

@@ -12,8 +12,9 @@ namespace notavo {
 
 namespace {
 
-// Output and trace are written in pieces of about this size.
-constexpr std::size_t kFlushSize = std::size_t{256} << 10;
+// Output and trace are written in pieces of about this size: as large as a
+// piece read, so that a write is one system call per piece.
+constexpr std::size_t kFlushSize = std::size_t{128} << 10;
 
 // The console, with the first failure kept: standard output may be a full
 // disk or a closed pipe, and a run that cannot show its trace fails.
@@ -85,35 +86,36 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
   // A score that cannot be read again has its lines counted as it goes, for
   // a failure to name its line.
   ScoreScanner scanner(key, !reader.canReadAgain());
-  std::string out;
-  out.reserve(2 * kFlushSize);
-  std::string_view piece;
+  // Room for a piece and the lines a transposition adds to it.
+  OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
+  OutputBuffer traceBuffer(2 * kFlushSize);
+  std::span<char> piece;
   ScoreReader::Result result = ScoreReader::Result::kPiece;
   bool scanned = true;
   while (scanned && (result = reader.next(piece)) == ScoreReader::Result::kPiece) {
-    scanned = scanner.feed(piece, out, trace);
+    scanned = scanner.feed(piece, out, traceBuffer);
     if (out.size() >= kFlushSize) {
-      if (auto reason = writer.write(out)) return RunFailure{outputName, *reason};
+      if (auto reason = writer.write(out.view())) return RunFailure{outputName, *reason};
       out.clear();
     }
-    if (trace.size() >= kFlushSize) {
-      console.write(trace);
-      trace.clear();
+    if (traceBuffer.size() >= kFlushSize) {
+      console.write(traceBuffer.view());
+      traceBuffer.clear();
     }
   }
   if (result == ScoreReader::Result::kError) return RunFailure{inputName, reader.error()};
-  if (scanned) scanned = scanner.finish(out, trace);
+  if (scanned) scanned = scanner.finish(out, traceBuffer);
   if (!scanned) {
-    console.write(trace);  // the trace up to the note that failed
+    console.write(traceBuffer.view());  // the trace up to the note that failed
     const ScanFailure& failure = *scanner.failure();
     const std::optional<std::uint64_t> line =
         failure.line ? failure.line : reader.lineOf(failure.offset);
     return RunFailure{line ? inputName + ":" + std::to_string(*line) : inputName, failure.reason};
   }
 
-  printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
-  console.write(trace);
-  if (auto reason = writer.write(out)) return RunFailure{outputName, *reason};
+  printRangeReport(scanner.range().lowest, scanner.range().highest, traceBuffer);
+  console.write(traceBuffer.view());
+  if (auto reason = writer.write(out.view())) return RunFailure{outputName, *reason};
   // The output takes its place only once the console has shown everything.
   if (auto reason = console.flush()) return RunFailure{"standard output", *reason};
   if (auto reason = writer.commit()) return RunFailure{outputName, *reason};

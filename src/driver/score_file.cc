@@ -27,7 +27,7 @@ using namespace std::string_view_literals;
 
 // Large enough that a read costs little per byte, small enough to stay in
 // the cache.
-constexpr std::size_t kReadChunk = std::size_t{256} << 10;
+constexpr std::size_t kReadChunk = std::size_t{128} << 10;
 // How much written output may wait before the system is asked to start
 // putting it on disk.
 [[maybe_unused]] constexpr std::uint64_t kWriteBehind = std::uint64_t{4} << 20;
@@ -274,7 +274,7 @@ void ScoreReader::decode(const char* bytes, std::size_t count) {
   if (i < count) carry_.assign(1, bytes[i]);
 }
 
-ScoreReader::Result ScoreReader::next(std::string_view& piece) {
+ScoreReader::Result ScoreReader::next(std::span<char>& piece) {
   if (encoding_ == TextEncoding::kBytes) {
     if (buffered_ == 0) {
       if (atEnd_) return Result::kEnd;
@@ -283,7 +283,7 @@ ScoreReader::Result ScoreReader::next(std::string_view& piece) {
       buffered_ = *got;
       if (buffered_ == 0) return Result::kEnd;
     }
-    piece = std::string_view(buffer_.get(), buffered_);
+    piece = std::span<char>(buffer_.get(), buffered_);
     buffered_ = 0;
     return Result::kPiece;
   }
@@ -305,7 +305,7 @@ ScoreReader::Result ScoreReader::next(std::string_view& piece) {
     decode(buffer_.get(), *got);
     if (decoded_.empty()) return next(piece);
   }
-  piece = decoded_;
+  piece = std::span<char>(decoded_);
   decodedHandedOut_ = true;
   return Result::kPiece;
 }
@@ -316,8 +316,9 @@ std::optional<std::uint64_t> ScoreReader::lineOf(std::uint64_t offset) {
   if (start()) return std::nullopt;
   LineEndCounter lines;
   std::uint64_t seen = 0;
-  std::string_view piece;
-  while (next(piece) == Result::kPiece) {
+  std::span<char> writable;
+  while (next(writable) == Result::kPiece) {
+    const std::string_view piece(writable.data(), writable.size());
     if (offset - seen < piece.size()) {
       lines.add(piece.substr(0, static_cast<std::size_t>(offset - seen)));
       return lines.countBefore(piece[static_cast<std::size_t>(offset - seen)]) + 1;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,9 @@ class ScoreReader {
 
   enum class Result { kPiece, kEnd, kError };
   // The next piece of the score, cut wherever the buffer is full (UTF-16
-  // decoded as described above). The view lives until the next call.
-  Result next(std::string_view& piece);
+  // decoded as described above), which the caller may change. It lives until
+  // the next call.
+  Result next(std::span<char>& piece);
   // The reason of a kError.
   const std::string& error() const { return error_; }
 

@@ -40,11 +40,11 @@ class ScoreFileTest : public ::testing::Test {
     EXPECT_FALSE(reader.open(path(name)));
     if (encoding) *encoding = reader.encoding();
     std::string text;
-    std::string_view piece;
+    std::span<char> piece;
     while (reader.next(piece) == ScoreReader::Result::kPiece) {
       EXPECT_FALSE(piece.empty());
       EXPECT_LE(piece.size(), std::size_t{3} << 18);  // a piece of UTF-16 decodes to 3 / 2
-      text += piece;
+      text.append(piece.data(), piece.size());
     }
     return text;
   }
@@ -60,7 +60,7 @@ TEST_F(ScoreFileTest, ReadsEveryByteAndFindsTheLineOfAnyOffset) {
   ScoreReader reader;
   ASSERT_FALSE(reader.open(path("a")));
   EXPECT_TRUE(reader.canReadAgain());
-  std::string_view piece;
+  std::span<char> piece;
   while (reader.next(piece) == ScoreReader::Result::kPiece) {
   }
   EXPECT_EQ(reader.lineOf(0), 1u);
@@ -105,8 +105,9 @@ TEST_F(ScoreFileTest, Utf16WithoutAMarkIsToldByItsXmlDeclaration) {
     ScoreReader reader;
     ASSERT_FALSE(reader.open(path("in")));
     EXPECT_FALSE(reader.byteOrderMark());
-    std::string_view line;
-    ASSERT_EQ(reader.next(line), ScoreReader::Result::kPiece);
+    std::span<char> piece;
+    ASSERT_EQ(reader.next(piece), ScoreReader::Result::kPiece);
+    const std::string_view line(piece.data(), piece.size());
     EXPECT_EQ(line, "<?x\n");
     ScoreWriter writer;
     ASSERT_FALSE(writer.create(path("out"), reader.encoding(), reader.byteOrderMark()));
@@ -120,9 +121,9 @@ TEST_F(ScoreFileTest, RefusesHalfACharacterAndUtf32) {
   writeFile("odd", std::string("\xFF\xFE<\0a", 5));
   ScoreReader odd;
   ASSERT_FALSE(odd.open(path("odd")));
-  std::string_view line;
-  EXPECT_EQ(odd.next(line), ScoreReader::Result::kPiece);
-  EXPECT_EQ(odd.next(line), ScoreReader::Result::kError);
+  std::span<char> piece;
+  EXPECT_EQ(odd.next(piece), ScoreReader::Result::kPiece);
+  EXPECT_EQ(odd.next(piece), ScoreReader::Result::kError);
   EXPECT_NE(odd.error().find("half"), std::string::npos);
 
   for (const std::string& utf32 :

@@ -1,7 +1,6 @@
 #include "transpose/pitch_handler.h"
 
 #include <algorithm>
-#include <variant>
 
 #include "messages.h"
 #include "transpose/pitch_speller.h"
@@ -53,10 +52,11 @@ std::string_view lineEnding(std::string_view text, const LineAround& line) {
 
 }  // namespace
 
-std::optional<ReadFailure> transposePitch(std::string_view text, bool textStartsLine,
+std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
                                           const PitchElement& pitch, std::size_t closeStart,
-                                          std::int64_t key, EditList& edits, std::string& console,
-                                          PitchRange& range) {
+                                          std::int64_t key, ScoreOutput& output, OutputBuffer& out,
+                                          OutputBuffer& console, PitchRange& range) {
+  const std::string_view text(writable.data(), writable.size());
   if (!pitch.step) return ReadFailure{closeStart, std::string(messages::kNoStep)};
   if (!pitch.octave) return ReadFailure{closeStart, std::string(messages::kNoOctave)};
   const ElementSpan& step = *pitch.step;
@@ -65,19 +65,19 @@ std::optional<ReadFailure> transposePitch(std::string_view text, bool textStarts
   WrittenPitch written{
       trimmedContent(text, step), {}, pitch.alter.has_value(), trimmedContent(text, octave)};
   if (pitch.alter) written.alter = trimmedContent(text, *pitch.alter);
-  const auto respelled = respell(written, key);
-  if (const auto* failure = std::get_if<SpellingFailure>(&respelled)) {
+  RespelledPitch note;
+  if (const std::optional<SpellingFailure> failure = respell(written, key, note)) {
     const std::size_t at = failure->fault == SpellingFault::kStep     ? step.start
                            : failure->fault == SpellingFault::kAlter  ? pitch.alter->start
                            : failure->fault == SpellingFault::kOctave ? octave.start
                                                                       : pitch.start;
     return ReadFailure{at, failure->reason};
   }
-  const RespelledPitch& note = std::get<RespelledPitch>(respelled);
   range.highest = std::max(range.highest, note.pitchNumber);
   range.lowest = std::min(range.lowest, note.pitchNumber);
   appendTraceLine(note, console);
 
+  ElementEdits edits;
   const std::size_t letterAt = static_cast<std::size_t>(written.step.data() - text.data());
   const std::size_t digitAt = static_cast<std::size_t>(written.octave.data() - text.data());
   const char newLetter = note.newName.letter();
@@ -119,6 +119,9 @@ std::optional<ReadFailure> transposePitch(std::string_view text, bool textStarts
     std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
     if (ending.empty()) ending = lineEnding(text, *line);
     edits.add(line->start, line->next - line->start, {kPitchLine, ending});
+  }
+  if (!output.apply(writable, edits, out)) {
+    return ReadFailure{pitch.start, std::string(messages::kOverlappingEdits)};
   }
   return std::nullopt;
 }

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "transpose/edit_list.h"
 #include "transpose/pitch_reader.h"
+#include "transpose/score_output.h"
 
 namespace notavo {
 
@@ -24,20 +25,22 @@ struct PitchRange {
   int highest = kHighestPitchStart;
 };
 
-// The pitch element `pitch` of `text`, whose end tag starts at `closeStart`,
-// moved by `key` semitones: its trace line is appended to `console`, its
-// edits to `edits` and its pitch to `range`. `textStartsLine` tells whether
-// the byte before `text` ends a line (or there is none).
+// The pitch element `pitch` of the text, whose end tag starts at `closeStart`,
+// moved by `key` semitones: its trace line is appended to `console`, its pitch
+// noted in `range`, and `output` writes the text up to it and its new bytes to
+// `out` (`writable` is the text, changed in place where an edit keeps the
+// length). `textStartsLine` tells whether the byte before the text ends a line
+// (or there is none).
 //
 // The step letter and the octave digit change, and the alter element is
 // inserted, removed or given its new value. Where the step stands on a line
 // of its own the alter element is a line of its own too, indented like the
 // step, and a "<pitch>" line of its own is written as eight spaces and the
 // tag.
-std::optional<ReadFailure> transposePitch(std::string_view text, bool textStartsLine,
+std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
                                           const PitchElement& pitch, std::size_t closeStart,
-                                          std::int64_t key, EditList& edits, std::string& console,
-                                          PitchRange& range);
+                                          std::int64_t key, ScoreOutput& output, OutputBuffer& out,
+                                          OutputBuffer& console, PitchRange& range);
 
 }  // namespace notavo
 

@@ -28,11 +28,11 @@ std::size_t findNear(std::string_view text, char c, std::size_t from) {
   return std::string_view::npos;
 }
 
-bool allSpace(std::string_view text) {
-  for (const char c : text) {
-    if (!isSpace(c)) return false;
-  }
-  return true;
+// Where in [from, to) the first byte that is not white space stands; `to`
+// when there is none.
+std::size_t firstNonSpace(std::string_view text, std::size_t from, std::size_t to) {
+  while (from < to && isSpace(text[from])) ++from;
+  return from;
 }
 
 // True when `text` starts with `literal`; written out so that it compiles to
@@ -130,17 +130,21 @@ ReadResult fail(ReadFailure& failure, std::size_t at, std::string reason) {
 }
 
 // Reads the elements of a pitch element written plainly, from behind its
-// start tag. Fills them in and gives where the end tag starts; gives nothing,
-// with `pitch` untouched, for anything else.
-std::optional<std::size_t> readPlainPitch(std::string_view text, PitchElement& pitch) {
-  PitchElement read = pitch;
+// start tag, none of them read yet. Fills them in and gives where the end tag
+// starts; gives nothing, with none of them filled in, for anything else.
+std::optional<std::size_t> readPlainPitch(std::string_view text, PitchElement& read) {
+  const auto notPlain = [&read]() -> std::optional<std::size_t> {
+    read.step.reset();
+    read.alter.reset();
+    read.octave.reset();
+    return std::nullopt;
+  };
   std::size_t at = read.tagEnd;
   for (;;) {
     at = skipSpace(text, at);
-    if (text.size() - at < kPitchEndTag.size() || text[at] != '<') return std::nullopt;
+    if (text.size() - at < kPitchEndTag.size() || text[at] != '<') return notPlain();
     if (text[at + 1] == '/') {
-      if (!startsWith(text.substr(at), "</pitch>")) return std::nullopt;
-      pitch = read;
+      if (!startsWith(text.substr(at), "</pitch>")) return notPlain();
       return at;
     }
     // The tag's name and '>' in one compare: "<step>", "<alter>", "<octave>".
@@ -154,16 +158,16 @@ std::optional<std::size_t> readPlainPitch(std::string_view text, PitchElement& p
     } else if (tag == kOctaveTag) {
       slot = &read.octave, nameSize = 6;
     } else {
-      return std::nullopt;
+      return notPlain();
     }
-    if (slot->has_value()) return std::nullopt;
+    if (slot->has_value()) return notPlain();
     const std::size_t contentStart = at + nameSize + 2;
     const std::size_t endTag = findNear(text, '<', contentStart);
     // The end tag is the start tag with a '/' behind its '<'.
     if (endTag == std::string_view::npos || text.size() - endTag < nameSize + 3 ||
         text[endTag + 1] != '/' ||
         !sameBytes(text.substr(endTag + 2, nameSize + 1), text.substr(at + 1, nameSize + 1))) {
-      return std::nullopt;
+      return notPlain();
     }
     const std::size_t elementEnd = endTag + nameSize + 3;
     *slot = ElementSpan{at, elementEnd, contentStart, endTag};
@@ -276,8 +280,8 @@ ReadResult readPitchElement(std::string_view text, PitchElement& pitch, std::siz
     }
     const std::size_t lt = findNear(text, '<', pos);
     const std::size_t stop = lt == std::string_view::npos ? text.size() : lt;
-    if (!allSpace(text.substr(pos, stop - pos))) {
-      return fail(failure, pos, std::string(messages::kTextInsidePitch));
+    if (const std::size_t other = firstNonSpace(text, pos, stop); other != stop) {
+      return fail(failure, other, std::string(messages::kTextInsidePitch));
     }
     if (lt == std::string_view::npos) {
       pos = text.size();

@@ -87,14 +87,14 @@ SpellingFailure failure(SpellingFault fault, std::string_view reason) {
 
 }  // namespace
 
-std::variant<RespelledPitch, SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t key) {
+std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t key,
+                                       RespelledPitch& result) {
   const std::optional<int> letterIndex =
       pitch.step.size() == 1 ? noteIndexOf(makeNoteName(pitch.step[0])) : std::nullopt;
   if (!letterIndex) return failure(SpellingFault::kStep, messages::kBadStep);
   const std::optional<int> octave = parseOctave(pitch.octave);
   if (!octave) return failure(SpellingFault::kOctave, messages::kBadOctave);
 
-  RespelledPitch result;
   AlterValue alter;
   char accidental = '\0';
   if (pitch.hasAlter) {
@@ -118,12 +118,12 @@ std::variant<RespelledPitch, SpellingFailure> respell(const WrittenPitch& pitch,
   result.newOctave = shifted.octave;
   result.newName = noteNameAt(shifted.index);
   result.newAlter = composeAlter(result.newName.accidental() == '+' ? 1 : 0, alter);
-  return result;
+  return std::nullopt;
 }
 
-void appendTraceLine(const RespelledPitch& pitch, std::string& console) {
+void appendTraceLine(const RespelledPitch& pitch, OutputBuffer& console) {
   // Put together on the stack and appended at once.
-  std::array<char, 48> trace{};
+  std::array<char, 48> trace;
   std::size_t used = 0;
   trace[used++] = '(';
   used = static_cast<std::size_t>(
@@ -140,7 +140,7 @@ void appendTraceLine(const RespelledPitch& pitch, std::string& console) {
   trace[used++] = ' ';
   used = appendPadded(trace, used, pitch.newName.text());
   trace[used++] = '\n';
-  console.append(trace.data(), used);
+  console.append(std::string_view(trace.data(), used));
 }
 
 }  // namespace notavo

@@ -5,11 +5,12 @@
 #define NOTAVO_TRANSPOSE_PITCH_SPELLER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "transpose/note_table.h"
+#include "transpose/output_buffer.h"
 
 namespace notavo {
 
@@ -40,13 +41,15 @@ struct SpellingFailure {
   std::string reason;
 };
 
-// Moves `pitch` by `key` semitones. Every spelling is read at its true pitch
-// (flats, E and B sharp, double accidentals); a microtone keeps its fraction.
-std::variant<RespelledPitch, SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t key);
+// Moves `pitch` by `key` semitones into `result`. Every spelling is read at
+// its true pitch (flats, E and B sharp, double accidentals); a microtone keeps
+// its fraction.
+std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t key,
+                                       RespelledPitch& result);
 
 // Appends the trace line of a note, "(57) 4 A  - 5 C \n": the pitch number,
 // the old octave and name, the new octave and name, names padded to two.
-void appendTraceLine(const RespelledPitch& pitch, std::string& console);
+void appendTraceLine(const RespelledPitch& pitch, OutputBuffer& console);
 
 }  // namespace notavo
 

@@ -6,7 +6,7 @@
 namespace notavo {
 
 namespace {
-void appendEnd(int pitch, std::string& console) {
+void appendEnd(int pitch, OutputBuffer& console) {
   console.append(std::to_string(floorDiv(pitch, kSemitonesPerOctave)));
   console.push_back(' ');
   console.append(noteNameAt(pitch).text());
@@ -15,7 +15,7 @@ void appendEnd(int pitch, std::string& console) {
 }
 }  // namespace
 
-void printRangeReport(int lowestPitch, int highestPitch, std::string& console) {
+void printRangeReport(int lowestPitch, int highestPitch, OutputBuffer& console) {
   console.append(messages::kRangeHeading);
   appendEnd(lowestPitch, console);
   console.append(" - ");

@@ -3,13 +3,13 @@
 #ifndef NOTAVO_TRANSPOSE_RANGE_REPORT_H_
 #define NOTAVO_TRANSPOSE_RANGE_REPORT_H_
 
-#include <string>
+#include "transpose/output_buffer.h"
 
 namespace notavo {
 
 // Appends "--- RANGE ---" and a line "octave name number - octave name number"
 // for the two ends of the range to `console`.
-void printRangeReport(int lowestPitch, int highestPitch, std::string& console);
+void printRangeReport(int lowestPitch, int highestPitch, OutputBuffer& console);
 
 }  // namespace notavo
 

@@ -8,9 +8,9 @@ namespace notavo {
 namespace {
 
 std::string report(int low, int high) {
-  std::string console;
+  OutputBuffer console;
   printRangeReport(low, high, console);
-  return console;
+  return std::string(console.view());
 }
 
 TEST(RangeReport, NamesBothEndsWithOctaveAndNumber) {

@@ -57,31 +57,32 @@ bool ScoreScanner::fail(std::string_view text, std::size_t at, std::string reaso
   return false;
 }
 
-bool ScoreScanner::feed(std::string_view piece, std::string& out, std::string& console) {
+bool ScoreScanner::feed(std::span<char> piece, OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
-  std::string_view text = piece;
+  std::span<char> writable = piece;
   if (!held_.empty()) {
-    held_.append(piece);
-    text = held_;
+    held_.append(piece.data(), piece.size());
+    writable = std::span<char>(held_);
   }
-  if (!scan(text, false, console)) return false;
+  if (!scan(writable, false, out, console)) return false;
+  const std::string_view text(writable.data(), writable.size());
   const std::size_t keep = holdFrom(text);
-  if (!release(text, keep, out)) return false;
+  release(text, keep, out);
   if (held_.empty()) {
     held_.assign(text.substr(keep));
   } else {
     held_.erase(0, keep);
   }
   pos_ -= keep;
-  if (pitch_) pitch_->shiftBack(keep);
+  if (inPitch_) pitch_.shiftBack(keep);
   return true;
 }
 
-bool ScoreScanner::finish(std::string& out, std::string& console) {
+bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
+  if (!scan(std::span<char>(held_), true, out, console)) return false;
   const std::string_view text = held_;
-  if (!scan(text, true, console)) return false;
-  if (pitch_) return fail(text, pitch_->start, std::string(messages::kEndsInsidePitch));
+  if (inPitch_) return fail(text, pitch_.start, std::string(messages::kEndsInsidePitch));
   if (markup_ != Markup::kNone) {
     // Named where it opened, which may lie in bytes let go long ago.
     failure_ =
@@ -97,16 +98,14 @@ bool ScoreScanner::finish(std::string& out, std::string& console) {
     }
     return false;
   }
-  if (!release(text, text.size(), out)) return false;
+  release(text, text.size(), out);
   held_.clear();
   pos_ = 0;
   return true;
 }
 
-bool ScoreScanner::release(std::string_view text, std::size_t end, std::string& out) {
-  if (!edits_.applyTo(text, end, out)) {
-    return fail(text, 0, std::string(messages::kOverlappingEdits));
-  }
+void ScoreScanner::release(std::string_view text, std::size_t end, OutputBuffer& out) {
+  output_.release(text, end, out);
   if (countLines_) {
     // The line of open markup is taken before its start is let go.
     if (markup_ != Markup::kNone && !markupOpenedLine_ && markupOpenedAt_ < heldOffset_ + end) {
@@ -118,7 +117,6 @@ bool ScoreScanner::release(std::string_view text, std::size_t end, std::string& 
   }
   if (end > 0) heldStartsLine_ = text[end - 1] == '\n';
   heldOffset_ += end;
-  return true;
 }
 
 std::size_t ScoreScanner::lineStartBefore(std::string_view text, std::size_t at) const {
@@ -129,13 +127,13 @@ std::size_t ScoreScanner::lineStartBefore(std::string_view text, std::size_t at)
 }
 
 std::size_t ScoreScanner::holdFrom(std::string_view text) const {
-  if (pitch_) return lineStartBefore(text, pitch_->start);
+  if (inPitch_) return lineStartBefore(text, pitch_.start);
   if (cutTag_) return lineStartBefore(text, pos_);
   if (markup_ != Markup::kNone || measure_) return pos_;
   return lineStartBefore(text, text.size());
 }
 
-bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, std::string& console) {
+bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console) {
   MeasureNumber& number = *measure_;
   for (; pos_ < text.size(); ++pos_) {
     const char c = text[pos_];
@@ -163,7 +161,9 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, std::str
   return true;
 }
 
-bool ScoreScanner::scan(std::string_view text, bool atEnd, std::string& console) {
+bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
+                        OutputBuffer& console) {
+  const std::string_view text(writable.data(), writable.size());
   cutTag_ = false;
   for (;;) {
     if (measure_) {
@@ -185,26 +185,26 @@ bool ScoreScanner::scan(std::string_view text, bool atEnd, std::string& console)
       markup_ = Markup::kNone;
       continue;
     }
-    if (pitch_) {
+    if (inPitch_) {
       // Nothing past the longest pitch element is looked at, so where the
       // pieces are cut never changes the outcome.
       const std::string_view window =
-          text.substr(0, std::min(text.size(), pitch_->start + kLongestPitchElement));
+          text.substr(0, std::min(text.size(), pitch_.start + kLongestPitchElement));
       std::size_t closeStart = 0;
       ReadFailure readFailure;
-      const ReadResult result = readPitchElement(window, *pitch_, pos_, closeStart, readFailure);
+      const ReadResult result = readPitchElement(window, pitch_, pos_, closeStart, readFailure);
       if (result == ReadResult::kFailed) return fail(text, readFailure.at, readFailure.reason);
       if (result == ReadResult::kNeedMore) {
         if (window.size() < text.size()) {
-          return fail(text, pitch_->start, std::string(messages::kPitchTooLong));
+          return fail(text, pitch_.start, std::string(messages::kPitchTooLong));
         }
         return true;
       }
-      if (auto failure = transposePitch(text, heldStartsLine_, *pitch_, closeStart, key_, edits_,
-                                        console, range_)) {
+      if (auto failure = transposePitch(writable, heldStartsLine_, pitch_, closeStart, key_,
+                                        output_, out, console, range_)) {
         return fail(text, failure->at, failure->reason);
       }
-      pitch_.reset();
+      inPitch_ = false;
       continue;
     }
 
@@ -243,7 +243,14 @@ bool ScoreScanner::scan(std::string_view text, bool atEnd, std::string& console)
         cutTag_ = true;
         return true;
       }
-      pitch_ = PitchElement{lt, tag.end, std::nullopt, std::nullopt, std::nullopt, false};
+      // Opened in place: a pitch element opens for nearly every note.
+      pitch_.start = lt;
+      pitch_.tagEnd = tag.end;
+      pitch_.step.reset();
+      pitch_.alter.reset();
+      pitch_.octave.reset();
+      pitch_.inComment = false;
+      inPitch_ = true;
       pos_ = tag.end;
       continue;
     }

@@ -11,12 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "transpose/edit_list.h"
 #include "transpose/pitch_handler.h"
 #include "transpose/pitch_reader.h"
+#include "transpose/score_output.h"
 #include "transpose/tag_search.h"
 
 namespace notavo {
@@ -35,14 +36,15 @@ class ScoreScanner {
   // carries its line; without it the caller finds the line from the offset.
   explicit ScoreScanner(std::int64_t key, bool countLines = false);
 
-  // Takes the next piece of the score. Appends to `out` the transposed bytes
-  // that are settled, and to `console` the measure banners and one trace line
-  // per note. False once the score cannot be transposed (see failure()).
-  bool feed(std::string_view piece, std::string& out, std::string& console);
+  // Takes the next piece of the score, which it may change while it lasts.
+  // Appends to `out` the transposed bytes that are settled, and to `console`
+  // the measure banners and one trace line per note. False once the score
+  // cannot be transposed (see failure()).
+  bool feed(std::span<char> piece, OutputBuffer& out, OutputBuffer& console);
 
   // The end of the score: lets go of what is held. False when the score ends
   // inside a pitch element, comment, CDATA section or processing instruction.
-  bool finish(std::string& out, std::string& console);
+  bool finish(OutputBuffer& out, OutputBuffer& console);
 
   const std::optional<ScanFailure>& failure() const { return failure_; }
   const PitchRange& range() const { return range_; }
@@ -57,20 +59,20 @@ class ScoreScanner {
   };
 
   // Scans `text` on from pos_; false on failure. `atEnd`: nothing follows.
-  bool scan(std::string_view text, bool atEnd, std::string& console);
+  bool scan(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console);
   // Reads the measure number on from pos_; false while the tag goes on.
-  bool readMeasureNumber(std::string_view text, bool atEnd, std::string& console);
+  bool readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console);
   // Where the bytes that must be held back start.
   std::size_t holdFrom(std::string_view text) const;
   // The start of the blanks before `at` when they begin a line, else `at`.
   std::size_t lineStartBefore(std::string_view text, std::size_t at) const;
-  bool release(std::string_view text, std::size_t end, std::string& out);
+  void release(std::string_view text, std::size_t end, OutputBuffer& out);
   bool fail(std::string_view text, std::size_t at, std::string reason);
 
   std::int64_t key_;
   bool countLines_;
   PitchRange range_;
-  EditList edits_;
+  ScoreOutput output_;
 
   std::string held_;              // bytes not let go yet; the text scanned starts here
   std::uint64_t heldOffset_ = 0;  // offset in the score of the held bytes
@@ -81,7 +83,8 @@ class ScoreScanner {
   Markup markup_ = Markup::kNone;
   std::uint64_t markupOpenedAt_ = 0;               // offset in the score
   std::optional<std::uint64_t> markupOpenedLine_;  // its line, when counting
-  std::optional<PitchElement> pitch_;
+  PitchElement pitch_;                             // while inPitch_
+  bool inPitch_ = false;
   bool cutTag_ = false;  // a tag at pos_ is cut by the end of the text
   std::optional<MeasureNumber> measure_;
   std::optional<ScanFailure> failure_;

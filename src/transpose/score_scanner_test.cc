@@ -27,14 +27,21 @@ Transposed transposeInPieces(std::string_view score, std::int64_t key,
                              const std::vector<std::size_t>& cuts) {
   ScoreScanner scanner(key, true);
   Transposed result;
+  OutputBuffer out, console;
   std::size_t from = 0;
   bool going = true;
+  // The scanner may change a piece: each is a copy, as a read would be.
+  std::string piece;
   for (const std::size_t cut : cuts) {
-    going = going && scanner.feed(score.substr(from, cut - from), result.out, result.console);
+    piece = score.substr(from, cut - from);
+    going = going && scanner.feed(std::span<char>(piece), out, console);
     from = cut;
   }
-  going = going && scanner.feed(score.substr(from), result.out, result.console);
-  if (going) scanner.finish(result.out, result.console);
+  piece = score.substr(from);
+  going = going && scanner.feed(std::span<char>(piece), out, console);
+  if (going) scanner.finish(out, console);
+  result.out = out.view();
+  result.console = console.view();
   result.failure = scanner.failure();
   result.lowest = scanner.range().lowest;
   result.highest = scanner.range().highest;
@@ -264,6 +271,8 @@ TEST(ScoreScanner, RefusesWhatItCannotWriteWithTheLineNumber) {
       {"<pitch><step>C</step><step>D</step><octave>4</octave></pitch>\n", 1, 1, "second <step>"},
       {"<pitch><pitch>", 1, 1, "<pitch> inside"},
       {"<pitch>C<step>C</step></pitch>", 1, 1, "text inside"},
+      // Found by fuzzing: the place of stray text depended on where a piece ended.
+      {"<pitch>\n<step>C</step>\r\n\xd9<octave>4</octave></pitch>", 1, 3, "text inside"},
       {"<pitch><step>c</step><octave>4</octave></pitch>", 1, 1, "letter from A to G"},
       {"<pitch><step>C</step><octave>10</octave></pitch>", 1, 1, "digit from 0 to 9"},
       {"<pitch><step>C</step><alter>sharp</alter><octave>4</octave></pitch>", 1, 1, "alter"},

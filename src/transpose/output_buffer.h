@@ -1,0 +1,47 @@
+// A growable byte buffer for the transposed score and the console trace:
+// appends are a bounds check and a copy, and nothing is zero-filled first.
+#ifndef NOTAVO_TRANSPOSE_OUTPUT_BUFFER_H_
+#define NOTAVO_TRANSPOSE_OUTPUT_BUFFER_H_
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace notavo {
+
+class OutputBuffer {
+ public:
+  OutputBuffer() = default;
+  explicit OutputBuffer(std::size_t capacity) { reserve(capacity); }
+
+  void append(std::string_view bytes) {
+    if (capacity_ - size_ < bytes.size()) grow(bytes.size());
+    if (bytes.size() <= 16) {
+      // A few bytes, as between the edits of a note: no library call.
+      for (std::size_t i = 0; i < bytes.size(); ++i) data_[size_ + i] = bytes[i];
+    } else {
+      std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    }
+    size_ += bytes.size();
+  }
+  void push_back(char c) { append(std::string_view(&c, 1)); }
+
+  std::string_view view() const { return std::string_view(data_.get(), size_); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Room for at least `capacity` bytes in all.
+  void reserve(std::size_t capacity);
+
+ private:
+  void grow(std::size_t more);  // room for `more` bytes behind the end
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_OUTPUT_BUFFER_H_

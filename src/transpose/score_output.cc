@@ -1,0 +1,66 @@
+#include "transpose/score_output.h"
+
+#include <utility>
+
+namespace notavo {
+
+void ElementEdits::add(std::size_t at, std::size_t length,
+                       std::initializer_list<std::string_view> parts) {
+  if (count_ == edits_.size()) return;  // no element needs more
+  Edit& edit = edits_[count_];
+  edit.at = at;
+  edit.length = length;
+  edit.firstPart = partCount_;
+  for (const std::string_view part : parts) {
+    if (partCount_ < parts_.size()) parts_[partCount_++] = Part{part.data(), part.size()};
+  }
+  edit.partCount = partCount_ - edit.firstPart;
+  // Kept in order as they come: a few, nearly sorted already.
+  std::size_t place = count_;
+  order_[place] = static_cast<unsigned char>(count_);
+  while (place > 0) {
+    const Edit& before = edits_[order_[place - 1]];
+    if (before.at < at || (before.at == at && before.length <= length)) break;
+    std::swap(order_[place - 1], order_[place]);
+    --place;
+  }
+  ++count_;
+}
+
+bool ScoreOutput::apply(std::span<char> text, const ElementEdits& edits, OutputBuffer& out) {
+  std::size_t cursor = copied_;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    const ElementEdits::Edit& edit = edits[i];
+    if (edit.at < cursor || edit.at + edit.length > text.size()) return false;
+    cursor = edit.at + edit.length;
+  }
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    const ElementEdits::Edit& edit = edits[i];
+    std::size_t length = 0;
+    for (std::size_t p = edit.firstPart; p < edit.firstPart + edit.partCount; ++p) {
+      length += edits.part(p).size();
+    }
+    if (length == edit.length) {
+      // Most edits of a note keep its length: a letter, a digit, a pitch line
+      // written as it was. The bytes go on being copied in one piece.
+      std::size_t to = edit.at;
+      for (std::size_t p = edit.firstPart; p < edit.firstPart + edit.partCount; ++p) {
+        for (const char c : edits.part(p)) text[to++] = c;
+      }
+      continue;
+    }
+    out.append(std::string_view(text.data() + copied_, edit.at - copied_));
+    for (std::size_t p = edit.firstPart; p < edit.firstPart + edit.partCount; ++p) {
+      out.append(edits.part(p));
+    }
+    copied_ = edit.at + edit.length;
+  }
+  return true;
+}
+
+void ScoreOutput::release(std::string_view text, std::size_t end, OutputBuffer& out) {
+  if (end > copied_) out.append(text.substr(copied_, end - copied_));
+  copied_ = copied_ > end ? copied_ - end : 0;
+}
+
+}  // namespace notavo

@@ -1,0 +1,70 @@
+// The one place where the transposed score is written: the bytes of the
+// text being scanned are copied out in order, with the edits of each element
+// put in on the way.
+#ifndef NOTAVO_TRANSPOSE_SCORE_OUTPUT_H_
+#define NOTAVO_TRANSPOSE_SCORE_OUTPUT_H_
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "transpose/output_buffer.h"
+
+namespace notavo {
+
+// The edits of one element: each replaces `length` bytes at `at` of the text
+// by its parts, one after another. At most a few; the parts must live until
+// they are applied.
+class ElementEdits {
+ public:
+  // Parts beyond what an element needs are dropped.
+  void add(std::size_t at, std::size_t length, std::initializer_list<std::string_view> parts);
+
+  struct Edit {
+    std::size_t at, length;
+    std::size_t firstPart, partCount;  // in parts()
+  };
+  std::size_t size() const { return count_; }
+  // The edits in the order of the text; at one place an insertion before a
+  // replacement.
+  const Edit& operator[](std::size_t i) const { return edits_[order_[i]]; }
+  std::string_view part(std::size_t i) const {
+    return std::string_view(parts_[i].data, parts_[i].size);
+  }
+
+ private:
+  struct Part {
+    const char* data;
+    std::size_t size;
+  };
+  // Filled as edits come; nothing is cleared beforehand.
+  std::array<Edit, 6> edits_;
+  std::array<unsigned char, 6> order_;
+  std::array<Part, 16> parts_;
+  std::size_t count_ = 0;
+  std::size_t partCount_ = 0;
+};
+
+class ScoreOutput {
+ public:
+  // Applies the edits in order. One that keeps the length is made in place,
+  // in `text`; for any other the bytes of `text` not yet copied that stand
+  // before it are appended to `out`, then its parts. False, with nothing
+  // changed, when an edit reaches back into bytes already written or past the
+  // text.
+  bool apply(std::span<char> text, const ElementEdits& edits, OutputBuffer& out);
+
+  // Appends the bytes not yet copied before `end`; the text then starts
+  // anew at `end` (the bytes behind it become the start of the next text).
+  void release(std::string_view text, std::size_t end, OutputBuffer& out);
+
+ private:
+  std::size_t copied_ = 0;  // bytes of the text already written
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_SCORE_OUTPUT_H_
