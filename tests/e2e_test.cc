@@ -106,7 +106,9 @@ TEST_F(EndToEnd, NamesTheOutputFromTheInputName) {
       {"sub/song.musicxml", "3", "sub/song(3).musicxml"},
       {".musicxml", "3", "(3).musicxml"},
       {"song.xml.musicxml", "3", "song.xml(3).musicxml"},
-      {"tune12345.xml", "3", "tune(3).musicxml"},
+      {"Beethoven_AnDieFerneGeliebte.xml", "2", "Beethoven_AnDieFerneGeliebte(2).xml"},
+      {"sub/Air.xml", "2", "sub/Air(2).xml"},
+      {"Song.MusicXML", "3", "Song(3).MusicXML"},
       {"song.musicxml", "24", "song(24).musicxml"},
   };
   std::filesystem::create_directory(folder_ / "sub");
@@ -262,9 +264,13 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
   };
   const Case cases[] = {
       {{"-key", "3"}, "", "notavo: no score file named on the command line\n", false},
-      {{"a.xml"},
+      {{"a.txt"},
        "3\n",
-       "notavo: a.xml: the name is shorter than nine bytes; a score name ends in .musicxml\n",
+       "notavo: a.txt: not a score name: a score name ends in .musicxml, .xml or .mxl\n",
+       false},
+      {{"-key", "3", ""},
+       "",
+       "notavo: '': not a score name: a score name ends in .musicxml, .xml or .mxl\n",
        false},
       {{"song.musicxml"},
        "",

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "driver/run.h"
+#include "driver/score_name.h"
 #include "messages.h"
 
 namespace notavo {
@@ -38,17 +39,13 @@ class SaturatingNumber {
   std::int64_t magnitude_ = 0;
 };
 
-bool writeAll(std::FILE* stream, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-}
-
 void reportFailure(std::FILE* errors, const RunFailure& failure) {
   std::string line(messages::kProgramName);
   line += ": ";
   if (!failure.file.empty()) line += failure.file + ": ";
   line += failure.reason;
   line += '\n';
-  writeAll(errors, line);
+  std::fwrite(line.data(), 1, line.size(), errors);
   std::fflush(errors);
 }
 
@@ -64,7 +61,8 @@ std::int32_t convertKeyValue(std::string_view text) {
   return number.value();
 }
 
-CommandLine scanArguments(std::span<const char* const> arguments, std::string& console) {
+CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
+                          std::string& console) {
   CommandLine result;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -74,30 +72,37 @@ CommandLine scanArguments(std::span<const char* const> arguments, std::string& c
         console.append(messages::kKeyValue);
         console.append(std::to_string(result.key));
         console.push_back('\n');
-        if (result.key == 0) console.append(messages::kKeyIsZero);
+        if (result.key == 0) console.append(inCharset(messages::kKeyIsZero, charset));
       }
       continue;
     }
-    result.inputName = std::string(argument);
+    result.inputNames.emplace_back(argument);
     console.append(std::to_string(i + 1));  // positions count from the program's path
-    console.append(messages::kFileArgumentLabel);
+    console.append(inCharset(messages::kFileArgumentLabel, charset));
     console.append(argument);
     console.push_back('\n');
   }
   return result;
 }
 
-void appendUsage(std::string& console) {
-  console.append(messages::kUsage1);
-  console.append(messages::kUsage2);
-  console.append(messages::kUsage3);
-  console.append(messages::kUsage4);
+bool asksForHelp(std::span<const char* const> arguments) {
+  for (const std::string_view argument : arguments) {
+    if (argument == "-h" || argument == "--help") return true;
+  }
+  return false;
 }
 
-std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, std::FILE* console) {
+void appendUsage(ConsoleCharset charset, std::string& console) {
+  for (const messages::ConsoleText* text :
+       {&messages::kUsage1, &messages::kUsage2, &messages::kUsage3, &messages::kUsage4}) {
+    console.append(inCharset(*text, charset));
+  }
+}
+
+std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, Console& console) {
   for (;;) {
-    writeAll(console, messages::kPrompt);
-    std::fflush(console);  // the prompt must show before the wait
+    console.write(console.text(messages::kPrompt));
+    console.flush();  // the prompt must show before the wait
 
     int c = std::getc(input);
     while (c != EOF && isCSpace(c)) c = std::getc(input);
@@ -122,49 +127,75 @@ std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, std::FILE*
   }
 }
 
-int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* console,
+int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* consoleStream,
                std::FILE* errors) {
   const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
                                                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  Console console(consoleStream, consoleCharsetOf(consoleStream));
   std::string text;
-  CommandLine commandLine = scanArguments(arguments, text);
-  if (arguments.empty()) appendUsage(text);
-  writeAll(console, text);
-
-  std::optional<RunFailure> failure;
-  if (arguments.empty()) {
-    // Usage only.
-  } else if (!commandLine.inputName) {
-    failure = RunFailure{"", std::string(messages::kNoScoreNamed)};
-  } else if (commandLine.inputName->size() < messages::kScoreSuffix.size()) {
-    failure = RunFailure{*commandLine.inputName, std::string(messages::kNameTooShort)};
-  } else {
-    if (commandLine.key == 0) {
-      std::fflush(console);
-      const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
-      if (!key) failure = RunFailure{"standard input", std::string(messages::kNoAmountGiven)};
-      commandLine.key = key.value_or(0);
+  if (arguments.empty() || asksForHelp(arguments)) {
+    appendUsage(console.charset(), text);
+    console.write(text);
+    if (auto reason = console.flush()) {
+      reportFailure(errors, RunFailure{"standard output", *reason});
+      return 1;
     }
-    // Memory or threads running out end the run like any other failure:
-    // everything it made is cleaned up on the way here.
+    return 0;
+  }
+  CommandLine commandLine = scanArguments(arguments, console.charset(), text);
+  console.write(text);
+
+  // Names that cannot be scores are reported before anything is asked.
+  bool anyFailed = false;
+  std::vector<std::string> scores;
+  for (const std::string& name : commandLine.inputNames) {
+    if (splitScoreName(name)) {
+      scores.push_back(name);
+    } else {
+      reportFailure(errors, RunFailure{shownName(name), std::string(messages::kNotAScoreName)});
+      anyFailed = true;
+    }
+  }
+  if (commandLine.inputNames.empty()) {
+    reportFailure(errors, RunFailure{"", std::string(messages::kNoScoreNamed)});
+    anyFailed = true;
+  }
+  if (!scores.empty() && commandLine.key == 0) {
+    console.flush();
+    const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
+    if (!key) {
+      reportFailure(errors, RunFailure{"standard input", std::string(messages::kNoAmountGiven)});
+      scores.clear();
+      anyFailed = true;
+    }
+    commandLine.key = key.value_or(0);
+  }
+
+  bool consoleFailureReported = false;
+  for (const std::string& name : scores) {
+    std::optional<RunFailure> failure;
+    // Memory running out ends the score like any other failure: everything
+    // it made is cleaned up on the way here.
     try {
-      if (!failure) failure = runTransposition(*commandLine.inputName, commandLine.key, console);
+      failure = runTransposition(name, commandLine.key, console);
     } catch (const std::bad_alloc&) {
-      failure = RunFailure{*commandLine.inputName, std::string(messages::kOutOfMemory)};
+      failure = RunFailure{name, std::string(messages::kOutOfMemory)};
     } catch (const std::exception& error) {
-      failure = RunFailure{*commandLine.inputName, error.what()};
+      failure = RunFailure{name, error.what()};
+    }
+    if (failure) {
+      console.flush();  // the trace before the failure shows first
+      reportFailure(errors, *failure);
+      consoleFailureReported = consoleFailureReported || failure->file == "standard output";
+      anyFailed = true;
     }
   }
 
-  if (!failure && (std::fflush(console) != 0 || std::ferror(console))) {
-    failure = RunFailure{"standard output",
-                         std::string(messages::kConsoleWriteFailed) + ": " + std::strerror(errno)};
+  if (auto reason = console.flush(); reason && !consoleFailureReported) {
+    reportFailure(errors, RunFailure{"standard output", *reason});
+    anyFailed = true;
   }
-  if (failure) {
-    reportFailure(errors, *failure);
-    return 1;
-  }
-  return 0;
+  return anyFailed ? 1 : 0;
 }
 
 }  // namespace notavo

@@ -8,19 +8,26 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "driver/console.h"
 
 namespace notavo {
 
 // What the arguments say.
 struct CommandLine {
-  std::optional<std::string> inputName;  // the last file-name argument
-  std::int32_t key = 0;                  // 0: no amount given yet
+  std::vector<std::string> inputNames;  // every file-name argument, in order
+  std::int32_t key = 0;                 // 0: no amount given yet
 };
 
 // Scans the arguments behind the program's own path: "-key" takes the next
-// argument as the amount, every other argument is a file name (the last one
-// wins). Appends a console line for each argument taken.
-CommandLine scanArguments(std::span<const char* const> arguments, std::string& console);
+// argument as the amount, every other argument is a file name. Appends a
+// console line for each argument taken, in `charset`.
+CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
+                          std::string& console);
+
+// True when an argument asks for help: "-h" or "--help".
+bool asksForHelp(std::span<const char* const> arguments);
 
 // The "-key" value: leading white space, one optional sign, then decimal
 // digits up to the first other byte; no digits give 0. A value beyond 32 bits
@@ -28,15 +35,15 @@ CommandLine scanArguments(std::span<const char* const> arguments, std::string& c
 std::int32_t convertKeyValue(std::string_view text);
 
 // The four texts shown when notavo is called without arguments.
-void appendUsage(std::string& console);
+void appendUsage(ConsoleCharset charset, std::string& console);
 
 // Prompts on `console` until a whole number from -12 to 12, not 0, is typed on
 // `input`. A line that holds no number is dropped and the prompt comes again.
 // Nothing at the end of input.
-std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, std::FILE* console);
+std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, Console& console);
 
 // The whole process: arguments in, exit status out (0 for usage and success,
-// 1 for failure, reported on `errors`).
+// 1 when any score failed, each failure reported on `errors`).
 int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* console,
                std::FILE* errors);
 

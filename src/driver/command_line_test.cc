@@ -17,54 +17,57 @@ struct Scanned {
 
 Scanned scan(std::vector<const char*> arguments) {
   Scanned result;
-  result.commandLine = scanArguments(arguments, result.console);
+  result.commandLine = scanArguments(arguments, ConsoleCharset::kCp932, result.console);
   return result;
 }
 
 std::string fileLine(int position, std::string_view name) {
-  return std::to_string(position) + std::string(messages::kFileArgumentLabel) + std::string(name) +
-         "\n";
+  return std::to_string(position) + std::string(messages::kFileArgumentLabel.cp932) +
+         std::string(name) + "\n";
 }
 
 TEST(CommandLine, ScansArgumentsIntoConsoleLines) {
-  const std::string zero(messages::kKeyIsZero);
+  const std::string zero(messages::kKeyIsZero.cp932);
   struct Case {
     std::vector<const char*> arguments;
-    std::optional<std::string> name;
+    std::vector<std::string> names;
     std::int32_t key;
     std::string console;
   };
   const Case cases[] = {
       {{"-key", "3", "song.musicxml"},
-       "song.musicxml",
+       {"song.musicxml"},
        3,
        "key= 3\n" + fileLine(3, "song.musicxml")},
       {{"song.musicxml", "-key", "-3"},
-       "song.musicxml",
+       {"song.musicxml"},
        -3,
        fileLine(1, "song.musicxml") + "key= -3\n"},
-      {{"song.musicxml", "-key"}, "song.musicxml", 0, fileLine(1, "song.musicxml")},
-      {{"-key", "0", "a.musicxml"}, "a.musicxml", 0, "key= 0\n" + zero + fileLine(3, "a.musicxml")},
-      {{"-key", "abc", "a.musicxml"},
-       "a.musicxml",
+      {{"song.musicxml", "-key"}, {"song.musicxml"}, 0, fileLine(1, "song.musicxml")},
+      {{"-key", "0", "a.musicxml"},
+       {"a.musicxml"},
        0,
        "key= 0\n" + zero + fileLine(3, "a.musicxml")},
-      {{"-key", "7x"}, std::nullopt, 7, "key= 7\n"},
-      {{"-key", "+7"}, std::nullopt, 7, "key= 7\n"},
+      {{"-key", "abc", "a.musicxml"},
+       {"a.musicxml"},
+       0,
+       "key= 0\n" + zero + fileLine(3, "a.musicxml")},
+      {{"-key", "7x"}, {}, 7, "key= 7\n"},
+      {{"-key", "+7"}, {}, 7, "key= 7\n"},
       {{"a.musicxml", "b.musicxml"},
-       "b.musicxml",
+       {"a.musicxml", "b.musicxml"},
        0,
        fileLine(1, "a.musicxml") + fileLine(2, "b.musicxml")},
       {{"-key", "3", "-key", "5", "s.musicxml"},
-       "s.musicxml",
+       {"s.musicxml"},
        5,
        "key= 3\nkey= 5\n" + fileLine(5, "s.musicxml")},
-      {{"-KEY", "3"}, "3", 0, fileLine(1, "-KEY") + fileLine(2, "3")},
-      {{"-key", "3", "4"}, "4", 3, "key= 3\n" + fileLine(3, "4")},
+      {{"-KEY", "3"}, {"-KEY", "3"}, 0, fileLine(1, "-KEY") + fileLine(2, "3")},
+      {{"-key", "3", "4"}, {"4"}, 3, "key= 3\n" + fileLine(3, "4")},
   };
   for (const Case& c : cases) {
     const Scanned s = scan(c.arguments);
-    EXPECT_EQ(s.commandLine.inputName, c.name) << c.console;
+    EXPECT_EQ(s.commandLine.inputNames, c.names) << c.console;
     EXPECT_EQ(s.commandLine.key, c.key) << c.console;
     EXPECT_EQ(s.console, c.console);
   }
@@ -97,7 +100,8 @@ Prompted prompt(const std::string& typed) {
   }
   std::fwrite(typed.data(), 1, typed.size(), input);
   std::rewind(input);
-  result.key = readTranspositionAmount(input, console);
+  Console shown(console, ConsoleCharset::kCp932);
+  result.key = readTranspositionAmount(input, shown);
   std::rewind(console);
   for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console)) {
     result.console.push_back(static_cast<char>(c));
@@ -109,7 +113,7 @@ Prompted prompt(const std::string& typed) {
 
 std::string prompts(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += messages::kPrompt;
+  for (int i = 0; i < count; ++i) text += messages::kPrompt.cp932;
   return text;
 }
 
@@ -136,6 +140,47 @@ TEST(CommandLine, PromptsUntilAnAmountFromMinus12To12) {
     const Prompted p = prompt(c.typed);
     EXPECT_EQ(p.key, c.key) << c.typed;
     EXPECT_EQ(p.console, prompts(c.prompts)) << c.typed;
+  }
+}
+
+}  // namespace
+}  // namespace notavo
+
+namespace notavo {
+namespace {
+
+TEST(CommandLine, HelpIsAskedForByItsUsualNames) {
+  const std::vector<const char*> help = {"-h"};
+  const std::vector<const char*> longHelp = {"song.musicxml", "--help"};
+  const std::vector<const char*> none = {"-key", "-h3", "song.musicxml"};
+  EXPECT_TRUE(asksForHelp(help));
+  EXPECT_TRUE(asksForHelp(longHelp));
+  EXPECT_FALSE(asksForHelp(none));
+}
+
+TEST(CommandLine, JapaneseTextsReadTheSameInBothCodePages) {
+  // The UTF-8 texts are the CP932 ones, character for character: the same
+  // ASCII bytes in the same places around the Japanese.
+  for (const messages::ConsoleText* text :
+       {&messages::kKeyIsZero, &messages::kFileArgumentLabel, &messages::kUsage1,
+        &messages::kUsage2, &messages::kUsage3, &messages::kUsage4, &messages::kPrompt,
+        &messages::kInputNameLabel, &messages::kOutputNameLabel}) {
+    std::string asciiCp932, asciiUtf8;
+    for (std::size_t i = 0; i < text->cp932.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text->cp932[i]);
+      if (byte >= 0x81) {
+        ++i;  // a double-byte character
+        asciiCp932 += '*';
+      } else {
+        asciiCp932 += static_cast<char>(byte);
+      }
+    }
+    for (std::size_t i = 0; i < text->utf8.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text->utf8[i]);
+      if (byte >= 0xC0) asciiUtf8 += '*';
+      if (byte < 0x80) asciiUtf8 += static_cast<char>(byte);
+    }
+    EXPECT_EQ(asciiCp932, asciiUtf8) << text->utf8;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 
+#include "driver/process_guard.h"
 #include "messages.h"
 #include "transpose/tag_search.h"
 
@@ -99,7 +100,8 @@ int createTemporary(std::string& pattern) {
   }
   return -1;
 }
-std::optional<std::string> giveNewFilePermissions(int) { return std::nullopt; }
+std::optional<std::string> givePermissions(int, std::optional<unsigned>) { return std::nullopt; }
+std::optional<unsigned> permissionsOf(int) { return std::nullopt; }
 
 // Puts `from` in the place of `to`, replacing a file of that name.
 std::optional<std::string> replaceFile(const std::string& from, const std::string& to) {
@@ -151,12 +153,20 @@ bool isRegularFile(int fd) {
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 int createTemporary(std::string& pattern) { return ::mkstemp(pattern.data()); }
 
-// mkstemp makes the file private; give it what a newly created file gets.
-std::optional<std::string> giveNewFilePermissions(int fd) {
+// mkstemp makes the file private; give it the input's permissions, or what a
+// newly created file gets, less the umask.
+std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return systemReason();
+  if (::fchmod(fd, static_cast<mode_t>(permissions.value_or(0666)) & ~mask & 0777) != 0) {
+    return systemReason();
+  }
   return std::nullopt;
+}
+std::optional<unsigned> permissionsOf(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return static_cast<unsigned>(status.st_mode & 0777);
 }
 
 std::optional<std::string> replaceFile(const std::string& from, const std::string& to) {
@@ -207,6 +217,7 @@ std::optional<std::string> ScoreReader::open(const std::string& path) {
   fd_ = openForReading(path);
   if (fd_ < 0) return systemReason();
   regularFile_ = isRegularFile(fd_);
+  permissions_ = permissionsOf(fd_);
   buffer_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
   return start();
 }
@@ -333,21 +344,36 @@ std::optional<std::uint64_t> ScoreReader::lineOf(std::uint64_t offset) {
 
 ScoreWriter::~ScoreWriter() { abandon(); }
 
-std::optional<std::string> ScoreWriter::create(const std::string& path, TextEncoding encoding,
-                                               bool byteOrderMark) {
+std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEncoding encoding,
+                                               bool byteOrderMark,
+                                               std::optional<unsigned> permissions) {
   path_ = path;
   encoding_ = encoding;
   // The temporary file goes into the output's folder, so that the rename
   // stays on one file system.
   const std::size_t slash = lastSeparatorIn(path);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? path.substr(0, 1)
+                                                        : path.substr(0, slash);
   std::string pattern = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
   pattern += ".notavo-XXXXXX";
-  fd_ = createTemporary(pattern);
-  if (fd_ < 0) return systemReason();
-  temporaryPath_ = pattern;
-  if (auto reason = giveNewFilePermissions(fd_)) return reason;
+  {
+    // Made and named for removal on an interrupt in one step.
+    const InterruptsHeld held;
+    fd_ = createTemporary(pattern);
+    if (fd_ < 0) {
+      return FileFailure{folder, std::string(messages::kCannotCreateInFolder) + systemReason()};
+    }
+    temporaryPath_ = pattern;
+    removeOnInterrupt(temporaryPath_.c_str());
+  }
+  if (auto reason = givePermissions(fd_, permissions)) return FileFailure{path, *reason};
   if (!byteOrderMark || encoding_ == TextEncoding::kBytes) return std::nullopt;
-  return writeRaw(encoding_ == TextEncoding::kUtf16BigEndian ? kBigEndianMark : kLittleEndianMark);
+  if (auto reason = writeRaw(encoding_ == TextEncoding::kUtf16BigEndian ? kBigEndianMark
+                                                                        : kLittleEndianMark)) {
+    return FileFailure{path, *reason};
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
@@ -403,6 +429,7 @@ std::optional<std::string> ScoreWriter::commit() {
   fd_ = -1;
   if (closeFile(fd) != 0) return systemReason();
   if (auto reason = replaceFile(temporaryPath_, path_)) return reason;
+  removeOnInterrupt(nullptr);
   temporaryPath_.clear();
   return std::nullopt;
 }
@@ -414,6 +441,7 @@ void ScoreWriter::abandon() {
   }
   if (!temporaryPath_.empty()) {
     removeFile(temporaryPath_);
+    removeOnInterrupt(nullptr);
     temporaryPath_.clear();
   }
 }

@@ -20,6 +20,12 @@ namespace notavo {
 
 enum class TextEncoding { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
 
+// A file that could not be made or written, and why.
+struct FileFailure {
+  std::string file;
+  std::string reason;
+};
+
 class ScoreReader {
  public:
   ScoreReader() = default;
@@ -43,6 +49,10 @@ class ScoreReader {
   // True when a UTF-16 score starts with a byte order mark.
   bool byteOrderMark() const { return byteOrderMark_; }
 
+  // The permission bits of the score (rwx for user, group and others), where
+  // the system has them.
+  std::optional<unsigned> permissions() const { return permissions_; }
+
   // True when the score can be read again from its start (a regular file).
   bool canReadAgain() const { return regularFile_; }
   // The line (counted from 1) of the byte at `offset` of what next() gave,
@@ -57,6 +67,7 @@ class ScoreReader {
 
   int fd_ = -1;
   bool regularFile_ = false;
+  std::optional<unsigned> permissions_;
   TextEncoding encoding_ = TextEncoding::kBytes;
   bool byteOrderMark_ = false;
   std::unique_ptr<char[]> buffer_;  // bytes as read
@@ -78,8 +89,12 @@ class ScoreWriter {
   ScoreWriter& operator=(const ScoreWriter&) = delete;
 
   // Starts the temporary file, with a byte order mark when asked for one.
-  std::optional<std::string> create(const std::string& path, TextEncoding encoding,
-                                    bool byteOrderMark = false);
+  // The file gets `permissions` (those of a new file when there are none),
+  // less the bits the umask takes away, as cp gives them. A file that cannot
+  // be made names its folder.
+  std::optional<FileFailure> create(const std::string& path, TextEncoding encoding,
+                                    bool byteOrderMark = false,
+                                    std::optional<unsigned> permissions = std::nullopt);
   std::optional<std::string> write(std::string_view bytes);
   // Closes the file, which reports any write the system could not finish,
   // and renames it over `path`. Like cp, it does not wait for the disk.

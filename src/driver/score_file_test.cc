@@ -130,11 +130,11 @@ TEST_F(ScoreFileTest, RefusesHalfACharacterAndUtf32) {
        {std::string("\xFF\xFE\0\0<\0\0\0", 8), std::string("\0\0\xFE\xFF\0\0\0<", 8)}) {
     writeFile("utf32", utf32);
     ScoreReader reader;
-    EXPECT_EQ(reader.open(path("utf32")), "UTF-32 is not supported");
+    EXPECT_NE(reader.open(path("utf32")).value_or("").find("UTF-32"), std::string::npos);
   }
 }
 
-TEST_F(ScoreFileTest, TheOutputAppearsOnlyOnCommitWithNewFilePermissions) {
+TEST_F(ScoreFileTest, TheOutputAppearsOnlyOnCommitWithTheInputsPermissions) {
   writeFile("out", "older\n");
   {
     ScoreWriter writer;
@@ -155,6 +155,12 @@ TEST_F(ScoreFileTest, TheOutputAppearsOnlyOnCommitWithNewFilePermissions) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  // A private score gives a private copy.
+  ScoreWriter privately;
+  ASSERT_FALSE(privately.create(path("out"), TextEncoding::kBytes, false, 0600));
+  ASSERT_FALSE(privately.commit());
+  ASSERT_EQ(stat(path("out").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600 & ~mask);
 #endif
   const auto files = std::distance(std::filesystem::directory_iterator(folder_), {});
   EXPECT_EQ(files, 1);
@@ -166,7 +172,11 @@ TEST_F(ScoreFileTest, ReportsTheSystemsReason) {
   ScoreReader folder;
   EXPECT_EQ(folder.open(folder_), "Is a directory");
   ScoreWriter nowhere;
-  EXPECT_EQ(nowhere.create(path("no/such/out"), TextEncoding::kBytes), "No such file or directory");
+  const std::optional<FileFailure> failure =
+      nowhere.create(path("no/such/out"), TextEncoding::kBytes);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->file, path("no/such"));  // the folder, where the file could not be made
+  EXPECT_EQ(failure->reason, "cannot create a file in this folder: No such file or directory");
   std::filesystem::create_directory(path("dir"));
   ScoreWriter ontoFolder;
   ASSERT_FALSE(ontoFolder.create(path("dir"), TextEncoding::kBytes));
