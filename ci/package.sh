@@ -19,9 +19,10 @@ else
   echo "(man is not installed here: the manual page is not rendered)"
 fi
 test -f "$work/prefix/share/doc/notavo/README.md"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+grep -q "\"notavo $version\"" "$work/prefix/share/man/man1/notavo.1"
 
 echo "== the Debian package =="
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 (cd build && cpack -G DEB)
 deb="build/notavo_${version}_amd64.deb"
 dpkg-deb --info "$deb" >/dev/null

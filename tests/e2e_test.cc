@@ -77,6 +77,36 @@ class EndToEnd : public ::testing::Test {
   TempFolder folder_;
 };
 
+TEST_F(EndToEnd, HelpShowsTheUsageAndTouchesNoFile) {
+  writeFile(folder_ / "song.musicxml", kScore);
+  for (const char* help : {"-h", "--help"}) {
+    const Outcome o = run({"-key", "3", help, "song.musicxml"});
+    EXPECT_EQ(o.status, 0) << help;
+    EXPECT_EQ(o.console, kUsage) << help;
+    EXPECT_EQ(o.errors, "") << help;
+    EXPECT_EQ(folder_.names(), (Names{"song.musicxml"})) << help;
+  }
+}
+
+TEST_F(EndToEnd, TransposesSeveralScoresAndReportsEachThatFails) {
+  writeFile(folder_ / "a.musicxml", kScore);
+  writeFile(folder_ / "b.XML", kScore);
+  const Outcome o = run({"a.musicxml", "missing.musicxml", "notes.txt", "b.XML"}, "3\n");
+  EXPECT_EQ(o.status, 1);
+  // The name that cannot be a score before the prompt; the prompt once.
+  EXPECT_EQ(o.errors,
+            "notavo: notes.txt: not a score name: a score name ends in .musicxml, .xml or .mxl\n"
+            "notavo: missing.musicxml: No such file or directory\n");
+  EXPECT_EQ(o.console, fileArgumentLine(1, "a.musicxml") + fileArgumentLine(2, "missing.musicxml") +
+                           fileArgumentLine(3, "notes.txt") + fileArgumentLine(4, "b.XML") +
+                           kPrompt + nameLines("a.musicxml", "a", "a(3).musicxml") +
+                           kTraceUpAMinorThird +
+                           nameLines("missing.musicxml", "missing", "missing(3).musicxml") +
+                           nameLines("b.XML", "b", "b(3).XML") + kTraceUpAMinorThird);
+  EXPECT_EQ(folder_.names(), (Names{"a(3).musicxml", "a.musicxml", "b(3).XML", "b.XML"}));
+  EXPECT_EQ(readFile(folder_ / "b(3).XML"), kScoreUpAMinorThird);
+}
+
 TEST_F(EndToEnd, WithoutArgumentsShowsTheUsageAndTouchesNoFile) {
   const Outcome o = run({});
   EXPECT_EQ(o.status, 0);
@@ -249,6 +279,9 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
     halfCharacter += {c, '\0'};
   }
   writeFile(folder_ / "half.musicxml", halfCharacter + "<");
+  writeFile(folder_ / "comment.musicxml", "<a>\n<!-- <pitch>\n" + kScore);
+  writeFile(folder_ / "cdata.musicxml", "<a>\r\r<![CDATA[ " + kScore);
+  writeFile(folder_ / "utf32.musicxml", std::string("\0\0\xFE\xFF\0\0\0<", 8));
   std::filesystem::create_directory(folder_ / "folder.musicxml");
   std::filesystem::create_directory(folder_ / "song(7).musicxml");
 #if !defined(_WIN32)
@@ -297,6 +330,20 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
       {{"-key", "1", "high.musicxml"},
        "",
        "notavo: high.musicxml:1: the note would move to octave 10, outside 0 to 9\n",
+       false},
+      // Markup that never closes would hide every later note.
+      {{"-key", "1", "comment.musicxml"},
+       "",
+       "notavo: comment.musicxml:2: the score ends inside a comment\n",
+       false},
+      {{"-key", "1", "cdata.musicxml"},
+       "",
+       "notavo: cdata.musicxml:3: the score ends inside a CDATA section\n",
+       false},
+      {{"-key", "1", "utf32.musicxml"},
+       "",
+       "notavo: utf32.musicxml: the score is in UTF-32, which notavo does not read; save it as "
+       "UTF-8 or UTF-16\n",
        false},
   };
   for (const Case& c : cases) {

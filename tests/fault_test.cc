@@ -1,12 +1,19 @@
 // Faults of the world: a full disk, a file-size limit, a console that cannot
-// be written, and inputs no score should be. No crash, no hang, no
-// half-written output, and no success reported after a failure.
+// be written or that is closed or goes away, an interrupt, and inputs no
+// score should be. No crash, no hang, no half-written output, no score leaked
+// or thrown away, and no success reported after a failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -64,6 +71,110 @@ TEST_F(Faults, AConsoleThatCannotBeWrittenIsAFailure) {
             "notavo: standard output: cannot write to the console: No space left on device\n");
   EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
   EXPECT_EQ(run({}, {}, "/dev/full").status, 1);  // even the usage text
+}
+
+// The same score transposed with an ordinary console, as the reference.
+std::string transposedNormally(const std::string& score) {
+  TempFolder folder;
+  writeFile(folder / "song.musicxml", score);
+  runNotavo(Invocation{{"-key", "1", "song.musicxml"}, "", folder.path(), {}, "", {}});
+  return readFile(folder / "song(1).musicxml");
+}
+
+TEST_F(Faults, ClosedStandardStreamsNeverReceiveTheScoreOrTheTrace) {
+  const std::string score = bigScore(2000);
+  writeFile(folder_ / "song.musicxml", score);
+  Invocation invocation{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+  invocation.closedStandardStreams = true;
+  const Outcome o = runNotavo(invocation);
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), transposedNormally(score));
+  EXPECT_EQ(folder_.names(), (Names{"song(1).musicxml", "song.musicxml"}));
+}
+
+TEST_F(Faults, APrivateScoreGivesAPrivateCopy) {
+  writeFile(folder_ / "song.musicxml", bigScore(1));
+  chmod((folder_ / "song.musicxml").c_str(), 0600);
+  EXPECT_EQ(run({"-key", "1", "song.musicxml"}).status, 0);
+  struct stat status {};
+  ASSERT_EQ(stat((folder_ / "song(1).musicxml").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(Faults, AnInterruptLeavesNoFileBehindAndEndsByTheSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TempFolder folder;
+    const std::string fifo = folder / "slow.musicxml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Invocation invocation{{"-key", "1", "slow.musicxml"}, "", folder.path(), {}, "", {}};
+    invocation.whileRunning = [&](int pid) {
+      // A first piece, then nothing: the tool waits, its output begun.
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      const std::string start = bigScore(3000);
+      EXPECT_EQ(write(fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+      for (int wait = 0; wait < 500 && folder.names().size() < 2; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(folder.names().size(), 2u) << "no temporary file was made";
+      kill(pid, signal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      close(fd);
+    };
+    const Outcome o = runNotavo(invocation);
+    EXPECT_EQ(o.status, 128 + signal);
+    EXPECT_EQ(folder.names(), (Names{"slow.musicxml"})) << signal;
+  }
+}
+
+TEST_F(Faults, AConsoleReaderThatGoesAwayLeavesTheScoreFinished) {
+  const std::string score = bigScore(20000);  // a trace far longer than a pipe holds
+  writeFile(folder_ / "song.musicxml", score);
+  Invocation invocation{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+  invocation.consoleReadLimit = 10;
+  const Outcome o = runNotavo(invocation);
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(o.console, "key= 1\n3 M");
+  EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), transposedNormally(score));
+  EXPECT_EQ(folder_.names(), (Names{"song(1).musicxml", "song.musicxml"}));
+}
+
+TEST_F(Faults, AUtf8TerminalIsSpokenToInUtf8AndEverythingElseInCodePage932) {
+  writeFile(folder_ / "song.musicxml", bigScore(1));
+  struct Case {
+    std::vector<std::string> environment;
+    std::string created;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, "\xe7\x94\x9f\xe6\x88\x90 "},
+      {{"LC_ALL=C.utf8", "LANG=C"}, "\xe7\x94\x9f\xe6\x88\x90 "},
+      {{"LC_ALL=C", "LANG=ja_JP.UTF-8"}, "\x90\xb6\x90\xac "},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG="}, "\x90\xb6\x90\xac "},
+  };
+  for (const Case& c : cases) {
+    Invocation invocation{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+    invocation.environment = c.environment;
+    const Outcome o = runNotavoOnTerminal(invocation);
+    EXPECT_EQ(o.status, 0) << o.errors;
+    EXPECT_NE(o.console.find(c.created + "song(1).musicxml\n"), std::string::npos)
+        << c.environment.back() << ": " << o.console.substr(0, 200);
+  }
+  // A pipe or a file gets code page 932 whatever the locale.
+  Invocation piped{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+  piped.environment = {"LANG=ja_JP.UTF-8"};
+  EXPECT_NE(runNotavo(piped).console.find("\x90\xb6\x90\xac "), std::string::npos);
+}
+
+TEST_F(Faults, AFolderThatCannotBeWrittenIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+  std::filesystem::create_directory(folder_ / "ro");
+  writeFile(folder_ / "ro/song.musicxml", bigScore(1));
+  writeFile(folder_ / "ro/song(1).musicxml", "older");
+  chmod((folder_ / "ro").c_str(), 0555);
+  const Outcome o = run({"-key", "1", "ro/song.musicxml"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "notavo: ro: cannot create a file in this folder: Permission denied\n");
+  EXPECT_EQ(readFile(folder_ / "ro/song(1).musicxml"), "older");
 }
 
 TEST_F(Faults, ALineFarLongerThanTheMemoryAllowedStreamsThrough) {

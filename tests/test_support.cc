@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -105,7 +106,9 @@ Outcome runNotavo(const Invocation& invocation) {
   writeFile(inPath, invocation.input);
   Outcome outcome;
   // No file-size limits or console devices on Windows; such tests do not run.
-  if (invocation.fileSizeLimit || !invocation.consoleDevice.empty() || invocation.memoryLimit) {
+  if (invocation.fileSizeLimit || !invocation.consoleDevice.empty() || invocation.memoryLimit ||
+      invocation.closedStandardStreams || invocation.consoleReadLimit ||
+      !invocation.environment.empty() || invocation.whileRunning) {
     return outcome;
   }
 
@@ -146,14 +149,15 @@ Outcome runNotavo(const Invocation& invocation) {
   return outcome;
 }
 
+Outcome runNotavoOnTerminal(const Invocation&) { return Outcome{}; }
+
 #else
 
-Outcome runNotavo(const Invocation& invocation) {
-  TempFolder io;
-  const std::string inPath = io / "stdin", outPath = io / "stdout", errPath = io / "stderr";
-  writeFile(inPath, invocation.input);
+namespace {
 
-  // NOTAVO_WRAPPER runs the tool under another program, valgrind say.
+// The command line: NOTAVO_WRAPPER runs the tool under another program,
+// valgrind say.
+std::vector<std::string> commandWords(const Invocation& invocation) {
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("NOTAVO_WRAPPER")) {
     std::istringstream split(wrapper);
@@ -161,42 +165,120 @@ Outcome runNotavo(const Invocation& invocation) {
   }
   words.push_back(NOTAVO_EXE);
   words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
+  return words;
+}
+
+// In the child: limits, folder and environment, then the tool.
+[[noreturn]] void execNotavo(const Invocation& invocation, std::vector<std::string> words) {
+  if (!invocation.folder.empty() && chdir(invocation.folder.c_str()) != 0) _exit(121);
+  if (invocation.fileSizeLimit) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(*invocation.fileSizeLimit),
+                       static_cast<rlim_t>(*invocation.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+  }
+  if (invocation.memoryLimit) {
+    const rlimit limit{static_cast<rlim_t>(*invocation.memoryLimit),
+                       static_cast<rlim_t>(*invocation.memoryLimit)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+  }
+  for (std::string setting : invocation.environment) {
+    const std::size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(123);
+}
+
+int statusOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Outcome runNotavo(const Invocation& invocation) {
+  TempFolder io;
+  const std::string inPath = io / "stdin", outPath = io / "stdout", errPath = io / "stderr";
+  writeFile(inPath, invocation.input);
+  const std::vector<std::string> words = commandWords(invocation);
+  int consolePipe[2] = {-1, -1};
+  if (invocation.consoleReadLimit && pipe(consolePipe) != 0) return Outcome{};
 
   const pid_t child = fork();
   if (child == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
-    const int out =
-        open(invocation.consoleDevice.empty() ? outPath.c_str() : invocation.consoleDevice.c_str(),
-             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = invocation.consoleReadLimit
+                        ? consolePipe[1]
+                        : open(invocation.consoleDevice.empty() ? outPath.c_str()
+                                                                : invocation.consoleDevice.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
       _exit(120);
     }
-    if (!invocation.folder.empty() && chdir(invocation.folder.c_str()) != 0) _exit(121);
-    if (invocation.fileSizeLimit) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(*invocation.fileSizeLimit),
-                         static_cast<rlim_t>(*invocation.fileSizeLimit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+    if (invocation.consoleReadLimit) close(consolePipe[0]);
+    if (invocation.closedStandardStreams) {
+      close(0);
+      close(1);
     }
-    if (invocation.memoryLimit) {
-      const rlimit limit{static_cast<rlim_t>(*invocation.memoryLimit),
-                         static_cast<rlim_t>(*invocation.memoryLimit)};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
-    }
-    execvp(argv[0], argv.data());
-    _exit(123);
+    execNotavo(invocation, words);
   }
   Outcome outcome;
+  if (invocation.consoleReadLimit) {
+    // Read so far, then go away as `head` does.
+    close(consolePipe[1]);
+    std::string shown(*invocation.consoleReadLimit, '\0');
+    std::size_t got = 0;
+    while (got < shown.size()) {
+      const ssize_t n = read(consolePipe[0], shown.data() + got, shown.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    close(consolePipe[0]);
+    outcome.console = shown.substr(0, got);
+  }
+  if (child > 0 && invocation.whileRunning) invocation.whileRunning(child);
   int status = 0;
   rusage usage{};
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return outcome;
   outcome.maxResidentKb = usage.ru_maxrss;
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.console = readFile(outPath);
+  outcome.status = statusOf(status);
+  if (!invocation.consoleReadLimit) outcome.console = readFile(outPath);
+  outcome.errors = readFile(errPath);
+  return outcome;
+}
+
+Outcome runNotavoOnTerminal(const Invocation& invocation) {
+  TempFolder io;
+  const std::string errPath = io / "stderr";
+  const std::vector<std::string> words = commandWords(invocation);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, 2) < 0) _exit(120);
+    execNotavo(invocation, words);
+  }
+  Outcome outcome;
+  if (child < 0) return outcome;
+  if (!invocation.input.empty()) {
+    const ssize_t put = write(terminal, invocation.input.data(), invocation.input.size());
+    (void)put;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the tool has ended
+    outcome.console.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return outcome;
+  outcome.status = statusOf(status);
+  std::erase(outcome.console, '\r');
   outcome.errors = readFile(errPath);
   return outcome;
 }

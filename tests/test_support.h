@@ -2,6 +2,7 @@
 #ifndef NOTAVO_TESTS_TEST_SUPPORT_H_
 #define NOTAVO_TESTS_TEST_SUPPORT_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct Invocation {
   std::optional<long> fileSizeLimit;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::string consoleDevice;           // standard output goes here, not to `console`
   std::optional<long> memoryLimit;     // RLIMIT_AS in bytes
+  bool closedStandardStreams = false;  // started with descriptors 0 and 1 closed
+  // Standard output is a pipe read this far, then closed.
+  std::optional<std::size_t> consoleReadLimit;
+  std::vector<std::string> environment;  // NAME=value, set for the run
+  // Called with the process id once it runs, before it is waited for.
+  std::function<void(int)> whileRunning;
 };
 
 struct Outcome {
@@ -42,6 +49,10 @@ struct Outcome {
 };
 
 Outcome runNotavo(const Invocation& invocation);
+
+// Runs notavo with a pseudo-terminal as its console (POSIX only); the console
+// is what the terminal showed, without the carriage returns it adds.
+Outcome runNotavoOnTerminal(const Invocation& invocation);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
