@@ -71,8 +71,7 @@ const std::string kTraceUpAMinorThird =
 class EndToEnd : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> arguments, std::string input = "") {
-    return runNotavo(
-        Invocation{std::move(arguments), std::move(input), folder_.path(), {}, "", {}});
+    return runNotavo(invocationOf(std::move(arguments), std::move(input), folder_.path()));
   }
   TempFolder folder_;
 };

@@ -37,8 +37,11 @@ class Faults : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> arguments, std::optional<long> fileSizeLimit = {},
               std::string consoleDevice = "", std::optional<long> memoryLimit = {}) {
-    return runNotavo(Invocation{std::move(arguments), "", folder_.path(), fileSizeLimit,
-                                std::move(consoleDevice), memoryLimit});
+    Invocation invocation = invocationOf(std::move(arguments), "", folder_.path());
+    invocation.fileSizeLimit = fileSizeLimit;
+    invocation.consoleDevice = std::move(consoleDevice);
+    invocation.memoryLimit = memoryLimit;
+    return runNotavo(invocation);
   }
   TempFolder folder_;
 };
@@ -77,14 +80,14 @@ TEST_F(Faults, AConsoleThatCannotBeWrittenIsAFailure) {
 std::string transposedNormally(const std::string& score) {
   TempFolder folder;
   writeFile(folder / "song.musicxml", score);
-  runNotavo(Invocation{{"-key", "1", "song.musicxml"}, "", folder.path(), {}, "", {}});
+  runNotavo(invocationOf({"-key", "1", "song.musicxml"}, "", folder.path()));
   return readFile(folder / "song(1).musicxml");
 }
 
 TEST_F(Faults, ClosedStandardStreamsNeverReceiveTheScoreOrTheTrace) {
   const std::string score = bigScore(2000);
   writeFile(folder_ / "song.musicxml", score);
-  Invocation invocation{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+  Invocation invocation = invocationOf({"-key", "1", "song.musicxml"}, "", folder_.path());
   invocation.closedStandardStreams = true;
   const Outcome o = runNotavo(invocation);
   EXPECT_EQ(o.status, 0) << o.errors;
@@ -106,7 +109,7 @@ TEST_F(Faults, AnInterruptLeavesNoFileBehindAndEndsByTheSignal) {
     TempFolder folder;
     const std::string fifo = folder / "slow.musicxml";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Invocation invocation{{"-key", "1", "slow.musicxml"}, "", folder.path(), {}, "", {}};
+    Invocation invocation = invocationOf({"-key", "1", "slow.musicxml"}, "", folder.path());
     invocation.whileRunning = [&](int pid) {
       // A first piece, then nothing: the tool waits, its output begun.
       const int fd = open(fifo.c_str(), O_WRONLY);
@@ -129,7 +132,7 @@ TEST_F(Faults, AnInterruptLeavesNoFileBehindAndEndsByTheSignal) {
 TEST_F(Faults, AConsoleReaderThatGoesAwayLeavesTheScoreFinished) {
   const std::string score = bigScore(20000);  // a trace far longer than a pipe holds
   writeFile(folder_ / "song.musicxml", score);
-  Invocation invocation{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+  Invocation invocation = invocationOf({"-key", "1", "song.musicxml"}, "", folder_.path());
   invocation.consoleReadLimit = 10;
   const Outcome o = runNotavo(invocation);
   EXPECT_EQ(o.status, 0) << o.errors;
@@ -152,7 +155,7 @@ TEST_F(Faults, AUtf8TerminalIsSpokenToInUtf8AndEverythingElseInCodePage932) {
       {{"LC_ALL=", "LC_CTYPE=", "LANG="}, "\x90\xb6\x90\xac "},
   };
   for (const Case& c : cases) {
-    Invocation invocation{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+    Invocation invocation = invocationOf({"-key", "1", "song.musicxml"}, "", folder_.path());
     invocation.environment = c.environment;
     const Outcome o = runNotavoOnTerminal(invocation);
     EXPECT_EQ(o.status, 0) << o.errors;
@@ -160,7 +163,7 @@ TEST_F(Faults, AUtf8TerminalIsSpokenToInUtf8AndEverythingElseInCodePage932) {
         << c.environment.back() << ": " << o.console.substr(0, 200);
   }
   // A pipe or a file gets code page 932 whatever the locale.
-  Invocation piped{{"-key", "1", "song.musicxml"}, "", folder_.path(), {}, "", {}};
+  Invocation piped = invocationOf({"-key", "1", "song.musicxml"}, "", folder_.path());
   piped.environment = {"LANG=ja_JP.UTF-8"};
   EXPECT_NE(runNotavo(piped).console.find("\x90\xb6\x90\xac "), std::string::npos);
 }

@@ -16,8 +16,8 @@ namespace {
 void expectTransposedRight(const std::string& score, int key, const std::string& label) {
   TempFolder folder;
   writeFile(folder / "score.musicxml", score);
-  const Outcome o = runNotavo(
-      Invocation{{"-key", std::to_string(key), "score.musicxml"}, "", folder.path(), {}, "", {}});
+  const Outcome o =
+      runNotavo(invocationOf({"-key", std::to_string(key), "score.musicxml"}, "", folder.path()));
   ASSERT_EQ(o.status, 0) << label << ": " << o.errors;
   const std::string output = readFile(folder / ("score(" + std::to_string(key) + ").musicxml"));
   const Verdict verdict = judgeTransposition(score, output, key);

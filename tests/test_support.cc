@@ -58,6 +58,14 @@ std::vector<std::string> TempFolder::names() const {
   return result;
 }
 
+Invocation invocationOf(std::vector<std::string> arguments, std::string input, std::string folder) {
+  Invocation invocation;
+  invocation.arguments = std::move(arguments);
+  invocation.input = std::move(input);
+  invocation.folder = std::move(folder);
+  return invocation;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

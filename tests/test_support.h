@@ -48,6 +48,11 @@ struct Outcome {
   long maxResidentKb = 0;  // the peak memory of the run
 };
 
+// An invocation with these arguments, standard input and folder, and
+// nothing else out of the ordinary.
+Invocation invocationOf(std::vector<std::string> arguments, std::string input,
+                        std::string folder);
+
 Outcome runNotavo(const Invocation& invocation);
 
 // Runs notavo with a pseudo-terminal as its console (POSIX only); the console
