@@ -1,7 +1,8 @@
 #include "driver/run.h"
 
-#include "driver/score_file.h"
 #include "driver/score_name.h"
+#include "driver/score_reader.h"
+#include "driver/score_writer.h"
 #include "messages.h"
 #include "transpose/output_buffer.h"
 #include "transpose/range_report.h"

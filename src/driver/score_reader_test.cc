@@ -1,4 +1,4 @@
-#include "driver/score_file.h"
+#include "driver/score_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,8 @@
 #include <iterator>
 #include <random>
 #include <vector>
+
+#include "driver/score_writer.h"
 
 namespace notavo {
 namespace {
