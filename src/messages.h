@@ -104,6 +104,16 @@ inline constexpr std::string_view kHalfAUtf16Character = "the UTF-16 text ends i
 inline constexpr std::string_view kNotUtf16Writable =
     "internal error: text cannot be written back as UTF-16";
 
+// Compressed scores.
+inline constexpr std::string_view kNotAZipArchive = "the compressed score is not a readable zip archive";
+inline constexpr std::string_view kNoContainer =
+    "the compressed score holds no META-INF/container.xml";
+inline constexpr std::string_view kNoRootFile = "META-INF/container.xml names no root file";
+inline constexpr std::string_view kRootFileMissing =
+    "the compressed score does not hold the root file its container names: ";
+inline constexpr std::string_view kDamagedArchive = "the compressed score is damaged";
+inline constexpr std::string_view kCannotWriteArchive = "cannot write the compressed score";
+
 // Scores that cannot be transposed; shown with the line, "song.musicxml:12".
 inline constexpr std::string_view kPitchTooLong = "a <pitch> element runs on for more than 64 KiB";
 inline constexpr std::string_view kEndsInsidePitch = "the score ends inside a <pitch> element";

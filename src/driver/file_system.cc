@@ -23,10 +23,7 @@ std::string systemReason() { return std::strerror(errno); }
 
 #if defined(_WIN32)
 
-namespace {
-
-// A UTF-8 name as Windows' wide characters.
-std::wstring wide(const std::string& name) {
+std::wstring widePath(const std::string& name) {
   if (name.empty()) return std::wstring();
   const int size =
       ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
@@ -37,6 +34,10 @@ std::wstring wide(const std::string& name) {
   }
   return result;
 }
+
+namespace {
+
+std::wstring wide(const std::string& name) { return widePath(name); }
 
 bool isFolder(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());

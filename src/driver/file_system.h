@@ -45,6 +45,11 @@ std::optional<std::string> replaceFile(const std::string& from, const std::strin
 // Where the folder part of a path ends (the last separator), or npos.
 std::size_t lastSeparatorIn(const std::string& path);
 
+#if defined(_WIN32)
+// A UTF-8 name as Windows' wide characters.
+std::wstring widePath(const std::string& name);
+#endif
+
 // Asks the system to start writing the given bytes of the file to disk,
 // without waiting; a hint where there is no such call.
 void writeBehind(int fd, unsigned long long from, unsigned long long count);

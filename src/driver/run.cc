@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include "driver/compressed_score.h"
 #include "driver/score_name.h"
 #include "driver/score_reader.h"
 #include "driver/score_writer.h"
@@ -25,22 +26,8 @@ std::string nameLine(std::string_view label, std::string_view name) {
 
 }  // namespace
 
-std::optional<RunFailure> runTransposition(const std::string& inputName, std::int64_t key,
-                                           Console& console) {
-  const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
-  const std::string outputName = outputNameOf(name, key);
-  console.write(nameLine(console.text(messages::kInputNameLabel), inputName) +
-                nameLine(messages::kBaseNameLabel, name.base) +
-                nameLine(console.text(messages::kOutputNameLabel), outputName));
-
-  ScoreReader reader;
-  if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
-  ScoreWriter writer;
-  if (auto failure = writer.create(outputName, reader.encoding(), reader.byteOrderMark(),
-                                   reader.permissions())) {
-    return RunFailure{failure->file, failure->reason};
-  }
-
+std::optional<RunFailure> transposeText(ScoreReader& reader, std::int64_t key, Console& console,
+                                        const std::string& shownName, const TextWriter& write) {
   // A score that cannot be read again has its lines counted as it goes, for
   // a failure to name its line.
   ScoreScanner scanner(key, !reader.canReadAgain());
@@ -53,7 +40,7 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
   while (scanned && (result = reader.next(piece)) == ScoreReader::Result::kPiece) {
     scanned = scanner.feed(piece, out, trace);
     if (out.size() >= kFlushSize) {
-      if (auto reason = writer.write(out.view())) return RunFailure{outputName, *reason};
+      if (auto failure = write(out.view())) return failure;
       out.clear();
     }
     if (trace.size() >= kFlushSize) {
@@ -61,19 +48,51 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
       trace.clear();
     }
   }
-  if (result == ScoreReader::Result::kError) return RunFailure{inputName, reader.error()};
+  if (result == ScoreReader::Result::kError) return RunFailure{shownName, reader.error()};
   if (scanned) scanned = scanner.finish(out, trace);
   if (!scanned) {
     console.write(trace.view());  // the trace up to the note that failed
     const ScanFailure& failure = *scanner.failure();
     const std::optional<std::uint64_t> line =
         failure.line ? failure.line : reader.lineOf(failure.offset);
-    return RunFailure{line ? inputName + ":" + std::to_string(*line) : inputName, failure.reason};
+    return RunFailure{line ? shownName + ":" + std::to_string(*line) : shownName, failure.reason};
   }
-
   printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
   console.write(trace.view());
-  if (auto reason = writer.write(out.view())) return RunFailure{outputName, *reason};
+  return write(out.view());
+}
+
+std::optional<RunFailure> runTransposition(const std::string& inputName, std::int64_t key,
+                                           Console& console) {
+  const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
+  const std::string outputName = outputNameOf(name, key);
+  console.write(nameLine(console.text(messages::kInputNameLabel), inputName) +
+                nameLine(messages::kBaseNameLabel, name.base) +
+                nameLine(console.text(messages::kOutputNameLabel), outputName));
+
+  ScoreReader reader;
+  if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
+  // A compressed score is told by what it holds, whatever its name.
+  if (reader.isZipArchive()) {
+    const std::optional<unsigned> permissions = reader.permissions();
+    reader.close();
+    return transposeCompressed(inputName, outputName, key, permissions, console);
+  }
+  ScoreWriter writer;
+  if (auto failure = writer.create(outputName, reader.encoding(), reader.byteOrderMark(),
+                                   reader.permissions())) {
+    return RunFailure{failure->file, failure->reason};
+  }
+  if (auto failure =
+          transposeText(reader, key, console, inputName,
+                        [&](std::string_view bytes) -> std::optional<RunFailure> {
+                          if (auto reason = writer.write(bytes)) {
+                            return RunFailure{outputName, *reason};
+                          }
+                          return std::nullopt;
+                        })) {
+    return failure;
+  }
   // The output takes its place only once the console has shown everything.
   if (auto reason = console.flush()) return RunFailure{"standard output", *reason};
   if (auto reason = writer.commit()) return RunFailure{outputName, *reason};

@@ -4,8 +4,10 @@
 #define NOTAVO_DRIVER_RUN_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "driver/console.h"
 
@@ -17,6 +19,17 @@ struct RunFailure {
   std::string file;
   std::string reason;
 };
+
+class ScoreReader;
+
+// Takes the transposed bytes of a score, in order.
+using TextWriter = std::function<std::optional<RunFailure>(std::string_view bytes)>;
+
+// Streams the score `reader` gives through the scanner: the transposed bytes
+// to `write`, the trace and the range to `console`. A failure names
+// `shownName`, with the line where there is one.
+std::optional<RunFailure> transposeText(ScoreReader& reader, std::int64_t key, Console& console,
+                                        const std::string& shownName, const TextWriter& write);
 
 // Prints the names, transposes `inputName` (a score name, see score_name.h)
 // by `key` semitones into the output file and prints the trace and the range

@@ -38,6 +38,9 @@ class ScoreReader {
   // The same for any source of bytes.
   std::optional<std::string> open(std::unique_ptr<ByteSource> source);
 
+  // Lets the source go (a file is closed).
+  void close() { source_.reset(); }
+
   enum class Result { kPiece, kEnd, kError };
   // The next piece of the score, cut wherever the buffer is full, which the
   // caller may change. It lives until the next call.
