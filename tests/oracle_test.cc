@@ -9,6 +9,7 @@
 #include "score_generator.h"
 #include "score_oracle.h"
 #include "test_support.h"
+#include "zip_archive.h"
 
 namespace notavo::testing {
 namespace {
@@ -73,6 +74,110 @@ TEST(Oracle, GeneratedScoresInEveryLayoutTransposeRight) {
         }
       }
     }
+  }
+}
+
+TEST(Oracle, CompressedScoresTransposeRightEntryByEntry) {
+  const std::string container =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container>\n  <rootfiles>\n"
+      "    <rootfile full-path=\"ROOT\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
+      "  </rootfiles>\n</container>\n";
+  const auto containerFor = [&](const std::string& root) {
+    std::string text = container;
+    return text.replace(text.find("ROOT"), 4, root);
+  };
+  const std::string utf8 = generateScore(ScoreShape{2, Layout::kOneTagPerLine});
+  const std::string utf16 =
+      generateScore(ScoreShape{3, Layout::kCompactNotes, true, Encoding::kUtf16LittleEndian});
+  const std::string mimetype = "application/vnd.recordare.musicxml";
+  struct Case {
+    std::string label;
+    std::vector<ZipEntry> entries;
+    std::string root;
+  };
+  const Case cases[] = {
+      // A mimetype entry deflated and not first, as some writers leave it.
+      {"deflated mimetype",
+       {{"META-INF/container.xml", containerFor("Song &amp; Dance.xml")},
+        {"mimetype", mimetype},
+        {"Song & Dance.xml", utf8},
+        {"sheet.png", std::string(3000, '\x89'), true}},
+       "Song & Dance.xml"},
+      {"no mimetype, stored UTF-16 root",
+       {{"META-INF/container.xml", containerFor("score.musicxml")},
+        {"score.musicxml", utf16, true},
+        {"notes/readme.txt", "plain words, deflated"}},
+       "score.musicxml"},
+      {"mimetype first and stored",
+       {{"mimetype", mimetype, true},
+        {"META-INF/container.xml", containerFor("a/b.xml")},
+        {"a/b.xml", utf8}},
+       "a/b.xml"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    writeZip(folder / "song.mxl", c.entries);
+    const std::vector<ReadEntry> input = readZip(folder / "song.mxl");
+    ASSERT_EQ(input.size(), c.entries.size()) << c.label;
+    const Outcome o = runNotavo(invocationOf({"-key", "-5", "song.mxl"}, "", folder.path()));
+    ASSERT_EQ(o.status, 0) << c.label << ": " << o.errors;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"song(-5).mxl", "song.mxl"})) << c.label;
+    const std::vector<ReadEntry> output = readZip(folder / "song(-5).mxl");
+    ASSERT_EQ(output.size(), input.size()) << c.label;
+
+    // The mimetype first and stored, then the others in their order.
+    std::vector<const ReadEntry*> expected;
+    for (const ReadEntry& entry : input) {
+      if (entry.name == "mimetype") expected.insert(expected.begin(), &entry);
+    }
+    for (const ReadEntry& entry : input) {
+      if (entry.name != "mimetype") expected.push_back(&entry);
+    }
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      const ReadEntry& in = *expected[i];
+      const ReadEntry& out = output[i];
+      EXPECT_EQ(out.name, in.name) << c.label;
+      if (out.name == c.root) {
+        EXPECT_EQ(out.method, 8) << c.label;
+        const Verdict verdict = judgeTransposition(in.bytes, out.bytes, -5);
+        EXPECT_TRUE(verdict.ok) << c.label << ": " << verdict.why;
+        EXPECT_GT(verdict.notes, 0) << c.label;
+      } else if (out.name == "mimetype") {
+        EXPECT_EQ(out.method, 0) << c.label;
+        EXPECT_EQ(out.bytes, mimetype) << c.label;
+      } else {
+        // Copied exactly as stored.
+        EXPECT_EQ(out.method, in.method) << c.label << " " << out.name;
+        EXPECT_EQ(out.raw, in.raw) << c.label << " " << out.name;
+        EXPECT_EQ(out.crc, in.crc) << c.label << " " << out.name;
+      }
+    }
+  }
+}
+
+TEST(Oracle, CompressedScoresWithoutTheirRootFileAreRefused) {
+  const std::string score = generateScore(ScoreShape{});
+  struct Case {
+    std::vector<ZipEntry> entries;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{{"score.xml", score}},
+       "notavo: song.mxl: the compressed score holds no META-INF/container.xml\n"},
+      {{{"META-INF/container.xml", "<container><rootfiles/></container>"}, {"score.xml", score}},
+       "notavo: song.mxl: META-INF/container.xml names no root file\n"},
+      {{{"META-INF/container.xml", "<container><rootfile full-path='gone.xml'/></container>"},
+        {"score.xml", score}},
+       "notavo: song.mxl: the compressed score does not hold the root file its container "
+       "names: gone.xml\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    writeZip(folder / "song.mxl", c.entries);
+    const Outcome o = runNotavo(invocationOf({"-key", "2", "song.mxl"}, "", folder.path()));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"song.mxl"}));
   }
 }
 

@@ -50,8 +50,7 @@ struct Outcome {
 
 // An invocation with these arguments, standard input and folder, and
 // nothing else out of the ordinary.
-Invocation invocationOf(std::vector<std::string> arguments, std::string input,
-                        std::string folder);
+Invocation invocationOf(std::vector<std::string> arguments, std::string input, std::string folder);
 
 Outcome runNotavo(const Invocation& invocation);
 

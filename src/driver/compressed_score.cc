@@ -121,8 +121,8 @@ int startEntry(zipFile out, const Entry& entry, const std::string& local, int me
       out, entry.name.c_str(), &info, local.empty() ? nullptr : local.data(),
       static_cast<uInt>(local.size()), central.empty() ? nullptr : central.data(),
       static_cast<uInt>(central.size()), entry.comment.empty() ? nullptr : entry.comment.c_str(),
-      method, level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-      entry.info.version, flags, zip64 ? 1 : 0);
+      method, level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, entry.info.version,
+      flags, zip64 ? 1 : 0);
 }
 
 // The decompressed entry just opened, as a source of score bytes.
@@ -130,8 +130,8 @@ class EntrySource : public ByteSource {
  public:
   explicit EntrySource(unzFile archive) : archive_(archive) {}
   std::optional<std::size_t> read(char* buffer, std::size_t count, std::string& error) override {
-    const int got = unzReadCurrentFile(archive_, buffer,
-                                       static_cast<unsigned>(std::min<std::size_t>(count, 1 << 30)));
+    const int got = unzReadCurrentFile(
+        archive_, buffer, static_cast<unsigned>(std::min<std::size_t>(count, 1 << 30)));
     if (got < 0) {
       error = zipError(messages::kDamagedArchive, got);
       return std::nullopt;
@@ -179,7 +179,8 @@ std::optional<std::string> CompressedRun::findRootFile() {
   if (unzOpenCurrentFile(in_.get()) != UNZ_OK) return std::nullopt;
   std::string container;
   for (;;) {
-    const int got = unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
+    const int got =
+        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
     if (got <= 0 || container.size() > kLongestContainer) break;
     container.append(chunk_.data(), static_cast<std::size_t>(got));
   }
@@ -255,7 +256,8 @@ std::optional<RunFailure> CompressedRun::transposeRoot(const Entry& entry) {
   // Compressed anew; the transposed score is a little longer than the one
   // read, and may pass the size of a plain zip entry.
   const bool zip64 = entry.info.uncompressed_size >= kZip64Size / 2;
-  if (int error = startEntry(out_, entry, local, Z_DEFLATED, Z_DEFAULT_COMPRESSION, false, 0, zip64);
+  if (int error =
+          startEntry(out_, entry, local, Z_DEFLATED, Z_DEFAULT_COMPRESSION, false, 0, zip64);
       error != ZIP_OK) {
     return writeFailure(error);
   }
@@ -272,16 +274,15 @@ std::optional<RunFailure> CompressedRun::transposeRoot(const Entry& entry) {
   if (reader.byteOrderMark()) {
     if (auto failure = writeBytes(byteOrderMarkOf(encoding))) return failure;
   }
-  if (auto failure = transposeText(reader, key_, console_, shown,
-                                   [&](std::string_view bytes) -> std::optional<RunFailure> {
-                                     if (encoding == TextEncoding::kBytes) return writeBytes(bytes);
-                                     encoded.clear();
-                                     if (!encodeUtf16(bytes, encoding, encoded)) {
-                                       return RunFailure{outputName_,
-                                                         std::string(messages::kNotUtf16Writable)};
-                                     }
-                                     return writeBytes(encoded);
-                                   })) {
+  if (auto failure = transposeText(
+          reader, key_, console_, shown, [&](std::string_view bytes) -> std::optional<RunFailure> {
+            if (encoding == TextEncoding::kBytes) return writeBytes(bytes);
+            encoded.clear();
+            if (!encodeUtf16(bytes, encoding, encoded)) {
+              return RunFailure{outputName_, std::string(messages::kNotUtf16Writable)};
+            }
+            return writeBytes(encoded);
+          })) {
     return failure;
   }
   if (int error = unzCloseCurrentFile(in_.get()); error != UNZ_OK) {
@@ -317,8 +318,8 @@ std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions
   if (unzLocateFile(in_.get(), std::string(kMimetype).c_str(), 1) == UNZ_OK) {
     const std::optional<Entry> entry = currentEntry(in_.get());
     if (!entry) return finish(failure(std::string(messages::kDamagedArchive)));
-    if (auto failure = entry->info.compression_method == 0 ? copyStored(*entry)
-                                                           : storeUncompressed(*entry)) {
+    if (auto failure =
+            entry->info.compression_method == 0 ? copyStored(*entry) : storeUncompressed(*entry)) {
       return finish(failure);
     }
   }
@@ -353,17 +354,18 @@ std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions
 
 // The value of attribute `name` in the tag `tag`, entities resolved.
 std::optional<std::string> attributeOf(std::string_view tag, std::string_view name) {
-  for (std::size_t at = tag.find(name); at != std::string_view::npos;
-       at = tag.find(name, at + 1)) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
     const bool startsName = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' ||
                                        tag[at - 1] == '\n' || tag[at - 1] == '\r');
     std::size_t i = at + name.size();
-    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r')) {
+    while (i < tag.size() &&
+           (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r')) {
       ++i;
     }
     if (!startsName || i >= tag.size() || tag[i] != '=') continue;
     ++i;
-    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r')) {
+    while (i < tag.size() &&
+           (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r')) {
       ++i;
     }
     if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
@@ -377,8 +379,9 @@ std::optional<std::string> attributeOf(std::string_view tag, std::string_view na
         continue;
       }
       const std::size_t semicolon = raw.find(';', k);
-      const std::string_view entity =
-          semicolon == std::string_view::npos ? std::string_view() : raw.substr(k + 1, semicolon - k - 1);
+      const std::string_view entity = semicolon == std::string_view::npos
+                                          ? std::string_view()
+                                          : raw.substr(k + 1, semicolon - k - 1);
       const char replacement = entity == "amp"    ? '&'
                                : entity == "lt"   ? '<'
                                : entity == "gt"   ? '>'

@@ -83,14 +83,13 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
                                    reader.permissions())) {
     return RunFailure{failure->file, failure->reason};
   }
-  if (auto failure =
-          transposeText(reader, key, console, inputName,
-                        [&](std::string_view bytes) -> std::optional<RunFailure> {
-                          if (auto reason = writer.write(bytes)) {
-                            return RunFailure{outputName, *reason};
-                          }
-                          return std::nullopt;
-                        })) {
+  if (auto failure = transposeText(reader, key, console, inputName,
+                                   [&](std::string_view bytes) -> std::optional<RunFailure> {
+                                     if (auto reason = writer.write(bytes)) {
+                                       return RunFailure{outputName, *reason};
+                                     }
+                                     return std::nullopt;
+                                   })) {
     return failure;
   }
   // The output takes its place only once the console has shown everything.
