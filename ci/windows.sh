@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Windows, checked from Linux: cross-builds notavo.exe with mingw-w64, runs
+# Windows, checked from Linux: cross-builds notavo.exe with mingw-w64 (with
+# zlib from Debian's mingw-w64 package and minizip built from Debian's own
+# zlib source package, which it fetches), runs
 # the unit and end-to-end tests under Wine (headless, in a Wine prefix of its
 # own that is removed afterwards), then transposes the example score with
 # notavo.exe and with the Linux build and compares the two byte for byte.
@@ -12,6 +14,8 @@ need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64)
 command -v wine >/dev/null || need+=(wine wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+[ -f /usr/x86_64-w64-mingw32/include/zlib.h ] || need+=(libz-mingw-w64-dev)
+command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "== installing: ${need[*]} =="
   sudo_cmd=""
@@ -34,8 +38,29 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot --init >/dev/null 2>&1
 
+# minizip's sources, from the zlib source package of this very suite: a
+# deb-src line is added beside the binary one (same archive, same suites), so
+# that an update keeps every binary list as it was.
+minizip=build-windows/zlib-source/contrib/minizip
+if [ ! -f "$minizip/unzip.c" ]; then
+  echo "== fetching zlib's source package for minizip =="
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  if ! apt-get source --print-uris zlib >/dev/null 2>&1; then
+    sources=/etc/apt/sources.list.d/debian.sources
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 { sub(/Types: deb/, "Types: deb-src"); print }' \
+      "$sources" | $sudo_cmd tee /etc/apt/sources.list.d/notavo-deb-src.sources >/dev/null
+    $sudo_cmd apt-get update -qq
+  fi
+  mkdir -p build-windows/fetch
+  (cd build-windows/fetch && apt-get source -qq zlib)
+  rm -rf build-windows/zlib-source
+  mv build-windows/fetch/zlib-*/ build-windows/zlib-source
+  rm -rf build-windows/fetch
+fi
+
 echo "== cross-building notavo.exe =="
-cmake --preset windows
+cmake --preset windows -DNOTAVO_MINIZIP_SOURCE="$root/$minizip"
 cmake --build --preset windows -j2
 
 echo "== unit and end-to-end tests under Wine =="

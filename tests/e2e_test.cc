@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "zip_archive.h"
 
 namespace notavo::testing {
 namespace {
@@ -106,6 +107,24 @@ TEST_F(EndToEnd, TransposesSeveralScoresAndReportsEachThatFails) {
   EXPECT_EQ(readFile(folder_ / "b(3).XML"), kScoreUpAMinorThird);
 }
 
+TEST_F(EndToEnd, ACompressedScoreIsTransposedInsideItsArchive) {
+  const std::string container =
+      "<container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
+  writeZip(folder_ / "Song.MXL", {{"mimetype", "application/vnd.recordare.musicxml", true},
+                                  {"META-INF/container.xml", container},
+                                  {"score.xml", kScore}});
+  const Outcome o = run({"-key", "3", "Song.MXL"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, "key= 3\n" + fileArgumentLine(3, "Song.MXL") +
+                           nameLines("Song.MXL", "Song", "Song(3).MXL") + kTraceUpAMinorThird);
+  const std::vector<ReadEntry> entries = readZip(folder_ / "Song(3).MXL");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].bytes, "application/vnd.recordare.musicxml");
+  EXPECT_EQ(entries[1].bytes, container);
+  EXPECT_EQ(entries[2].bytes, kScoreUpAMinorThird);
+  EXPECT_EQ(folder_.names(), (Names{"Song(3).MXL", "Song.MXL"}));
+}
+
 TEST_F(EndToEnd, WithoutArgumentsShowsTheUsageAndTouchesNoFile) {
   const Outcome o = run({});
   EXPECT_EQ(o.status, 0);
@@ -147,6 +166,48 @@ TEST_F(EndToEnd, NamesTheOutputFromTheInputName) {
     EXPECT_EQ(o.status, 0) << c.input << o.errors;
     EXPECT_EQ(readFile(folder_ / c.output), "<a/>\n") << c.input;
   }
+}
+
+TEST_F(EndToEnd, NamesInAnyScriptOpenAndShowOnTheConsole) {
+  // Names are given in UTF-8. Linux shows them as given; Windows in code
+  // page 932, where a character it lacks is '?'.
+  struct Case {
+    std::string input, output, shownOnWindows;
+  };
+  const Case cases[] = {
+      {"F\xc3\xbcr Elise.musicxml", "F\xc3\xbcr Elise(3).musicxml", "F?r Elise.musicxml"},
+      {"Dvo\xc5\x99\xc3\xa1k.xml", "Dvo\xc5\x99\xc3\xa1k(3).xml", "Dvo??k.xml"},
+      {"\xe6\xad\x8c\xe6\x9b\xb2.musicxml", "\xe6\xad\x8c\xe6\x9b\xb2(3).musicxml",
+       "\x89\xcc\x8b\xc8.musicxml"},
+      {"\xe6\xa5\xbd\xe8\xad\x9c/Air.xml", "\xe6\xa5\xbd\xe8\xad\x9c/Air(3).xml",
+       "\x8a\x79\x95\x88/Air.xml"},
+  };
+  std::filesystem::create_directory(pathOf(folder_ / "\xe6\xa5\xbd\xe8\xad\x9c"));
+  for (const Case& c : cases) {
+    writeFile(folder_ / c.input, kScore);
+    const Outcome o = run({"-key", "3", c.input});
+    EXPECT_EQ(o.status, 0) << c.input << ": " << o.errors;
+    EXPECT_EQ(readFile(folder_ / c.output), kScoreUpAMinorThird) << c.input;
+#if defined(_WIN32)
+    const std::string shown = c.shownOnWindows;
+#else
+    const std::string shown = c.input;
+#endif
+    EXPECT_EQ(o.console.substr(0, o.console.find("filenameo1")), "key= 3\n" +
+                                                                     fileArgumentLine(3, shown) +
+                                                                     "filename1 \x8am\x94"
+                                                                     "F " +
+                                                                     shown + "\n")
+        << c.input;
+  }
+  // A failure names the file the same way.
+  const Outcome missing = run({"-key", "3", "Dvo\xc5\x99\xc3\xa1k-missing.xml"});
+#if defined(_WIN32)
+  EXPECT_EQ(missing.errors, "notavo: Dvo??k-missing.xml: No such file or directory\n");
+#else
+  EXPECT_EQ(missing.errors,
+            "notavo: Dvo\xc5\x99\xc3\xa1k-missing.xml: No such file or directory\n");
+#endif
 }
 
 TEST_F(EndToEnd, ANameAsLongAsTheSystemAllowsWorks) {

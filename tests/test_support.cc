@@ -48,11 +48,17 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path pathOf(const std::string& utf8) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
 std::vector<std::string> TempFolder::names() const {
   std::vector<std::string> result;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
-    result.push_back(entry.path().filename().string());
+    const std::u8string name = entry.path().filename().u8string();
+    result.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
   }
   std::sort(result.begin(), result.end());
   return result;
@@ -67,17 +73,17 @@ Invocation invocationOf(std::vector<std::string> arguments, std::string input, s
 }
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(pathOf(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::ofstream(pathOf(path), std::ios::binary) << bytes;
 }
 
 bool exists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+  return std::filesystem::exists(std::filesystem::symlink_status(pathOf(path), ignored));
 }
 
 std::string fileArgumentLine(int position, const std::string& name) {
@@ -101,7 +107,7 @@ std::string windowsPathOf(std::string path) {
 
 HANDLE openInherited(const std::string& path, bool forWriting) {
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileA(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+  return CreateFileW(pathOf(path).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                      forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -123,10 +129,12 @@ Outcome runNotavo(const Invocation& invocation) {
   const std::string program = windowsPathOf(NOTAVO_EXE);
   std::string commandLine = "\"" + program + "\"";
   for (const std::string& argument : invocation.arguments) commandLine += " \"" + argument + "\"";
+  // Arguments in UTF-8, handed over in full as wide characters.
+  std::wstring wideCommandLine = pathOf(commandLine).wstring();
   HANDLE in = openInherited(inPath, false);
   HANDLE out = openInherited(outPath, true);
   HANDLE err = openInherited(errPath, true);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
@@ -135,9 +143,10 @@ Outcome runNotavo(const Invocation& invocation) {
   PROCESS_INFORMATION process{};
   const bool started =
       in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-      CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     invocation.folder.empty() ? nullptr : invocation.folder.c_str(), &startup,
-                     &process);
+      CreateProcessW(pathOf(program).c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE, 0,
+                     nullptr,
+                     invocation.folder.empty() ? nullptr : pathOf(invocation.folder).c_str(),
+                     &startup, &process);
   for (HANDLE handle : {in, out, err}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }

@@ -2,12 +2,16 @@
 #ifndef NOTAVO_TESTS_TEST_SUPPORT_H_
 #define NOTAVO_TESTS_TEST_SUPPORT_H_
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace notavo::testing {
+
+// A file system path from a name in UTF-8.
+std::filesystem::path pathOf(const std::string& utf8);
 
 // A fresh folder under /tmp, removed with everything in it at the end.
 class TempFolder {

@@ -42,7 +42,7 @@ class SaturatingNumber {
 void reportFailure(std::FILE* errors, const RunFailure& failure) {
   std::string line(messages::kProgramName);
   line += ": ";
-  if (!failure.file.empty()) line += failure.file + ": ";
+  if (!failure.file.empty()) line += shownOnConsole(failure.file) + ": ";
   line += failure.reason;
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), errors);
@@ -79,7 +79,7 @@ CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset
     result.inputNames.emplace_back(argument);
     console.append(std::to_string(i + 1));  // positions count from the program's path
     console.append(inCharset(messages::kFileArgumentLabel, charset));
-    console.append(argument);
+    console.append(shownOnConsole(argument));
     console.push_back('\n');
   }
   return result;

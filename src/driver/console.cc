@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
 namespace notavo {
 
+#if !defined(_WIN32)
 namespace {
 
 // True when a locale name such as "ja_JP.UTF-8" or "C.utf8" names UTF-8.
@@ -25,6 +28,7 @@ bool namesUtf8(std::string_view locale) {
 }
 
 }  // namespace
+#endif
 
 ConsoleCharset consoleCharsetOf(std::FILE* stream) {
 #if defined(_WIN32)
@@ -39,6 +43,27 @@ ConsoleCharset consoleCharsetOf(std::FILE* stream) {
     }
   }
   return ConsoleCharset::kCp932;
+#endif
+}
+
+std::string shownOnConsole(std::string_view name) {
+#if defined(_WIN32)
+  if (name.empty()) return std::string();
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  if (units <= 0) return std::string(name);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), units);
+  constexpr UINT kCodePage932 = 932;
+  const int size = ::WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide.data(), units,
+                                         nullptr, 0, "?", nullptr);
+  if (size <= 0) return std::string(name);
+  std::string shown(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide.data(), units, shown.data(), size,
+                        "?", nullptr);
+  return shown;
+#else
+  return std::string(name);
 #endif
 }
 

@@ -19,6 +19,11 @@ enum class ConsoleCharset { kCp932, kUtf8 };
 // everywhere else, a pipe, a file or Windows.
 ConsoleCharset consoleCharsetOf(std::FILE* stream);
 
+// A file name as the console and failure messages show it. Names are bytes,
+// shown as given; on Windows they are UTF-8 and are shown in code page 932,
+// a character that code page lacks as '?'.
+std::string shownOnConsole(std::string_view name);
+
 // The text in the given code page.
 std::string_view inCharset(const messages::ConsoleText& text, ConsoleCharset charset);
 

@@ -66,9 +66,9 @@ std::optional<RunFailure> runTransposition(const std::string& inputName, std::in
                                            Console& console) {
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
   const std::string outputName = outputNameOf(name, key);
-  console.write(nameLine(console.text(messages::kInputNameLabel), inputName) +
-                nameLine(messages::kBaseNameLabel, name.base) +
-                nameLine(console.text(messages::kOutputNameLabel), outputName));
+  console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
+                nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)) +
+                nameLine(console.text(messages::kOutputNameLabel), shownOnConsole(outputName)));
 
   ScoreReader reader;
   if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
