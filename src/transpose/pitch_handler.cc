@@ -50,6 +50,20 @@ std::string_view lineEnding(std::string_view text, const LineAround& line) {
   return "\n";
 }
 
+// True when `line` is the alter line that would be written: the indentation,
+// the element with `value`, the line end.
+bool isAlterLine(std::string_view line, std::string_view indent, std::string_view value,
+                 std::string_view ending) {
+  constexpr std::string_view kOpen = "<alter>", kClose = "</alter>";
+  if (line.size() != indent.size() + kOpen.size() + value.size() + kClose.size() + ending.size()) {
+    return false;
+  }
+  if (!line.starts_with(indent) || !line.ends_with(ending)) return false;
+  line = line.substr(indent.size(), line.size() - indent.size() - ending.size());
+  return line.starts_with(kOpen) && line.ends_with(kClose) &&
+         line.substr(kOpen.size(), value.size()) == value;
+}
+
 }  // namespace
 
 std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
@@ -77,32 +91,39 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   range.lowest = std::min(range.lowest, note.pitchNumber);
   appendTraceLine(note, console);
 
+  // The letter and a one-digit octave keep their length: changed in place.
   ElementEdits edits;
   const std::size_t letterAt = static_cast<std::size_t>(written.step.data() - text.data());
   const std::size_t digitAt = static_cast<std::size_t>(written.octave.data() - text.data());
   const char newLetter = note.newName.letter();
   const char newDigit = static_cast<char>('0' + note.newOctave);
-  edits.add(letterAt, 1, {std::string_view(&newLetter, 1)});
-  edits.add(digitAt, written.octave.size(), {std::string_view(&newDigit, 1)});
+  if (written.octave.size() != 1) edits.add(digitAt, written.octave.size(), {{&newDigit, 1}});
 
   const std::string& newAlter = note.newAlter;
   const std::optional<LineAround> stepLine =
       lineStoodAlone(text, textStartsLine, step.start, step.end);
   if (stepLine) {
     // One tag a line: the old alter goes with its line, a new one is a line of
-    // its own below the step, indented with the step line's own bytes.
-    if (pitch.alter) {
+    // its own below the step, indented with the step line's own bytes. An
+    // alter line that already stands there as it would be written stays.
+    const std::string_view indent = text.substr(stepLine->start, step.start - stepLine->start);
+    const std::string_view ending = lineEnding(text, *stepLine);
+    std::optional<LineAround> oldLine;
+    if (pitch.alter)
+      oldLine = lineStoodAlone(text, textStartsLine, pitch.alter->start, pitch.alter->end);
+    const bool alterStays = oldLine && !newAlter.empty() && oldLine->start == stepLine->next &&
+                            isAlterLine(text.substr(oldLine->start, oldLine->next - oldLine->start),
+                                        indent, newAlter, ending);
+    if (pitch.alter && !alterStays) {
       const ElementSpan& old = *pitch.alter;
-      if (const auto line = lineStoodAlone(text, textStartsLine, old.start, old.end)) {
-        edits.add(line->start, line->next - line->start, {});
+      if (oldLine) {
+        edits.add(oldLine->start, oldLine->next - oldLine->start, {});
       } else {
         edits.add(old.start, old.end - old.start, {});
       }
     }
-    if (!newAlter.empty()) {
-      const std::string_view indent = text.substr(stepLine->start, step.start - stepLine->start);
-      edits.add(stepLine->next, 0,
-                {indent, "<alter>", newAlter, "</alter>", lineEnding(text, *stepLine)});
+    if (!newAlter.empty() && !alterStays) {
+      edits.add(stepLine->next, 0, {indent, "<alter>", newAlter, "</alter>", ending});
     }
   } else if (pitch.alter && !newAlter.empty()) {
     const ElementSpan& old = *pitch.alter;
@@ -114,12 +135,19 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   }
 
   // A "<pitch>" line of its own is written as eight spaces and the tag; it
-  // ends as the step line does.
+  // ends as the step line does. Most are written so already.
   if (const auto line = lineStoodAlone(text, textStartsLine, pitch.start, pitch.tagEnd)) {
     std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
     if (ending.empty()) ending = lineEnding(text, *line);
-    edits.add(line->start, line->next - line->start, {kPitchLine, ending});
+    const std::string_view asRead = text.substr(line->start, line->next - line->start);
+    if (asRead.size() != kPitchLine.size() + ending.size() || !asRead.starts_with(kPitchLine) ||
+        !asRead.ends_with(ending)) {
+      edits.add(line->start, line->next - line->start, {kPitchLine, ending});
+    }
   }
+  // In place first: the other edits copy the bytes before them out.
+  writable[letterAt] = newLetter;
+  if (written.octave.size() == 1) writable[digitAt] = newDigit;
   if (!output.apply(writable, edits, out)) {
     return ReadFailure{pitch.start, std::string(messages::kOverlappingEdits)};
   }
