@@ -1,6 +1,8 @@
 #include "transpose/pitch_handler.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "messages.h"
 #include "transpose/pitch_speller.h"
@@ -19,7 +21,7 @@ std::string_view trimmedContent(std::string_view text, const ElementSpan& span) 
   std::size_t first = span.contentStart, last = span.contentEnd;
   while (first < last && isSpace(text[first])) ++first;
   while (last > first && isSpace(text[last - 1])) --last;
-  return text.substr(first, last - first);
+  return std::string_view(text.data() + first, last - first);
 }
 
 // The physical line of an element that stands alone on it: where it starts,
@@ -33,13 +35,22 @@ struct LineAround {
 // for blanks before it and blanks and a carriage return behind it.
 std::optional<LineAround> lineStoodAlone(std::string_view text, bool textStartsLine,
                                          std::size_t start, std::size_t end) {
+  const char* const bytes = text.data();
   std::size_t lineStart = start;
-  while (lineStart > 0 && isBlank(text[lineStart - 1])) --lineStart;
-  if (lineStart > 0 ? text[lineStart - 1] != '\n' : !textStartsLine) return std::nullopt;
+  // Indentation is mostly spaces: eight at a time.
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
+  while (lineStart >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + lineStart - 8, sizeof eight);
+    if (eight != kEightSpaces) break;
+    lineStart -= 8;
+  }
+  while (lineStart > 0 && isBlank(bytes[lineStart - 1])) --lineStart;
+  if (lineStart > 0 ? bytes[lineStart - 1] != '\n' : !textStartsLine) return std::nullopt;
   std::size_t feed = end;
-  while (feed < text.size() && (isBlank(text[feed]) || text[feed] == '\r')) ++feed;
+  while (feed < text.size() && (isBlank(bytes[feed]) || bytes[feed] == '\r')) ++feed;
   if (feed == text.size()) return LineAround{lineStart, std::string_view::npos, feed};
-  if (text[feed] != '\n') return std::nullopt;
+  if (bytes[feed] != '\n') return std::nullopt;
   return LineAround{lineStart, feed, feed + 1};
 }
 

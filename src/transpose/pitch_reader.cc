@@ -58,11 +58,11 @@ bool sameBytes(std::string_view a, std::string_view b) {
 // Eight bytes of `text` from `at` as one number, the first byte lowest; 0
 // when there are fewer.
 std::uint64_t eightBytesAt(std::string_view text, std::size_t at) {
-  const std::string_view bytes = text.substr(at, 8);
   std::uint64_t value = 0;
-  if (bytes.size() < sizeof value) return value;  // matches no tag
+  if (at > text.size() || text.size() - at < sizeof value) return value;  // matches no tag
+  const char* const bytes = text.data() + at;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, bytes.data(), sizeof value);  // one load
+    std::memcpy(&value, bytes, sizeof value);  // one load
   } else {
     for (std::size_t i = 0; i < 8; ++i) {
       value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
@@ -83,6 +83,7 @@ constexpr std::uint64_t kMaskSeven = (std::uint64_t{1} << 56) - 1;
 constexpr std::uint64_t kStepTag = bytesOf("<step>");
 constexpr std::uint64_t kAlterTag = bytesOf("<alter>");
 constexpr std::uint64_t kOctaveTag = bytesOf("<octave>");
+constexpr std::uint64_t kPitchEndTagBytes = bytesOf("</pitch>");
 
 // The first byte at or after `at` that is not white space (or the end):
 // sixteen bytes at a time, so that a line end and its indentation take one
@@ -144,7 +145,7 @@ std::optional<std::size_t> readPlainPitch(std::string_view text, PitchElement& r
     at = skipSpace(text, at);
     if (text.size() - at < kPitchEndTag.size() || text[at] != '<') return notPlain();
     if (text[at + 1] == '/') {
-      if (!startsWith(text.substr(at), "</pitch>")) return notPlain();
+      if (eightBytesAt(text, at) != kPitchEndTagBytes) return notPlain();
       return at;
     }
     // The tag's name and '>' in one compare: "<step>", "<alter>", "<octave>".
@@ -166,7 +167,8 @@ std::optional<std::size_t> readPlainPitch(std::string_view text, PitchElement& r
     // The end tag is the start tag with a '/' behind its '<'.
     if (endTag == std::string_view::npos || text.size() - endTag < nameSize + 3 ||
         text[endTag + 1] != '/' ||
-        !sameBytes(text.substr(endTag + 2, nameSize + 1), text.substr(at + 1, nameSize + 1))) {
+        !sameBytes(std::string_view(text.data() + endTag + 2, nameSize + 1),
+                   std::string_view(text.data() + at + 1, nameSize + 1))) {
       return notPlain();
     }
     const std::size_t elementEnd = endTag + nameSize + 3;
