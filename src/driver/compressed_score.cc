@@ -306,8 +306,13 @@ std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions
   if (auto failure = writer.create(outputName_, TextEncoding::kBytes, false, permissions)) {
     return RunFailure{failure->file, failure->reason};
   }
+  if (auto reason = writer.handOver()) return RunFailure{outputName_, *reason};
+  errno = 0;
   out_ = openOutput(writer.temporaryPath());
-  if (out_ == nullptr) return RunFailure{outputName_, systemReason()};
+  if (out_ == nullptr) {
+    return RunFailure{outputName_, errno != 0 ? systemReason()
+                                              : std::string(messages::kCannotWriteArchive)};
+  }
   const auto finish = [this](std::optional<RunFailure> failure) {
     if (out_ != nullptr) zipClose(out_, nullptr);
     out_ = nullptr;

@@ -70,10 +70,15 @@ std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
   return std::nullopt;
 }
 
-std::optional<std::string> ScoreWriter::commit() {
+std::optional<std::string> ScoreWriter::handOver() {
   const int fd = fd_;
   fd_ = -1;
-  if (closeFile(fd) != 0) return systemReason();
+  if (fd >= 0 && closeFile(fd) != 0) return systemReason();
+  return std::nullopt;
+}
+
+std::optional<std::string> ScoreWriter::commit() {
+  if (auto reason = handOver()) return reason;
   if (auto reason = replaceFile(temporaryPath_, path_)) return reason;
   removeOnInterrupt(nullptr);
   temporaryPath_.clear();

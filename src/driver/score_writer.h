@@ -41,7 +41,11 @@ class ScoreWriter {
   std::optional<std::string> commit();
   void abandon();
 
-  // The temporary file, for a writer of its own (a compressed score's).
+  // Hands the temporary file over to a writer of its own (a compressed
+  // score's), which opens it by this name: the writer's own handle is closed
+  // (Windows would not share the file), the file still put in place by
+  // commit() or removed by abandon(). The reason on failure.
+  std::optional<std::string> handOver();
   const std::string& temporaryPath() const { return temporaryPath_; }
 
  private:
