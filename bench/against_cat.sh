@@ -53,7 +53,8 @@ make_big() {
       n=$((n * 2))
     done
     cat "$work/block"
-    for ((i = n; i < repeats; i++)); do cat "$work/measures"; done
+    # The rest: the first measures of the block, whole.
+    head -c $(((repeats - n) * $(wc -c <"$work/measures"))) "$work/block"
     sed -n "$last,\$p" "$score"
   } >"$work/big.musicxml"
   rm -f "$work/block" "$work/measures"

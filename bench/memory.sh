@@ -30,7 +30,8 @@ build() {
   done
   { sed -n "1,$((first - 1))p" "$score" | eval "$filter"
     cat "$work/block"
-    for ((i = n; i < repeats; i++)); do cat "$work/measures"; done
+    # The rest: the first measures of the block, whole.
+    head -c $(((repeats - n) * $(wc -c <"$work/measures"))) "$work/block"
     sed -n "$last,\$p" "$score" | eval "$filter"; } >"$out"
   rm -f "$work/block" "$work/measures"
 }
