@@ -31,34 +31,8 @@ work=$(mktemp -d)
 busy_pid=""
 trap '[ -n "$busy_pid" ] && kill "$busy_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-# The measures of the first part, whole lines, repeated; the head and the
-# tail of the score around them.
-make_big() {
-  local score=$1 first last repeats n
-  first=$(grep -n -m1 '<measure' "$score" | cut -d: -f1 || true)
-  last=$(grep -n -m1 '</part>' "$score" | cut -d: -f1 || true)
-  if [ -z "$first" ] || [ -z "$last" ] || [ "$first" -ge "$last" ]; then
-    echo "$score: needs measures on lines of their own" >&2
-    return 1
-  fi
-  sed -n "${first},$((last - 1))p" "$score" >"$work/measures"
-  repeats=$((size_mb * 1048576 / $(wc -c <"$work/measures") + 1))
-  {
-    sed -n "1,$((first - 1))p" "$score"
-    # Doubling keeps this quick for a few hundred megabytes.
-    cp "$work/measures" "$work/block"
-    n=1
-    while [ $((n * 2)) -le "$repeats" ]; do
-      cat "$work/block" "$work/block" >"$work/block2" && mv "$work/block2" "$work/block"
-      n=$((n * 2))
-    done
-    cat "$work/block"
-    # The rest: the first measures of the block, whole.
-    head -c $(((repeats - n) * $(wc -c <"$work/measures"))) "$work/block"
-    sed -n "$last,\$p" "$score"
-  } >"$work/big.musicxml"
-  rm -f "$work/block" "$work/measures"
-}
+# shellcheck source=bench/score_builder.sh
+. "$root/bench/score_builder.sh"
 
 seconds() {
   local start end
@@ -89,7 +63,7 @@ echo "median of $runs runs; times in seconds"
 echo "| score | MB | notes | notavo | cat | ratio | notavo, one core busy | cat, one core busy | ratio | peak memory |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 for score in "${scores[@]}"; do
-  make_big "$score" || continue
+  build_score "$score" "$size_mb" cat "$work/big.musicxml" || continue
   bytes=$(wc -c <"$work/big.musicxml")
   notes=$(grep -o '<pitch>' "$work/big.musicxml" | wc -l)
   copy && transpose  # warm the page cache

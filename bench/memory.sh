@@ -14,34 +14,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 score=$root/examples/ode_to_joy.musicxml
 
-# The measures of the example, whole, repeated to about the size asked, each
-# part passed through the filter $2.
-build() {
-  local target_mb=$1 filter=$2 out=$3 first last repeats n
-  first=$(grep -n -m1 '<measure' "$score" | cut -d: -f1)
-  last=$(grep -n -m1 '</part>' "$score" | cut -d: -f1)
-  sed -n "${first},$((last - 1))p" "$score" | eval "$filter" >"$work/measures"
-  repeats=$((target_mb * 1048576 / $(wc -c <"$work/measures") + 1))
-  cp "$work/measures" "$work/block"
-  n=1
-  while [ $((n * 2)) -le "$repeats" ]; do
-    cat "$work/block" "$work/block" >"$work/block2" && mv "$work/block2" "$work/block"
-    n=$((n * 2))
-  done
-  { sed -n "1,$((first - 1))p" "$score" | eval "$filter"
-    cat "$work/block"
-    # The rest: the first measures of the block, whole.
-    head -c $(((repeats - n) * $(wc -c <"$work/measures"))) "$work/block"
-    sed -n "$last,\$p" "$score" | eval "$filter"; } >"$out"
-  rm -f "$work/block" "$work/measures"
-}
+# shellcheck source=bench/score_builder.sh
+. "$root/bench/score_builder.sh"
 
-build $((size_mb / 3)) cat "$work/pretty.musicxml"
+build_score "$score" $((size_mb / 3)) cat "$work/pretty.musicxml"
 # Whole measures are repeated, so a cut measure at the end is cut at a line.
 # Minified: no indentation, a line feed only behind each measure.
-build "$size_mb" "sed -e 's/^ *//' | tr -d '\\n' | sed -e 's/<\\/measure>/<\\/measure>\\n/g'" \
+build_score "$score" "$size_mb" "sed -e 's/^ *//' | tr -d '\\n' | sed -e 's/<\\/measure>/<\\/measure>\\n/g'" \
   "$work/minified.musicxml"
-build "$size_mb" "sed -e 's/^ *//' | tr -d '\\n'" "$work/oneline.musicxml"
+build_score "$score" "$size_mb" "sed -e 's/^ *//' | tr -d '\\n'" "$work/oneline.musicxml"
 for ((i = 0; i < 30; i++)); do
   printf '<note><pitch'
   head -c 65000 /dev/zero | tr '\0' '\n'

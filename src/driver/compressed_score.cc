@@ -161,6 +161,9 @@ class CompressedRun {
     return RunFailure{outputName_, zipError(messages::kCannotWriteArchive, error)};
   }
   std::optional<std::string> findRootFile();
+  // The bytes of the entry open in the input into the entry open in the
+  // output.
+  std::optional<RunFailure> copyEntryBytes();
   std::optional<RunFailure> copyStored(const Entry& entry);
   std::optional<RunFailure> storeUncompressed(const Entry& entry);
   std::optional<RunFailure> transposeRoot(const Entry& entry);
@@ -188,6 +191,20 @@ std::optional<std::string> CompressedRun::findRootFile() {
   return rootFileOf(container).value_or(std::string());
 }
 
+std::optional<RunFailure> CompressedRun::copyEntryBytes() {
+  for (;;) {
+    const int got =
+        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
+    if (got < 0) return failure(zipError(messages::kDamagedArchive, got));
+    if (got == 0) break;
+    if (int error = zipWriteInFileInZip(out_, chunk_.data(), static_cast<unsigned>(got));
+        error != ZIP_OK) {
+      return writeFailure(error);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<RunFailure> CompressedRun::copyStored(const Entry& entry) {
   int method = 0, level = 0;
   if (int error = unzOpenCurrentFile2(in_.get(), &method, &level, 1); error != UNZ_OK) {
@@ -201,16 +218,7 @@ std::optional<RunFailure> CompressedRun::copyStored(const Entry& entry) {
       error != ZIP_OK) {
     return writeFailure(error);
   }
-  for (;;) {
-    const int got =
-        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
-    if (got < 0) return failure(zipError(messages::kDamagedArchive, got));
-    if (got == 0) break;
-    if (int error = zipWriteInFileInZip(out_, chunk_.data(), static_cast<unsigned>(got));
-        error != ZIP_OK) {
-      return writeFailure(error);
-    }
-  }
+  if (auto failure = copyEntryBytes()) return failure;
   unzCloseCurrentFile(in_.get());
   if (int error = zipCloseFileInZipRaw64(out_, entry.info.uncompressed_size, entry.info.crc);
       error != ZIP_OK) {
@@ -226,16 +234,7 @@ std::optional<RunFailure> CompressedRun::storeUncompressed(const Entry& entry) {
   if (int error = startEntry(out_, entry, std::string(), 0, 0, false, 0, false); error != ZIP_OK) {
     return writeFailure(error);
   }
-  for (;;) {
-    const int got =
-        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
-    if (got < 0) return failure(zipError(messages::kDamagedArchive, got));
-    if (got == 0) break;
-    if (int error = zipWriteInFileInZip(out_, chunk_.data(), static_cast<unsigned>(got));
-        error != ZIP_OK) {
-      return writeFailure(error);
-    }
-  }
+  if (auto failure = copyEntryBytes()) return failure;
   if (int error = unzCloseCurrentFile(in_.get()); error != UNZ_OK) {
     return failure(zipError(messages::kDamagedArchive, error));
   }
@@ -310,8 +309,8 @@ std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions
   errno = 0;
   out_ = openOutput(writer.temporaryPath());
   if (out_ == nullptr) {
-    return RunFailure{outputName_, errno != 0 ? systemReason()
-                                              : std::string(messages::kCannotWriteArchive)};
+    return RunFailure{outputName_,
+                      errno != 0 ? systemReason() : std::string(messages::kCannotWriteArchive)};
   }
   const auto finish = [this](std::optional<RunFailure> failure) {
     if (out_ != nullptr) zipClose(out_, nullptr);

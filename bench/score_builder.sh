@@ -1,0 +1,31 @@
+# Sourced by the benchmarks: build_score SCORE TARGET_MB FILTER OUT writes
+# OUT, the measures of the first part of SCORE (on lines of their own)
+# repeated, whole, to about TARGET_MB megabytes, with the head and tail of the
+# score around them; each part is passed through the shell filter FILTER
+# ("cat" for none). Uses the folder $work.
+build_score() {
+  local score=$1 target_mb=$2 filter=$3 out=$4 first last repeats n
+  first=$(grep -n -m1 '<measure' "$score" | cut -d: -f1 || true)
+  last=$(grep -n -m1 '</part>' "$score" | cut -d: -f1 || true)
+  if [ -z "$first" ] || [ -z "$last" ] || [ "$first" -ge "$last" ]; then
+    echo "$score: needs measures on lines of their own" >&2
+    return 1
+  fi
+  sed -n "${first},$((last - 1))p" "$score" | eval "$filter" >"$work/measures"
+  repeats=$((target_mb * 1048576 / $(wc -c <"$work/measures") + 1))
+  cp "$work/measures" "$work/block"
+  n=1
+  # Doubling keeps this quick for a few hundred megabytes.
+  while [ $((n * 2)) -le "$repeats" ]; do
+    cat "$work/block" "$work/block" >"$work/block2" && mv "$work/block2" "$work/block"
+    n=$((n * 2))
+  done
+  {
+    sed -n "1,$((first - 1))p" "$score" | eval "$filter"
+    cat "$work/block"
+    # The rest: the first measures of the block, whole.
+    head -c $(((repeats - n) * $(wc -c <"$work/measures"))) "$work/block"
+    sed -n "$last,\$p" "$score" | eval "$filter"
+  } >"$out"
+  rm -f "$work/block" "$work/measures"
+}
