@@ -53,8 +53,8 @@ void transpose(benchmark::State& state, Content content) {
     out.clear();
     console.clear();
     for (std::size_t at = 0; at < text.size(); at += kPiece) {
-      piece.assign(text, at, kPiece);  // as a read would bring it
-      benchmark::DoNotOptimize(scanner.feed(std::span<char>(piece), out, console));
+      piece.assign(text, at, kPiece);
+      benchmark::DoNotOptimize(scanner.feed(piece, out, console));
     }
     benchmark::DoNotOptimize(scanner.finish(out, console));
     benchmark::DoNotOptimize(out.view().data());

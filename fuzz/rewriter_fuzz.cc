@@ -85,15 +85,14 @@ Result transpose(std::string_view score, std::int64_t key, const std::vector<std
   notavo::OutputBuffer out, console;
   std::size_t from = 0;
   bool going = true;
-  // The scanner may change a piece: each is a copy, as a read would be.
   std::string piece;
   for (const std::size_t cut : cuts) {
     piece = score.substr(from, cut - from);
-    going = going && scanner.feed(std::span<char>(piece), out, console);
+    going = going && scanner.feed(piece, out, console);
     from = cut;
   }
   piece = score.substr(from);
-  going = going && scanner.feed(std::span<char>(piece), out, console);
+  going = going && scanner.feed(piece, out, console);
   if (going) scanner.finish(out, console);
   result.out = out.view();
   result.console = console.view();

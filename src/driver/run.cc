@@ -16,6 +16,8 @@ namespace {
 // Output and trace are written in pieces of about this size: as large as a
 // piece read, so that a write is one system call per piece.
 constexpr std::size_t kFlushSize = std::size_t{128} << 10;
+// Room for a piece read, or decoded from UTF-16 (three bytes for two).
+constexpr std::size_t kRoomSize = std::size_t{256} << 10;
 
 std::string nameLine(std::string_view label, std::string_view name) {
   std::string line(label);
@@ -34,11 +36,13 @@ std::optional<RunFailure> transposeText(ScoreReader& reader, std::int64_t key, C
   // Room for a piece and the lines a transposition adds to it.
   OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
   OutputBuffer trace(2 * kFlushSize);
-  std::span<char> piece;
   ScoreReader::Result result = ScoreReader::Result::kPiece;
   bool scanned = true;
-  while (scanned && (result = reader.next(piece)) == ScoreReader::Result::kPiece) {
-    scanned = scanner.feed(piece, out, trace);
+  std::size_t filled = 0;
+  // Each piece is read right behind what the scanner holds back.
+  while (scanned && (result = reader.readInto(scanner.room(kRoomSize), filled)) ==
+                        ScoreReader::Result::kPiece) {
+    scanned = scanner.feed(filled, out, trace);
     if (out.size() >= kFlushSize) {
       if (auto failure = write(out.view())) return failure;
       out.clear();

@@ -1,5 +1,8 @@
 #include "driver/score_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "driver/file_system.h"
 #include "messages.h"
 #include "transpose/tag_search.h"
@@ -66,7 +69,7 @@ std::optional<std::string> ScoreReader::start() {
   decodedHandedOut_ = false;
   carry_.clear();
   // The first piece, whose start tells the encoding.
-  const std::optional<std::size_t> got = fill();
+  const std::optional<std::size_t> got = fill(std::span<char>(buffer_.get(), kReadChunk));
   if (!got) return error_;
   buffered_ = *got;
   const std::string_view first(buffer_.get(), buffered_);
@@ -95,13 +98,13 @@ std::optional<std::string> ScoreReader::start() {
   return std::nullopt;
 }
 
-std::optional<std::size_t> ScoreReader::fill() {
+std::optional<std::size_t> ScoreReader::fill(std::span<char> into) {
   // A read may give less than asked (a pipe, a signal); the piece is filled,
   // so that a score is cut into a few large pieces whatever its source.
   std::size_t filled = 0;
-  while (filled < kReadChunk && !atEnd_) {
+  while (filled < into.size() && !atEnd_) {
     const std::optional<std::size_t> got =
-        source_->read(buffer_.get() + filled, kReadChunk - filled, error_);
+        source_->read(into.data() + filled, into.size() - filled, error_);
     if (!got) return std::nullopt;
     if (*got == 0) atEnd_ = true;
     filled += *got;
@@ -113,7 +116,7 @@ ScoreReader::Result ScoreReader::next(std::span<char>& piece) {
   if (encoding_ == TextEncoding::kBytes) {
     if (buffered_ == 0) {
       if (atEnd_) return Result::kEnd;
-      const std::optional<std::size_t> got = fill();
+      const std::optional<std::size_t> got = fill(std::span<char>(buffer_.get(), kReadChunk));
       if (!got) return Result::kError;
       buffered_ = *got;
       if (buffered_ == 0) return Result::kEnd;
@@ -135,12 +138,35 @@ ScoreReader::Result ScoreReader::next(std::span<char>& piece) {
       }
       return Result::kEnd;
     }
-    const std::optional<std::size_t> got = fill();
+    const std::optional<std::size_t> got = fill(std::span<char>(buffer_.get(), kReadChunk));
     if (!got) return Result::kError;
     decodeUtf16(std::string_view(buffer_.get(), *got), encoding_, carry_, decoded_);
   }
   piece = std::span<char>(decoded_);
   decodedHandedOut_ = true;
+  return Result::kPiece;
+}
+
+ScoreReader::Result ScoreReader::readInto(std::span<char> room, std::size_t& filled) {
+  filled = 0;
+  if (encoding_ == TextEncoding::kBytes && buffered_ == 0) {
+    if (atEnd_) return Result::kEnd;
+    const std::optional<std::size_t> got = fill(room.first(std::min(room.size(), kReadChunk)));
+    if (!got) return Result::kError;
+    filled = *got;
+    return filled == 0 ? Result::kEnd : Result::kPiece;
+  }
+  // The first piece, read to tell the encoding, and UTF-16, decoded on the
+  // way: through the reader's own buffer.
+  std::span<char> piece;
+  const Result result = next(piece);
+  if (result != Result::kPiece) return result;
+  if (piece.size() > room.size()) {
+    error_ = "internal error: a piece does not fit the room given for it";
+    return Result::kError;
+  }
+  std::memcpy(room.data(), piece.data(), piece.size());
+  filled = piece.size();
   return Result::kPiece;
 }
 

@@ -45,6 +45,9 @@ class ScoreReader {
   // The next piece of the score, cut wherever the buffer is full, which the
   // caller may change. It lives until the next call.
   Result next(std::span<char>& piece);
+  // The same, read into `room` (at least twice a piece of 128 KiB); `filled`
+  // tells how much of it. A score of bytes is read straight into it.
+  Result readInto(std::span<char> room, std::size_t& filled);
   // The reason of a kError.
   const std::string& error() const { return error_; }
 
@@ -64,8 +67,9 @@ class ScoreReader {
 
  private:
   std::optional<std::string> start();  // reads the first bytes and tells the encoding
-  // Fills the buffer from the source; the count read, or nothing on error.
-  std::optional<std::size_t> fill();
+  // Fills `into` from the source, up to its size or the end; the count
+  // read, or nothing on error.
+  std::optional<std::size_t> fill(std::span<char> into);
 
   std::unique_ptr<ByteSource> source_;
   bool canReadAgain_ = false;

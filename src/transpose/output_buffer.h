@@ -1,11 +1,13 @@
-// A growable byte buffer for the transposed score and the console trace:
-// appends are a bounds check and a copy, and nothing is zero-filled first.
+// A growable byte buffer for the score as read, the transposed score and the
+// console trace: appends are a bounds check and a copy, and nothing is
+// zero-filled first.
 #ifndef NOTAVO_TRANSPOSE_OUTPUT_BUFFER_H_
 #define NOTAVO_TRANSPOSE_OUTPUT_BUFFER_H_
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace notavo {
@@ -28,6 +30,20 @@ class OutputBuffer {
   void push_back(char c) { append(std::string_view(&c, 1)); }
 
   std::string_view view() const { return std::string_view(data_.get(), size_); }
+  std::span<char> writable() { return std::span<char>(data_.get(), size_); }
+
+  // Room for `size` more bytes behind the end, not yet counted in; countIn()
+  // counts in what was written there.
+  std::span<char> room(std::size_t size) {
+    if (capacity_ - size_ < size) grow(size);
+    return std::span<char>(data_.get() + size_, size);
+  }
+  void countIn(std::size_t written) { size_ += written; }
+  // Lets the first `count` bytes go; the rest moves to the front.
+  void dropFront(std::size_t count) {
+    if (count < size_) std::memmove(data_.get(), data_.get() + count, size_ - count);
+    size_ = count < size_ ? size_ - count : 0;
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }

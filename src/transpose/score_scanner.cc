@@ -1,6 +1,7 @@
 #include "transpose/score_scanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "messages.h"
@@ -57,22 +58,22 @@ bool ScoreScanner::fail(std::string_view text, std::size_t at, std::string reaso
   return false;
 }
 
-bool ScoreScanner::feed(std::span<char> piece, OutputBuffer& out, OutputBuffer& console) {
+bool ScoreScanner::feed(std::string_view piece, OutputBuffer& out, OutputBuffer& console) {
+  const std::span<char> into = room(piece.size());
+  if (!piece.empty()) std::memcpy(into.data(), piece.data(), piece.size());
+  return feed(piece.size(), out, console);
+}
+
+bool ScoreScanner::feed(std::size_t filled, OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
-  std::span<char> writable = piece;
-  if (!held_.empty()) {
-    held_.append(piece.data(), piece.size());
-    writable = std::span<char>(held_);
-  }
+  text_.countIn(filled);
+  const std::span<char> writable = text_.writable();
   if (!scan(writable, false, out, console)) return false;
   const std::string_view text(writable.data(), writable.size());
   const std::size_t keep = holdFrom(text);
   release(text, keep, out);
-  if (held_.empty()) {
-    held_.assign(text.substr(keep));
-  } else {
-    held_.erase(0, keep);
-  }
+  // What is held back is a few bytes at most, or one pitch element.
+  text_.dropFront(keep);
   pos_ -= keep;
   if (inPitch_) pitch_.shiftBack(keep);
   return true;
@@ -80,8 +81,8 @@ bool ScoreScanner::feed(std::span<char> piece, OutputBuffer& out, OutputBuffer& 
 
 bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
-  if (!scan(std::span<char>(held_), true, out, console)) return false;
-  const std::string_view text = held_;
+  if (!scan(text_.writable(), true, out, console)) return false;
+  const std::string_view text = text_.view();
   if (inPitch_) return fail(text, pitch_.start, std::string(messages::kEndsInsidePitch));
   if (markup_ != Markup::kNone) {
     // Named where it opened, which may lie in bytes let go long ago.
@@ -99,7 +100,7 @@ bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
     return false;
   }
   release(text, text.size(), out);
-  held_.clear();
+  text_.clear();
   pos_ = 0;
   return true;
 }

@@ -36,11 +36,17 @@ class ScoreScanner {
   // carries its line; without it the caller finds the line from the offset.
   explicit ScoreScanner(std::int64_t key, bool countLines = false);
 
-  // Takes the next piece of the score, which it may change while it lasts.
-  // Appends to `out` the transposed bytes that are settled, and to `console`
-  // the measure banners and one trace line per note. False once the score
-  // cannot be transposed (see failure()).
-  bool feed(std::span<char> piece, OutputBuffer& out, OutputBuffer& console);
+  // Room for the next `size` bytes of the score, right behind the bytes held
+  // back, so that a read into it costs no copy. Valid until the next call.
+  std::span<char> room(std::size_t size) { return text_.room(size); }
+
+  // Takes the first `filled` bytes of the room as the next bytes of the
+  // score. Appends to `out` the transposed bytes that are settled, and to
+  // `console` the measure banners and one trace line per note. False once
+  // the score cannot be transposed (see failure()).
+  bool feed(std::size_t filled, OutputBuffer& out, OutputBuffer& console);
+  // The same for a piece of the score held elsewhere, copied in.
+  bool feed(std::string_view piece, OutputBuffer& out, OutputBuffer& console);
 
   // The end of the score: lets go of what is held. False when the score ends
   // inside a pitch element, comment, CDATA section or processing instruction.
@@ -58,7 +64,8 @@ class ScoreScanner {
     bool saturated = false;
   };
 
-  // Scans `text` on from pos_; false on failure. `atEnd`: nothing follows.
+  // Scans `writable` on from pos_; false on failure. `atEnd`: nothing
+  // follows.
   bool scan(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console);
   // Reads the measure number on from pos_; false while the tag goes on.
   bool readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console);
@@ -74,7 +81,7 @@ class ScoreScanner {
   PitchRange range_;
   ScoreOutput output_;
 
-  std::string held_;              // bytes not let go yet; the text scanned starts here
+  OutputBuffer text_;             // bytes not let go yet: the text scanned
   std::uint64_t heldOffset_ = 0;  // offset in the score of the held bytes
   bool heldStartsLine_ = true;    // the byte before them ends a line, or there is none
   LineEndCounter releasedLines_;  // line ends let go, when counting
