@@ -109,10 +109,10 @@ TEST_F(EndToEnd, TransposesSeveralScoresAndReportsEachThatFails) {
 
 TEST_F(EndToEnd, ACompressedScoreIsTransposedInsideItsArchive) {
   const std::string container =
-      "<container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
+      "<container><rootfiles><rootfile full-path=\"\xc3\xbc.xml\"/></rootfiles></container>";
   writeZip(folder_ / "Song.MXL", {{"mimetype", "application/vnd.recordare.musicxml", true},
                                   {"META-INF/container.xml", container},
-                                  {"score.xml", kScore}});
+                                  {"\xc3\xbc.xml", kScore, false, true}});
   const Outcome o = run({"-key", "3", "Song.MXL"});
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(o.console, "key= 3\n" + fileArgumentLine(3, "Song.MXL") +
@@ -122,6 +122,7 @@ TEST_F(EndToEnd, ACompressedScoreIsTransposedInsideItsArchive) {
   EXPECT_EQ(entries[0].bytes, "application/vnd.recordare.musicxml");
   EXPECT_EQ(entries[1].bytes, container);
   EXPECT_EQ(entries[2].bytes, kScoreUpAMinorThird);
+  EXPECT_TRUE(entries[2].utf8Name);  // the name stays marked as UTF-8
   EXPECT_EQ(folder_.names(), (Names{"Song(3).MXL", "Song.MXL"}));
 }
 

@@ -105,7 +105,7 @@ TEST_F(Faults, APrivateScoreGivesAPrivateCopy) {
 }
 
 TEST_F(Faults, AnInterruptLeavesNoFileBehindAndEndsByTheSignal) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     TempFolder folder;
     const std::string fifo = folder / "slow.musicxml";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

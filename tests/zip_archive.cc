@@ -11,8 +11,10 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   for (const ZipEntry& entry : entries) {
     zip_fileinfo info{};
     info.dosDate = 0x5A8C6000;  // a day in 2025
-    zipOpenNewFileInZip64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                          entry.stored ? 0 : Z_DEFLATED, entry.stored ? 0 : Z_BEST_COMPRESSION, 0);
+    zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                            entry.stored ? 0 : Z_DEFLATED, entry.stored ? 0 : Z_BEST_COMPRESSION, 0,
+                            -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                            entry.utf8Name ? 0x800 : 0, 0);
     zipWriteInFileInZip(zip, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size()));
     zipCloseFileInZip(zip);
   }
@@ -55,6 +57,7 @@ std::vector<ReadEntry> readZip(const std::string& path) {
     entry.name = name;
     entry.method = static_cast<int>(info.compression_method);
     entry.crc = info.crc;
+    entry.utf8Name = (info.flag & 0x800) != 0;
     entry.bytes = readCurrent(zip, false, ok);
     entry.raw = readCurrent(zip, true, ok);
     entries.push_back(std::move(entry));

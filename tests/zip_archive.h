@@ -12,6 +12,7 @@ struct ZipEntry {
   std::string name;
   std::string bytes;    // as the entry reads
   bool stored = false;  // else deflated
+  bool utf8Name = false;  // the flag that says the name is UTF-8
 };
 
 // Writes an archive of the entries, in order.
@@ -23,6 +24,7 @@ struct ReadEntry {
   std::string raw;    // as stored in the archive
   int method = 0;     // 0 stored, 8 deflated
   unsigned long crc = 0;
+  bool utf8Name = false;
 };
 
 // Every entry of the archive, in order, each checked against its CRC;

@@ -27,6 +27,10 @@ constexpr std::size_t kLongestContainer = std::size_t{1} << 20;
 constexpr std::size_t kCopyChunk = std::size_t{64} << 10;
 constexpr std::uint64_t kZip64Size = 0xFFFFFFFFu;
 constexpr short kZip64ExtraBlock = 0x0001;
+// General purpose flags: a data descriptor follows the data; the name is in
+// UTF-8.
+constexpr unsigned long kDataDescriptorFlag = 0x0008;
+constexpr unsigned long kUtf8NameFlag = 0x0800;
 
 std::string zipError(std::string_view what, int error) {
   std::string reason(what);
@@ -214,7 +218,7 @@ std::optional<RunFailure> CompressedRun::copyStored(const Entry& entry) {
       entry.info.uncompressed_size >= kZip64Size || entry.info.compressed_size >= kZip64Size;
   // Bytes copied as stored need no data descriptor behind them.
   if (int error = startEntry(out_, entry, localExtra(in_.get()), method, level, true,
-                             entry.info.flag & ~8ul, zip64);
+                             entry.info.flag & ~kDataDescriptorFlag, zip64);
       error != ZIP_OK) {
     return writeFailure(error);
   }
@@ -231,7 +235,9 @@ std::optional<RunFailure> CompressedRun::storeUncompressed(const Entry& entry) {
   if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
     return failure(zipError(messages::kDamagedArchive, error));
   }
-  if (int error = startEntry(out_, entry, std::string(), 0, 0, false, 0, false); error != ZIP_OK) {
+  if (int error = startEntry(out_, entry, std::string(), 0, 0, false,
+                             entry.info.flag & kUtf8NameFlag, false);
+      error != ZIP_OK) {
     return writeFailure(error);
   }
   if (auto failure = copyEntryBytes()) return failure;
@@ -255,8 +261,8 @@ std::optional<RunFailure> CompressedRun::transposeRoot(const Entry& entry) {
   // Compressed anew; the transposed score is a little longer than the one
   // read, and may pass the size of a plain zip entry.
   const bool zip64 = entry.info.uncompressed_size >= kZip64Size / 2;
-  if (int error =
-          startEntry(out_, entry, local, Z_DEFLATED, Z_DEFAULT_COMPRESSION, false, 0, zip64);
+  if (int error = startEntry(out_, entry, local, Z_DEFLATED, Z_DEFAULT_COMPRESSION, false,
+                             entry.info.flag & kUtf8NameFlag, zip64);
       error != ZIP_OK) {
     return writeFailure(error);
   }

@@ -23,7 +23,7 @@ static_assert(std::atomic<const char*>::is_always_lock_free);
 #if defined(_WIN32)
 constexpr int kInterrupts[] = {SIGINT, SIGTERM};
 #else
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 #endif
 
 extern "C" void removeAndEnd(int signal) {

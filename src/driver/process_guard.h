@@ -10,9 +10,9 @@ namespace notavo {
 // that no file opened later takes its place and receives the console.
 void openMissingStandardStreams();
 
-// From now on Ctrl-C (SIGINT), SIGTERM and SIGHUP remove the file named by
-// removeOnInterrupt, then end the process by the signal as it would have
-// ended without notavo's help.
+// From now on Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), SIGTERM and SIGHUP remove
+// the file named by removeOnInterrupt, then end the process by the signal as
+// it would have ended without notavo's help.
 void installInterruptCleanup();
 
 // The file to remove on an interrupt, or nullptr for none. The text must
