@@ -129,6 +129,32 @@ TEST_F(Faults, AnInterruptLeavesNoFileBehindAndEndsByTheSignal) {
   }
 }
 
+TEST_F(Faults, AScoreFromAPipeNamesTheLineOfItsFailure) {
+  // A pipe cannot be read again to find the line: it is counted on the way.
+  const std::string fifo = folder_ / "piped.musicxml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Invocation invocation = invocationOf({"-key", "1", "piped.musicxml"}, "", folder_.path());
+  invocation.whileRunning = [&](int) {
+    const std::string score =
+        bigScore(30000) + "\r<pitch>\r<step>B</step><octave>9</octave></pitch>\n";
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    EXPECT_EQ(write(fd, score.data(), score.size()), static_cast<ssize_t>(score.size()));
+    close(fd);
+  };
+  const Outcome o = runNotavo(invocation);
+  EXPECT_EQ(o.status, 1);
+  // Six lines a note, the first and last lines of the score, an empty line
+  // ended by a lone CR, then the note's.
+  const std::string expected =
+      ":" + std::to_string(30000 * 6 + 4) + ": the note would move to octave 10, outside 0 to 9\n";
+  EXPECT_EQ(o.errors, "notavo: piped.musicxml" + expected);
+  EXPECT_EQ(folder_.names(), (Names{"piped.musicxml"}));
+  // A file, read again to find the line, names the same one.
+  writeFile(folder_ / "file.musicxml",
+            bigScore(30000) + "\r<pitch>\r<step>B</step><octave>9</octave></pitch>\n");
+  EXPECT_EQ(run({"-key", "1", "file.musicxml"}).errors, "notavo: file.musicxml" + expected);
+}
+
 TEST_F(Faults, AConsoleReaderThatGoesAwayLeavesTheScoreFinished) {
   const std::string score = bigScore(20000);  // a trace far longer than a pipe holds
   writeFile(folder_ / "song.musicxml", score);
