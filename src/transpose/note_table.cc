@@ -14,13 +14,6 @@ std::string_view NoteName::text() const {
   return std::string_view(bytes.data(), length);
 }
 
-NoteName makeNoteName(char letter, char accidental) {
-  NoteName name;
-  name.bytes[0] = letter;
-  name.bytes[1] = accidental;
-  return name;
-}
-
 std::optional<int> noteIndexOf(const NoteName& name) {
   // A letter alone, the common case, without a search.
   if (name.bytes[1] == '\0') {
@@ -51,29 +44,6 @@ std::optional<int> noteIndexOf(const NoteName& name) {
   // accidental or a padding space: the table has no such name.
   if (offset % kCellWidth != 0) return std::nullopt;
   return static_cast<int>(offset / kCellWidth);
-}
-
-std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
-  std::int64_t quotient = value / divisor;
-  if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
-  return quotient;
-}
-
-std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
-  return value - floorDiv(value, divisor) * divisor;
-}
-
-ShiftedNote shiftNote(int index, std::int64_t octave, std::int64_t key) {
-  // Every operand stays far inside 64 bits: index < 12, |key| < 2^32, and
-  // octaves come from a digit or from such a shift.
-  const std::int64_t n = index + key;
-  return ShiftedNote{static_cast<int>(floorMod(n, kSemitonesPerOctave)),
-                     octave + floorDiv(n, kSemitonesPerOctave)};
-}
-
-NoteName noteNameAt(std::int64_t number) {
-  const auto cell = static_cast<std::size_t>(floorMod(number, kSemitonesPerOctave)) * kCellWidth;
-  return makeNoteName(NoteTable[cell], NoteTable[cell + 1]);
 }
 
 }  // namespace notavo

@@ -28,7 +28,12 @@ struct NoteName {
 };
 
 // A name made from a letter and an accidental character (zero for none).
-NoteName makeNoteName(char letter, char accidental = '\0');
+inline NoteName makeNoteName(char letter, char accidental = '\0') {
+  NoteName name;
+  name.bytes[0] = letter;
+  name.bytes[1] = accidental;
+  return name;
+}
 
 // The cell whose text starts with the name's text: C 0, C+ 1, D 2 … B 11. An
 // empty name gives 0. A name the table does not know (a flat, E+, B+, a letter
@@ -40,17 +45,32 @@ struct ShiftedNote {
   std::int64_t octave;  // may leave 0 … 9; the caller decides what that means
 };
 
+// Division and remainder that round toward minus infinity.
+inline std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
+  std::int64_t quotient = value / divisor;
+  if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
+  return quotient;
+}
+inline std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
+  return value - floorDiv(value, divisor) * divisor;
+}
+
 // Moves a note by `key` semitones, carrying whole octaves. Defined for every
 // index in 0 … 11, every octave and every key.
-ShiftedNote shiftNote(int index, std::int64_t octave, std::int64_t key);
+inline ShiftedNote shiftNote(int index, std::int64_t octave, std::int64_t key) {
+  // Every operand stays far inside 64 bits: index < 12, |key| < 2^32, and
+  // octaves come from a digit or from such a shift.
+  const std::int64_t n = index + key;
+  return ShiftedNote{static_cast<int>(floorMod(n, kSemitonesPerOctave)),
+                     octave + floorDiv(n, kSemitonesPerOctave)};
+}
 
 // The name of cell number mod 12 (rounding down, so -1 names B), as the
 // table writes it: the letter and '+' or a space.
-NoteName noteNameAt(std::int64_t number);
-
-// Division and remainder that round toward minus infinity.
-std::int64_t floorDiv(std::int64_t value, std::int64_t divisor);
-std::int64_t floorMod(std::int64_t value, std::int64_t divisor);
+inline NoteName noteNameAt(std::int64_t number) {
+  const auto cell = static_cast<std::size_t>(floorMod(number, kSemitonesPerOctave)) * 3;
+  return makeNoteName(NoteTable[cell], NoteTable[cell + 1]);
+}
 
 }  // namespace notavo
 

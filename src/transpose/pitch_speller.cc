@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 
 #include "messages.h"
 
@@ -36,6 +37,13 @@ struct AlterValue {
 
 std::optional<AlterValue> parseAlter(std::string_view text) {
   AlterValue value;
+  // Nearly every alter is a whole number of one digit, signed or not.
+  const bool signedDigit = text.size() == 2 && (text[0] == '-' || text[0] == '+');
+  if ((text.size() == 1 || signedDigit) && text.back() >= '0' && text.back() <= '9') {
+    value.negative = text[0] == '-';
+    value.whole = value.negative ? '0' - text.back() : text.back() - '0';
+    return value;
+  }
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) value.negative = text[i++] == '-';
   bool anyDigit = false;
@@ -73,11 +81,15 @@ std::string composeAlter(int accidental, const AlterValue& old) {
   return "0." + digits;
 }
 
+// The longest trace line: a pitch number of up to 11 bytes and the rest.
+constexpr std::size_t kLongestTraceLine = 48;
+
 // A note name (at most three bytes) padded to two, written at `at`; gives
 // where the next byte goes.
-std::size_t appendPadded(std::array<char, 48>& line, std::size_t at, std::string_view name) {
-  for (std::size_t i = 0; i < name.size() && i < 3; ++i) line[at++] = name[i];
-  for (std::size_t i = name.size(); i < 2; ++i) line[at++] = ' ';
+std::size_t appendPadded(std::span<char> line, std::size_t at, const NoteName& name) {
+  std::size_t length = 0;
+  while (length < 3 && name.bytes[length] != '\0') line[at++] = name.bytes[length++];
+  for (; length < 2; ++length) line[at++] = ' ';
   return at;
 }
 
@@ -122,25 +134,26 @@ std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t k
 }
 
 void appendTraceLine(const RespelledPitch& pitch, OutputBuffer& console) {
-  // Put together on the stack and appended at once.
-  std::array<char, 48> trace;
+  // Put together right in the console's buffer.
+  const std::span<char> trace = console.room(kLongestTraceLine);
   std::size_t used = 0;
   trace[used++] = '(';
   used = static_cast<std::size_t>(
       std::to_chars(trace.data() + used, trace.data() + 16, pitch.pitchNumber).ptr - trace.data());
+  // The names: one to three bytes each, padded to two.
   trace[used++] = ')';
   trace[used++] = ' ';
   trace[used++] = static_cast<char>('0' + pitch.oldOctave);
   trace[used++] = ' ';
-  used = appendPadded(trace, used, pitch.oldName.text());
+  used = appendPadded(trace, used, pitch.oldName);
   trace[used++] = ' ';
   trace[used++] = '-';
   trace[used++] = ' ';
   trace[used++] = static_cast<char>('0' + pitch.newOctave);
   trace[used++] = ' ';
-  used = appendPadded(trace, used, pitch.newName.text());
+  used = appendPadded(trace, used, pitch.newName);
   trace[used++] = '\n';
-  console.append(std::string_view(trace.data(), used));
+  console.countIn(used);
 }
 
 }  // namespace notavo
