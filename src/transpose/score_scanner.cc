@@ -165,6 +165,7 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
 bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
                         OutputBuffer& console) {
   const std::string_view text(writable.data(), writable.size());
+  ReadFailure readFailure;  // filled in only when reading fails
   cutTag_ = false;
   for (;;) {
     if (measure_) {
@@ -189,10 +190,9 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
     if (inPitch_) {
       // Nothing past the longest pitch element is looked at, so where the
       // pieces are cut never changes the outcome.
-      const std::string_view window =
-          text.substr(0, std::min(text.size(), pitch_.start + kLongestPitchElement));
+      const std::string_view window(text.data(),
+                                    std::min(text.size(), pitch_.start + kLongestPitchElement));
       std::size_t closeStart = 0;
-      ReadFailure readFailure;
       const ReadResult result = readPitchElement(window, pitch_, pos_, closeStart, readFailure);
       if (result == ReadResult::kFailed) return fail(text, readFailure.at, readFailure.reason);
       if (result == ReadResult::kNeedMore) {
@@ -214,35 +214,42 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       pos_ = text.size();
       return true;
     }
-    const std::string_view rest = text.substr(lt);
+    const std::string_view rest(text.data() + lt, text.size() - lt);
     if (!atEnd && tagIsCut(rest)) {
       pos_ = lt;
       cutTag_ = true;
       return true;
     }
-    if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[") || rest.starts_with("<?")) {
-      markup_ = rest[1] == '?'   ? Markup::kProcessingInstruction
+    const char kind = rest.size() > 1 ? rest[1] : '\0';
+    if ((kind == '!' && (rest.starts_with("<!--") || rest.starts_with("<![CDATA["))) ||
+        kind == '?') {
+      markup_ = kind == '?'      ? Markup::kProcessingInstruction
                 : rest[2] == '-' ? Markup::kComment
                                  : Markup::kCData;
       markupOpenedAt_ = heldOffset_ + lt;
       markupOpenedLine_.reset();
-      pos_ = lt + (rest[1] == '?' ? 2 : rest[2] == '-' ? 4 : 9);
+      pos_ = lt + (kind == '?' ? 2 : rest[2] == '-' ? 4 : 9);
       continue;
     }
-    if (rest.starts_with("<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
-      const std::string_view window =
-          text.substr(0, std::min(text.size(), lt + kLongestPitchElement));
-      ReadFailure readFailure;
-      const StartTag tag = readPitchStartTag(window, lt + 6, readFailure);
-      if (tag.result == ReadResult::kFailed) return fail(text, readFailure.at, readFailure.reason);
-      if (tag.result == ReadResult::kNeedMore) {
-        if (window.size() < text.size()) {
-          return fail(text, lt, std::string(messages::kPitchTooLong));
+    if (kind == 'p' && rest.starts_with("<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
+      // Nearly every start tag is the bare "<pitch>".
+      StartTag tag{ReadResult::kComplete, lt + 7};
+      if (rest.size() < 7 || rest[6] != '>') {
+        const std::string_view window(text.data(),
+                                      std::min(text.size(), lt + kLongestPitchElement));
+        tag = readPitchStartTag(window, lt + 6, readFailure);
+        if (tag.result == ReadResult::kFailed) {
+          return fail(text, readFailure.at, readFailure.reason);
         }
-        if (atEnd) return fail(text, lt, std::string(messages::kEndsInsidePitch));
-        pos_ = lt;
-        cutTag_ = true;
-        return true;
+        if (tag.result == ReadResult::kNeedMore) {
+          if (window.size() < text.size()) {
+            return fail(text, lt, std::string(messages::kPitchTooLong));
+          }
+          if (atEnd) return fail(text, lt, std::string(messages::kEndsInsidePitch));
+          pos_ = lt;
+          cutTag_ = true;
+          return true;
+        }
       }
       // Opened in place: a pitch element opens for nearly every note.
       pitch_.start = lt;
@@ -255,7 +262,7 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       pos_ = tag.end;
       continue;
     }
-    if (rest.starts_with(kMeasureTag)) {
+    if (kind == 'm' && rest.starts_with(kMeasureTag)) {
       measure_ = MeasureNumber{};
       pos_ = lt + kMeasureTag.size();
       continue;
