@@ -46,15 +46,6 @@ bool startsWith(std::string_view text, const char (&literal)[N]) {
   return true;
 }
 
-// `a == b` for the few bytes of a tag name, without a library call.
-bool sameBytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // Eight bytes of `text` from `at` as one number, the first byte lowest; 0
 // when there are fewer.
 std::uint64_t eightBytesAt(std::string_view text, std::size_t at) {
@@ -84,6 +75,9 @@ constexpr std::uint64_t kStepTag = bytesOf("<step>");
 constexpr std::uint64_t kAlterTag = bytesOf("<alter>");
 constexpr std::uint64_t kOctaveTag = bytesOf("<octave>");
 constexpr std::uint64_t kPitchEndTagBytes = bytesOf("</pitch>");
+constexpr std::uint64_t kStepEndTag = bytesOf("</step>");
+constexpr std::uint64_t kAlterEndTag = bytesOf("</alter>");
+constexpr std::uint64_t kOctaveEndTagStart = bytesOf("</octave");
 
 // The first byte at or after `at` that is not white space (or the end):
 // sixteen bytes at a time, so that a line end and its indentation take one
@@ -164,13 +158,16 @@ std::optional<std::size_t> readPlainPitch(std::string_view text, PitchElement& r
     if (slot->has_value()) return notPlain();
     const std::size_t contentStart = at + nameSize + 2;
     const std::size_t endTag = findNear(text, '<', contentStart);
-    // The end tag is the start tag with a '/' behind its '<'.
-    if (endTag == std::string_view::npos || text.size() - endTag < nameSize + 3 ||
-        text[endTag + 1] != '/' ||
-        !sameBytes(std::string_view(text.data() + endTag + 2, nameSize + 1),
-                   std::string_view(text.data() + at + 1, nameSize + 1))) {
-      return notPlain();
-    }
+    // The end tag is the start tag with a '/' behind its '<': its first
+    // eight bytes in one compare, then the '>' of "</octave>".
+    if (endTag == std::string_view::npos) return notPlain();
+    const std::uint64_t end = eightBytesAt(text, endTag);
+    const bool closed =
+        slot == &read.step ? (end & kMaskSeven) == kStepEndTag
+        : slot == &read.alter
+            ? end == kAlterEndTag
+            : end == kOctaveEndTagStart && text.size() - endTag > 8 && text[endTag + 8] == '>';
+    if (!closed) return notPlain();
     const std::size_t elementEnd = endTag + nameSize + 3;
     *slot = ElementSpan{at, elementEnd, contentStart, endTag};
     at = elementEnd;
