@@ -6,6 +6,7 @@
 
 #include "messages.h"
 #include "transpose/pitch_speller.h"
+#include "transpose/tag_readers.h"
 
 namespace notavo {
 
@@ -13,14 +14,11 @@ namespace {
 
 constexpr std::string_view kPitchLine = "        <pitch>";
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The content of an element without surrounding white space.
 std::string_view trimmedContent(std::string_view text, const ElementSpan& span) {
   std::size_t first = span.contentStart, last = span.contentEnd;
-  while (first < last && isSpace(text[first])) ++first;
-  while (last > first && isSpace(text[last - 1])) --last;
+  while (first < last && isXmlSpace(text[first])) ++first;
+  while (last > first && isXmlSpace(text[last - 1])) --last;
   return std::string_view(text.data() + first, last - first);
 }
 

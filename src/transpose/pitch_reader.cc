@@ -9,15 +9,13 @@
 #endif
 
 #include "messages.h"
+#include "transpose/tag_readers.h"
 
 namespace notavo {
 
 namespace {
 
 constexpr std::string_view kPitchEndTag = "</pitch>";
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isNameEnd(char c) { return isSpace(c) || c == '>' || c == '/'; }
 
 // `text.find(c, from)` for the few bytes between tags, without the cost of a
 // library call.
@@ -31,7 +29,7 @@ std::size_t findNear(std::string_view text, char c, std::size_t from) {
 // Where in [from, to) the first byte that is not white space stands; `to`
 // when there is none.
 std::size_t firstNonSpace(std::string_view text, std::size_t from, std::size_t to) {
-  while (from < to && isSpace(text[from])) ++from;
+  while (from < to && isXmlSpace(text[from])) ++from;
   return from;
 }
 
@@ -98,7 +96,7 @@ std::size_t skipSpace(std::string_view text, std::size_t at) {
     at += 16;
   }
 #endif
-  while (at < text.size() && isSpace(text[at])) ++at;
+  while (at < text.size() && isXmlSpace(text[at])) ++at;
   return at;
 }
 
@@ -111,7 +109,7 @@ struct TagEnd {
 };
 TagEnd tagEndAfter(std::string_view text, std::size_t nameEnd) {
   std::size_t at = nameEnd;
-  while (at < text.size() && isSpace(text[at])) ++at;
+  while (at < text.size() && isXmlSpace(text[at])) ++at;
   if (at == text.size()) return TagEnd{TagEnd::kCut, 0};
   if (text[at] == '>') return TagEnd{TagEnd::kClosed, at};
   if (text[at] != '/') return TagEnd{TagEnd::kMalformed, 0};

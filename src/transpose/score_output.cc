@@ -6,14 +6,15 @@ namespace notavo {
 
 void ElementEdits::add(std::size_t at, std::size_t length,
                        std::initializer_list<std::string_view> parts) {
-  if (count_ == edits_.size()) return;  // no element needs more
+  if (count_ == edits_.size() || parts.size() > parts_.size() - partCount_) {
+    overflowed_ = true;  // no element needs more; apply() refuses
+    return;
+  }
   Edit& edit = edits_[count_];
   edit.at = at;
   edit.length = length;
   edit.firstPart = partCount_;
-  for (const std::string_view part : parts) {
-    if (partCount_ < parts_.size()) parts_[partCount_++] = Part{part.data(), part.size()};
-  }
+  for (const std::string_view part : parts) parts_[partCount_++] = Part{part.data(), part.size()};
   edit.partCount = partCount_ - edit.firstPart;
   // Kept in order as they come: a few, nearly sorted already.
   std::size_t place = count_;
@@ -28,6 +29,7 @@ void ElementEdits::add(std::size_t at, std::size_t length,
 }
 
 bool ScoreOutput::apply(std::span<char> text, const ElementEdits& edits, OutputBuffer& out) {
+  if (edits.overflowed()) return false;
   std::size_t cursor = copied_;
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const ElementEdits::Edit& edit = edits[i];

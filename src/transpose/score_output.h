@@ -20,7 +20,8 @@ namespace notavo {
 // they are applied.
 class ElementEdits {
  public:
-  // Parts beyond what an element needs are dropped.
+  // More edits or parts than an element needs are not taken, and the set
+  // is then refused by ScoreOutput::apply.
   void add(std::size_t at, std::size_t length, std::initializer_list<std::string_view> parts);
 
   struct Edit {
@@ -28,6 +29,7 @@ class ElementEdits {
     std::size_t firstPart, partCount;  // in parts()
   };
   std::size_t size() const { return count_; }
+  bool overflowed() const { return overflowed_; }
   // The edits in the order of the text; at one place an insertion before a
   // replacement.
   const Edit& operator[](std::size_t i) const { return edits_[order_[i]]; }
@@ -46,6 +48,7 @@ class ElementEdits {
   std::array<Part, 16> parts_;
   std::size_t count_ = 0;
   std::size_t partCount_ = 0;
+  bool overflowed_ = false;
 };
 
 class ScoreOutput {
@@ -54,7 +57,7 @@ class ScoreOutput {
   // in `text`; for any other the bytes of `text` not yet copied that stand
   // before it are appended to `out`, then its parts. False, with nothing
   // changed, when an edit reaches back into bytes already written or past the
-  // text.
+  // text, or when the set overflowed.
   bool apply(std::span<char> text, const ElementEdits& edits, OutputBuffer& out);
 
   // Appends the bytes not yet copied before `end`; the text then starts

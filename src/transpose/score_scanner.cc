@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "messages.h"
 #include "transpose/tag_readers.h"
@@ -15,11 +14,6 @@ constexpr std::string_view kMeasureTag = "<measure number";
 // Blanks that start a line are held back while a "<pitch>" may follow them
 // on that line; indentation longer than this is let go.
 constexpr std::size_t kLongestIndent = 64 * 1024;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isNameEnd(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/';
-}
 
 // True when `text` is shorter than `literal` and starts it: the bytes that
 // decide have not come yet.
@@ -47,14 +41,15 @@ bool tagIsCut(std::string_view rest) {
 ScoreScanner::ScoreScanner(std::int64_t key, bool countLines)
     : key_(key), countLines_(countLines) {}
 
+std::uint64_t ScoreScanner::lineAt(std::string_view text, std::size_t at) const {
+  LineEndCounter lines = releasedLines_;
+  lines.add(text.substr(0, at));
+  return lines.countBefore(at < text.size() ? text[at] : '\0') + 1;
+}
+
 bool ScoreScanner::fail(std::string_view text, std::size_t at, std::string reason) {
   failure_ = ScanFailure{heldOffset_ + at, std::move(reason), std::nullopt};
-  if (countLines_) {
-    LineEndCounter lines = releasedLines_;
-    lines.add(text.substr(0, at));
-    const bool lineFeedNext = at < text.size() && text[at] == '\n';
-    failure_->line = lines.countBefore(lineFeedNext ? '\n' : '\0') + 1;
-  }
+  if (countLines_) failure_->line = lineAt(text, at);
   return false;
 }
 
@@ -93,9 +88,7 @@ bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
                                                             : messages::kEndsInsideInstruction),
                     markupOpenedLine_};
     if (countLines_ && !failure_->line) {
-      LineEndCounter lines = releasedLines_;
-      lines.add(text.substr(0, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_)));
-      failure_->line = lines.countBefore('\0') + 1;
+      failure_->line = lineAt(text, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_));
     }
     return false;
   }
@@ -110,9 +103,7 @@ void ScoreScanner::release(std::string_view text, std::size_t end, OutputBuffer&
   if (countLines_) {
     // The line of open markup is taken before its start is let go.
     if (markup_ != Markup::kNone && !markupOpenedLine_ && markupOpenedAt_ < heldOffset_ + end) {
-      LineEndCounter lines = releasedLines_;
-      lines.add(text.substr(0, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_)));
-      markupOpenedLine_ = lines.countBefore('\0') + 1;
+      markupOpenedLine_ = lineAt(text, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_));
     }
     releasedLines_.add(text.substr(0, end));
   }
@@ -141,17 +132,8 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
     if (c == '>' || c == '<' || c == '\n') break;
     if (number.skip > 0) {
       --number.skip;
-    } else if (c >= '0' && c <= '9' && !number.saturated) {
-      // As digitsOf reads them: every digit joined, stopping at the largest
-      // value there is.
-      const int digit = c - '0';
-      constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-      if (number.value > (kMax - digit) / 10) {
-        number.value = kMax;
-        number.saturated = true;
-      } else {
-        number.value = number.value * 10 + digit;
-      }
+    } else if (c >= '0' && c <= '9') {
+      number.value = joinDigit(number.value, c - '0');  // as digitsOf joins them
     }
   }
   if (pos_ == text.size() && !atEnd) return false;

@@ -61,7 +61,6 @@ class ScoreScanner {
   struct MeasureNumber {
     std::int32_t value = 0;
     int skip = 2;  // the two bytes of '="' behind "<measure number"
-    bool saturated = false;
   };
 
   // Scans `writable` on from pos_; false on failure. `atEnd`: nothing
@@ -75,6 +74,8 @@ class ScoreScanner {
   std::size_t lineStartBefore(std::string_view text, std::size_t at) const;
   void release(std::string_view text, std::size_t end, OutputBuffer& out);
   bool fail(std::string_view text, std::size_t at, std::string reason);
+  // The line (from 1) of byte `at` of the text, when lines are counted.
+  std::uint64_t lineAt(std::string_view text, std::size_t at) const;
 
   std::int64_t key_;
   bool countLines_;

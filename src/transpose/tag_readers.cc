@@ -15,14 +15,16 @@ char charAfterTag(std::string_view line, std::size_t column, std::string_view ta
   return at < line.size() ? line[at] : '\0';
 }
 
-std::int32_t digitsOf(std::string_view text) {
+std::int32_t joinDigit(std::int32_t value, int digit) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (value > (kMax - digit) / 10) return kMax;
+  return value * 10 + digit;
+}
+
+std::int32_t digitsOf(std::string_view text) {
   std::int32_t value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') continue;
-    const int digit = c - '0';
-    if (value > (kMax - digit) / 10) return kMax;
-    value = value * 10 + digit;
+    if (c >= '0' && c <= '9') value = joinDigit(value, c - '0');
   }
   return value;
 }

@@ -19,6 +19,16 @@ std::optional<std::size_t> findTag(std::string_view line, std::string_view tag,
 // element's content. A tag that ends the line gives '\0'.
 char charAfterTag(std::string_view line, std::size_t column, std::string_view tag);
 
+// XML white space; the blanks that indent a line; the bytes that end a tag's
+// name.
+inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isNameEnd(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
+
+// `value` with one more decimal digit behind it, staying at the largest
+// 32-bit value once it would pass it.
+std::int32_t joinDigit(std::int32_t value, int digit);
+
 // All the decimal digits of `text` joined into one number, every other byte
 // skipped: "12\">" gives 12, "3\" width=\"120\">" gives 3120. A value that
 // would not fit in 32 bits stays at the largest one.
