@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "zip_archive.h"
 
 namespace notavo::testing {
 namespace {
@@ -54,6 +55,35 @@ TEST_F(Faults, AnOutputThatCannotBeWrittenInFullLeavesNothingAndKeepsTheOlderFil
   EXPECT_EQ(o.errors, "notavo: big(1).musicxml: File too large\n");
   EXPECT_EQ(folder_.names(), (Names{"big(1).musicxml", "big.musicxml"}));
   EXPECT_EQ(readFile(folder_ / "big(1).musicxml"), "older");
+}
+
+TEST_F(Faults, ACompressedScoreThatCannotBeWrittenOrIsDamagedLeavesNothing) {
+  const std::string container =
+      "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>";
+  // Bytes that do not compress, stored: the output passes the size limit.
+  std::mt19937 random(3);
+  std::string noise(300000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  writeZip(
+      folder_ / "big.mxl",
+      {{"META-INF/container.xml", container}, {"s.xml", bigScore(10)}, {"noise", noise, true}});
+  writeFile(folder_ / "big(1).mxl", "older");
+  const Outcome full = run({"-key", "1", "big.mxl"}, 100000, "/dev/null");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.errors, "notavo: big(1).mxl: cannot write the compressed score: File too large\n");
+  EXPECT_EQ(readFile(folder_ / "big(1).mxl"), "older");
+
+  // A root file whose bytes no longer match its checksum, found once it is
+  // read to the end.
+  writeZip(folder_ / "bad.mxl",
+           {{"META-INF/container.xml", container}, {"s.xml", bigScore(10), true}});
+  std::string archive = readFile(folder_ / "bad.mxl");
+  archive[archive.find("<step>E") + 6] = 'F';  // still a score, not the one summed
+  writeFile(folder_ / "bad.mxl", archive);
+  const Outcome damaged = run({"-key", "1", "bad.mxl"}, {}, "/dev/null");
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_EQ(damaged.errors, "notavo: bad.mxl: the compressed score is damaged (zip error -105)\n");
+  EXPECT_EQ(folder_.names(), (Names{"bad.mxl", "big(1).mxl", "big.mxl"}));
 }
 
 TEST_F(Faults, AFullFileSystemLeavesNothingBehind) {
