@@ -131,6 +131,27 @@ inline constexpr std::string_view kBadOctave = "the octave is not a digit from 0
 inline constexpr std::string_view kBadAlter = "the alter is not a number of semitones";
 inline constexpr std::string_view kOverlappingEdits = "internal error: overlapping edits";
 
+// --- A musician's transposition --------------------------------------------
+inline constexpr std::string_view kNotATonic =
+    "not a note name: a letter from A to G, then # or b at most twice (-to Eb)";
+inline constexpr std::string_view kToNeedsAName = "a note name must follow (-to Eb)";
+inline constexpr std::string_view kToNeedsRereading =
+    "-to reads the score twice (for its key, then to transpose it); this one can be read once";
+inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
+inline constexpr std::string_view kBadFifths = "the fifths of a key are not a whole number";
+inline constexpr std::string_view kBadKeyStep = "a <key-step> is not a letter from A to G";
+inline constexpr std::string_view kBadKeyAlter = "a <key-alter> is not a number of semitones";
+inline constexpr std::string_view kBadChordStep = "a chord's step is not a letter from A to G";
+inline constexpr std::string_view kBadChordAlter = "a chord's alter is not a number of semitones";
+inline constexpr std::string_view kBadFret = "a <fret> or <string> is not a whole number";
+inline constexpr std::string_view kNoStringForFret =
+    "no string of the tablature staff's tuning can hold this note";
+inline constexpr std::string_view kEndsInsideElement = "the score ends inside an element";
+inline constexpr std::string_view kElementTooLong =
+    "an element to be rewritten runs on for more than 64 KiB";
+inline constexpr std::string_view kNoteTooLong =
+    "a <note> whose staff decides its spelling runs on for more than 64 KiB";
+
 // prefix + name + suffix, put together by appending.
 inline std::string withName(std::string_view prefix, std::string_view name,
                             std::string_view suffix) {

@@ -66,8 +66,18 @@ CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset
   CommandLine result;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    if (argument == "-full") {
+      result.full = true;
+      continue;
+    }
+    if (argument == "-to") {
+      result.full = true;
+      result.tonic = i + 1 < arguments.size() ? arguments[++i] : "";
+      continue;
+    }
     if (argument == "-key") {
       if (i + 1 < arguments.size()) {
+        result.keyGiven = true;
         result.key = convertKeyValue(arguments[++i]);
         console.append(messages::kKeyValue);
         console.append(std::to_string(result.key));
@@ -145,6 +155,24 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   CommandLine commandLine = scanArguments(arguments, console.charset(), text);
   console.write(text);
 
+  // A request that cannot be carried out touches no file.
+  TranspositionRequest request{commandLine.key, commandLine.full, std::nullopt};
+  if (commandLine.tonic) {
+    std::optional<RunFailure> refused;
+    if (commandLine.tonic->empty()) {
+      refused = RunFailure{"-to", std::string(messages::kToNeedsAName)};
+    } else if (commandLine.keyGiven) {
+      refused = RunFailure{"-to", std::string(messages::kKeyAndTo)};
+    } else if (!(request.tonic = parseTonic(*commandLine.tonic))) {
+      refused = RunFailure{"-to", std::string(messages::kNotATonic)};
+    }
+    if (refused) {
+      console.flush();
+      reportFailure(errors, *refused);
+      return 1;
+    }
+  }
+
   // Names that cannot be scores are reported before anything is asked.
   bool anyFailed = false;
   std::vector<std::string> scores;
@@ -160,7 +188,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     reportFailure(errors, RunFailure{"", std::string(messages::kNoScoreNamed)});
     anyFailed = true;
   }
-  if (!scores.empty() && commandLine.key == 0) {
+  if (!scores.empty() && commandLine.key == 0 && !request.tonic) {
     console.flush();
     const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
     if (!key) {
@@ -168,7 +196,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
       scores.clear();
       anyFailed = true;
     }
-    commandLine.key = key.value_or(0);
+    request.key = key.value_or(0);
   }
 
   bool consoleFailureReported = false;
@@ -177,7 +205,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     // Memory running out ends the score like any other failure: everything
     // it made is cleaned up on the way here.
     try {
-      failure = runTransposition(name, commandLine.key, console);
+      failure = runTransposition(name, request, console);
     } catch (const std::bad_alloc&) {
       failure = RunFailure{name, std::string(messages::kOutOfMemory)};
     } catch (const std::exception& error) {

@@ -18,11 +18,15 @@ namespace notavo {
 struct CommandLine {
   std::vector<std::string> inputNames;  // every file-name argument, in order
   std::int32_t key = 0;                 // 0: no amount given yet
+  bool keyGiven = false;
+  bool full = false;                    // "-full", or implied by "-to"
+  std::optional<std::string> tonic;     // the argument behind "-to", empty when none
 };
 
 // Scans the arguments behind the program's own path: "-key" takes the next
-// argument as the amount, every other argument is a file name. Appends a
-// console line for each argument taken, in `charset`.
+// argument as the amount, "-to" the next as the new tonic, "-full" asks for
+// a musician's transposition, every other argument is a file name. Appends a
+// console line for each file name and amount, in `charset`.
 CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
                           std::string& console);
 

@@ -153,11 +153,13 @@ class EntrySource : public ByteSource {
 
 class CompressedRun {
  public:
-  CompressedRun(const std::string& inputName, const std::string& outputName, std::int64_t key,
-                Console& console)
-      : inputName_(inputName), outputName_(outputName), key_(key), console_(console) {}
+  CompressedRun(const std::string& inputName, const std::string& outputName,
+                const ScoreTransposition& how, Console& console)
+      : inputName_(inputName), outputName_(outputName), how_(how), console_(console) {}
 
   std::optional<RunFailure> run(std::optional<unsigned> permissions);
+  // The first key of the root file.
+  std::optional<RunFailure> readFirstKey(KeySignature& key);
 
  private:
   RunFailure failure(std::string reason) const { return RunFailure{inputName_, std::move(reason)}; }
@@ -165,6 +167,8 @@ class CompressedRun {
     return RunFailure{outputName_, zipError(messages::kCannotWriteArchive, error)};
   }
   std::optional<std::string> findRootFile();
+  // Opens the input and finds its root file, which becomes the current entry.
+  std::optional<RunFailure> openRoot();
   // The bytes of the entry open in the input into the entry open in the
   // output.
   std::optional<RunFailure> copyEntryBytes();
@@ -174,7 +178,8 @@ class CompressedRun {
 
   const std::string& inputName_;
   const std::string& outputName_;
-  std::int64_t key_;
+  ScoreTransposition how_;
+  std::string root_;  // the root file's name
   Console& console_;
   InputArchive in_;
   zipFile out_ = nullptr;
@@ -280,7 +285,7 @@ std::optional<RunFailure> CompressedRun::transposeRoot(const Entry& entry) {
     if (auto failure = writeBytes(byteOrderMarkOf(encoding))) return failure;
   }
   if (auto failure = transposeText(
-          reader, key_, console_, shown, [&](std::string_view bytes) -> std::optional<RunFailure> {
+          reader, how_, console_, shown, [&](std::string_view bytes) -> std::optional<RunFailure> {
             if (encoding == TextEncoding::kBytes) return writeBytes(bytes);
             encoded.clear();
             if (!encodeUtf16(bytes, encoding, encoded)) {
@@ -297,7 +302,7 @@ std::optional<RunFailure> CompressedRun::transposeRoot(const Entry& entry) {
   return std::nullopt;
 }
 
-std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions) {
+std::optional<RunFailure> CompressedRun::openRoot() {
   in_ = openInput(inputName_);
   if (!in_) return failure(std::string(messages::kNotAZipArchive));
   const std::optional<std::string> root = findRootFile();
@@ -306,6 +311,26 @@ std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions
   if (unzLocateFile(in_.get(), root->c_str(), 1) != UNZ_OK) {
     return failure(std::string(messages::kRootFileMissing) + *root);
   }
+  root_ = *root;
+  return std::nullopt;
+}
+
+std::optional<RunFailure> CompressedRun::readFirstKey(KeySignature& key) {
+  if (auto failure = openRoot()) return failure;
+  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  ScoreReader reader;
+  if (auto reason = reader.open(std::make_unique<EntrySource>(in_.get()))) {
+    return failure(*reason);
+  }
+  if (auto reason = notavo::readFirstKey(reader, key)) return failure(*reason);
+  unzCloseCurrentFile(in_.get());
+  return std::nullopt;
+}
+
+std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions) {
+  if (auto failure = openRoot()) return failure;
 
   ScoreWriter writer;  // the temporary file, its permissions and its removal
   if (auto failure = writer.create(outputName_, TextEncoding::kBytes, false, permissions)) {
@@ -338,7 +363,7 @@ std::optional<RunFailure> CompressedRun::run(std::optional<unsigned> permissions
     const std::optional<Entry> entry = currentEntry(in_.get());
     if (!entry) return finish(failure(std::string(messages::kDamagedArchive)));
     if (entry->name == kMimetype) continue;
-    if (auto failure = entry->name == *root ? transposeRoot(*entry) : copyStored(*entry)) {
+    if (auto failure = entry->name == root_ ? transposeRoot(*entry) : copyStored(*entry)) {
       return finish(failure);
     }
   }
@@ -431,10 +456,21 @@ std::optional<std::string> rootFileOf(std::string_view container) {
 }
 
 std::optional<RunFailure> transposeCompressed(const std::string& inputName,
-                                              const std::string& outputName, std::int64_t key,
+                                              const std::string& outputName,
+                                              const ScoreTransposition& how,
                                               std::optional<unsigned> permissions,
                                               Console& console) {
-  return CompressedRun(inputName, outputName, key, console).run(permissions);
+  return CompressedRun(inputName, outputName, how, console).run(permissions);
+}
+
+std::optional<std::string> readFirstKeyCompressed(const std::string& inputName,
+                                                  KeySignature& key) {
+  Console quiet(nullptr, ConsoleCharset::kCp932);
+  if (auto failure = CompressedRun(inputName, inputName, ScoreTransposition{}, quiet)
+                         .readFirstKey(key)) {
+    return failure->reason;
+  }
+  return std::nullopt;
 }
 
 }  // namespace notavo

@@ -17,15 +17,21 @@ namespace notavo {
 // rootfile element, entities resolved; nothing when there is none.
 std::optional<std::string> rootFileOf(std::string_view container);
 
-// Transposes the compressed score `inputName` by `key` into `outputName`: the
+// Transposes the compressed score `inputName` as `how` says into `outputName`: the
 // root file is read through the scanner like any score and compressed anew;
 // every other entry is copied as it is stored, in the same order, but for a
 // mimetype entry, which goes first and uncompressed as the format asks. The
 // output gets `permissions`; it is put in place only when complete.
 std::optional<RunFailure> transposeCompressed(const std::string& inputName,
-                                              const std::string& outputName, std::int64_t key,
+                                              const std::string& outputName,
+                                              const ScoreTransposition& how,
                                               std::optional<unsigned> permissions,
                                               Console& console);
+
+// The first key signature of the root file of the compressed score
+// `inputName`; the reason on failure.
+std::optional<std::string> readFirstKeyCompressed(const std::string& inputName,
+                                                  KeySignature& key);
 
 }  // namespace notavo
 

@@ -28,11 +28,38 @@ std::string nameLine(std::string_view label, std::string_view name) {
 
 }  // namespace
 
-std::optional<RunFailure> transposeText(ScoreReader& reader, std::int64_t key, Console& console,
-                                        const std::string& shownName, const TextWriter& write) {
+ScoreTransposition transpositionOf(const TranspositionRequest& request,
+                                   const KeySignature& firstKey) {
+  if (!request.full) return ScoreTransposition{request.key, std::nullopt};
+  if (!request.tonic) {
+    return ScoreTransposition{request.key, FullTransposition{request.key, std::nullopt}};
+  }
+  const SpelledInterval interval =
+      intervalBetweenTonics(tonicOfKey(firstKey.fifths, firstKey.mode), *request.tonic);
+  return ScoreTransposition{interval.semitones, FullTransposition{interval.semitones, interval}};
+}
+
+std::optional<std::string> readFirstKey(ScoreReader& reader, KeySignature& key) {
+  if (!reader.canReadAgain()) return std::string(messages::kToNeedsRereading);
+  FirstKeyFinder finder;
+  std::span<char> piece;
+  ScoreReader::Result result;
+  while ((result = reader.next(piece)) == ScoreReader::Result::kPiece) {
+    if (finder.feed(std::string_view(piece.data(), piece.size()))) break;
+  }
+  if (result == ScoreReader::Result::kError) return reader.error();
+  key = finder.key();
+  if (auto reason = reader.restart()) return reason;
+  return std::nullopt;
+}
+
+std::optional<RunFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
+                                        Console& console, const std::string& shownName,
+                                        const TextWriter& write) {
   // A score that cannot be read again has its lines counted as it goes, for
   // a failure to name its line.
-  ScoreScanner scanner(key, !reader.canReadAgain());
+  ScoreScanner scanner = how.full ? ScoreScanner(*how.full, !reader.canReadAgain())
+                                  : ScoreScanner(how.key, !reader.canReadAgain());
   // Room for a piece and the lines a transposition adds to it.
   OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
   OutputBuffer trace(2 * kFlushSize);
@@ -66,28 +93,38 @@ std::optional<RunFailure> transposeText(ScoreReader& reader, std::int64_t key, C
   return write(out.view());
 }
 
-std::optional<RunFailure> runTransposition(const std::string& inputName, std::int64_t key,
-                                           Console& console) {
+std::optional<RunFailure> runTransposition(const std::string& inputName,
+                                           const TranspositionRequest& request, Console& console) {
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
-  const std::string outputName = outputNameOf(name, key);
   console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
-                nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)) +
-                nameLine(console.text(messages::kOutputNameLabel), shownOnConsole(outputName)));
+                nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)));
 
   ScoreReader reader;
   if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
+  // A new tonic is measured from the score's first key.
+  KeySignature firstKey;
+  if (request.tonic) {
+    const std::optional<std::string> reason =
+        reader.isZipArchive() ? readFirstKeyCompressed(inputName, firstKey)
+                              : readFirstKey(reader, firstKey);
+    if (reason) return RunFailure{inputName, *reason};
+  }
+  const ScoreTransposition how = transpositionOf(request, firstKey);
+  const std::string outputName = outputNameOf(name, how.key);
+  console.write(nameLine(console.text(messages::kOutputNameLabel), shownOnConsole(outputName)));
+
   // A compressed score is told by what it holds, whatever its name.
   if (reader.isZipArchive()) {
     const std::optional<unsigned> permissions = reader.permissions();
     reader.close();
-    return transposeCompressed(inputName, outputName, key, permissions, console);
+    return transposeCompressed(inputName, outputName, how, permissions, console);
   }
   ScoreWriter writer;
   if (auto failure = writer.create(outputName, reader.encoding(), reader.byteOrderMark(),
                                    reader.permissions())) {
     return RunFailure{failure->file, failure->reason};
   }
-  if (auto failure = transposeText(reader, key, console, inputName,
+  if (auto failure = transposeText(reader, how, console, inputName,
                                    [&](std::string_view bytes) -> std::optional<RunFailure> {
                                      if (auto reason = writer.write(bytes)) {
                                        return RunFailure{outputName, *reason};

@@ -10,6 +10,9 @@
 #include <string_view>
 
 #include "driver/console.h"
+#include "transpose/first_key.h"
+#include "transpose/key_context.h"
+#include "transpose/spelled_interval.h"
 
 namespace notavo {
 
@@ -22,21 +25,44 @@ struct RunFailure {
 
 class ScoreReader;
 
+// How the scores are to be transposed, as the command line asks.
+struct TranspositionRequest {
+  std::int64_t key = 0;       // semitones; found for each score with a tonic
+  bool full = false;          // a musician's transposition
+  std::optional<Tonic> tonic;  // the new tonic (implies full)
+};
+
+// How one score is transposed: by `key` semitones, and in full when `full`
+// is set.
+struct ScoreTransposition {
+  std::int64_t key = 0;
+  std::optional<FullTransposition> full;
+};
+
+// The transposition of a score whose first key signature is `firstKey`.
+ScoreTransposition transpositionOf(const TranspositionRequest& request,
+                                   const KeySignature& firstKey);
+
+// The first key signature of the score `reader` gives, read from its start;
+// the reader is then back at the start. The failure's reason otherwise.
+std::optional<std::string> readFirstKey(ScoreReader& reader, KeySignature& key);
+
 // Takes the transposed bytes of a score, in order.
 using TextWriter = std::function<std::optional<RunFailure>(std::string_view bytes)>;
 
 // Streams the score `reader` gives through the scanner: the transposed bytes
 // to `write`, the trace and the range to `console`. A failure names
 // `shownName`, with the line where there is one.
-std::optional<RunFailure> transposeText(ScoreReader& reader, std::int64_t key, Console& console,
-                                        const std::string& shownName, const TextWriter& write);
+std::optional<RunFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
+                                        Console& console, const std::string& shownName,
+                                        const TextWriter& write);
 
 // Prints the names, transposes `inputName` (a score name, see score_name.h)
-// by `key` semitones into the output file and prints the trace and the range
+// as `request` asks into the output file and prints the trace and the range
 // on `console`. On failure nothing is left behind: no output, and an older
 // file of the output's name untouched.
-std::optional<RunFailure> runTransposition(const std::string& inputName, std::int64_t key,
-                                           Console& console);
+std::optional<RunFailure> runTransposition(const std::string& inputName,
+                                           const TranspositionRequest& request, Console& console);
 
 }  // namespace notavo
 

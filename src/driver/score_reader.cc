@@ -170,6 +170,11 @@ ScoreReader::Result ScoreReader::readInto(std::span<char> room, std::size_t& fil
   return Result::kPiece;
 }
 
+std::optional<std::string> ScoreReader::restart() {
+  if (!canReadAgain_ || !source_->rewind()) return std::string(messages::kToNeedsRereading);
+  return start();
+}
+
 std::optional<std::uint64_t> ScoreReader::lineOf(std::uint64_t offset) {
   if (!canReadAgain_ || !source_->rewind() || start()) return std::nullopt;
   LineEndCounter lines;

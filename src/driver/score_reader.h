@@ -61,6 +61,8 @@ class ScoreReader {
 
   // True when the score can be read again from its start.
   bool canReadAgain() const { return canReadAgain_; }
+  // Back to the start of the score; the reason when it cannot be.
+  std::optional<std::string> restart();
   // The line (counted from 1) of the byte at `offset` of what next() gave,
   // found by reading the score again; nothing when it cannot be.
   std::optional<std::uint64_t> lineOf(std::uint64_t offset);

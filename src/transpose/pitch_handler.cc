@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "messages.h"
-#include "transpose/pitch_speller.h"
 #include "transpose/tag_readers.h"
 
 namespace notavo {
@@ -77,8 +76,8 @@ bool isAlterLine(std::string_view line, std::string_view indent, std::string_vie
 
 std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
                                           const PitchElement& pitch, std::size_t closeStart,
-                                          std::int64_t key, ScoreOutput& output, OutputBuffer& out,
-                                          OutputBuffer& console, PitchRange& range) {
+                                          const PitchMove& move, const PitchSinks& sinks,
+                                          RespelledPitch& note) {
   const std::string_view text(writable.data(), writable.size());
   if (!pitch.step) return ReadFailure{closeStart, std::string(messages::kNoStep)};
   if (!pitch.octave) return ReadFailure{closeStart, std::string(messages::kNoOctave)};
@@ -88,17 +87,18 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   WrittenPitch written{
       trimmedContent(text, step), {}, pitch.alter.has_value(), trimmedContent(text, octave)};
   if (pitch.alter) written.alter = trimmedContent(text, *pitch.alter);
-  RespelledPitch note;
-  if (const std::optional<SpellingFailure> failure = respell(written, key, note)) {
+  if (const std::optional<SpellingFailure> failure =
+          move.interval ? respellInKey(written, *move.interval, note)
+                        : respell(written, move.key, note)) {
     const std::size_t at = failure->fault == SpellingFault::kStep     ? step.start
                            : failure->fault == SpellingFault::kAlter  ? pitch.alter->start
                            : failure->fault == SpellingFault::kOctave ? octave.start
                                                                       : pitch.start;
     return ReadFailure{at, failure->reason};
   }
-  range.highest = std::max(range.highest, note.pitchNumber);
-  range.lowest = std::min(range.lowest, note.pitchNumber);
-  appendTraceLine(note, console);
+  sinks.range.highest = std::max(sinks.range.highest, note.pitchNumber);
+  sinks.range.lowest = std::min(sinks.range.lowest, note.pitchNumber);
+  appendTraceLine(note, sinks.console);
 
   // The letter and a one-digit octave keep their length: changed in place.
   ElementEdits edits;
@@ -145,7 +145,9 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 
   // A "<pitch>" line of its own is written as eight spaces and the tag; it
   // ends as the step line does. Most are written so already.
-  if (const auto line = lineStoodAlone(text, textStartsLine, pitch.start, pitch.tagEnd)) {
+  if (const auto line = move.interval ? std::nullopt
+                                      : lineStoodAlone(text, textStartsLine, pitch.start,
+                                                       pitch.tagEnd)) {
     std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
     if (ending.empty()) ending = lineEnding(text, *line);
     const std::string_view asRead = text.substr(line->start, line->next - line->start);
@@ -157,7 +159,7 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   // In place first: the other edits copy the bytes before them out.
   writable[letterAt] = newLetter;
   if (written.octave.size() == 1) writable[digitAt] = newDigit;
-  if (!output.apply(writable, edits, out)) {
+  if (!sinks.output.apply(writable, edits, sinks.out)) {
     return ReadFailure{pitch.start, std::string(messages::kOverlappingEdits)};
   }
   return std::nullopt;

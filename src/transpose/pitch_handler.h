@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "transpose/pitch_reader.h"
+#include "transpose/pitch_speller.h"
 #include "transpose/score_output.h"
 
 namespace notavo {
@@ -25,22 +26,39 @@ struct PitchRange {
   int highest = kHighestPitchStart;
 };
 
+// How a pitch moves: by `key` semitones, spelled from the sharps-only table;
+// or, when `interval` is set, by that spelled interval, with the "<pitch>"
+// line left as it was written.
+struct PitchMove {
+  std::int64_t key = 0;
+  const SpelledInterval* interval = nullptr;
+};
+
+// Where a transposed pitch goes: `output` writes the text up to it and its
+// new bytes to `out`, its trace line goes to `console`, and its pitch is
+// noted in `range`.
+struct PitchSinks {
+  ScoreOutput& output;
+  OutputBuffer& out;
+  OutputBuffer& console;
+  PitchRange& range;
+};
+
 // The pitch element `pitch` of the text, whose end tag starts at `closeStart`,
-// moved by `key` semitones: its trace line is appended to `console`, its pitch
-// noted in `range`, and `output` writes the text up to it and its new bytes to
-// `out` (`writable` is the text, changed in place where an edit keeps the
-// length). `textStartsLine` tells whether the byte before the text ends a line
-// (or there is none).
+// moved as `move` says into `note` and written out to `sinks` (`writable` is
+// the text, changed in place where an edit keeps the length).
+// `textStartsLine` tells whether the byte before the text ends a line (or
+// there is none).
 //
 // The step letter and the octave digit change, and the alter element is
 // inserted, removed or given its new value. Where the step stands on a line
 // of its own the alter element is a line of its own too, indented like the
-// step, and a "<pitch>" line of its own is written as eight spaces and the
-// tag.
+// step, and (moved by semitones) a "<pitch>" line of its own is written as
+// eight spaces and the tag.
 std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
                                           const PitchElement& pitch, std::size_t closeStart,
-                                          std::int64_t key, ScoreOutput& output, OutputBuffer& out,
-                                          OutputBuffer& console, PitchRange& range);
+                                          const PitchMove& move, const PitchSinks& sinks,
+                                          RespelledPitch& note);
 
 }  // namespace notavo
 

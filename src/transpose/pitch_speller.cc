@@ -133,6 +133,43 @@ std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t k
   return std::nullopt;
 }
 
+std::optional<SpellingFailure> respellInKey(const WrittenPitch& pitch,
+                                            const SpelledInterval& interval,
+                                            RespelledPitch& result) {
+  const std::optional<int> letter =
+      pitch.step.size() == 1 ? letterOf(pitch.step[0]) : std::nullopt;
+  if (!letter) return failure(SpellingFault::kStep, messages::kBadStep);
+  const std::optional<int> octave = parseOctave(pitch.octave);
+  if (!octave) return failure(SpellingFault::kOctave, messages::kBadOctave);
+  DecimalAlter alter;
+  char accidental = '\0';
+  if (pitch.hasAlter) {
+    const std::optional<DecimalAlter> parsed = parseDecimalAlter(pitch.alter);
+    if (!parsed) return failure(SpellingFault::kAlter, messages::kBadAlter);
+    alter = *parsed;
+    accidental = pitch.alter[0] == '1' ? '+' : pitch.alter[0];  // as in the plain trace
+  }
+  result.oldName = makeNoteName(pitch.step[0], accidental);
+  result.oldOctave = *octave;
+  result.oldSpelling = SpelledPitch{kLettersPerOctave * *octave + *letter, alter};
+  result.pitchNumber = static_cast<int>(naturalSemitone(result.oldSpelling.position) +
+                                        alter.whole());
+
+  result.newSpelling = movePitch(result.oldSpelling, interval);
+  const std::int64_t newOctave = result.newSpelling.octave();
+  if (newOctave < kLowestOctave || newOctave > kHighestOctave) {
+    return SpellingFailure{SpellingFault::kOctaveOutOfRange, messages::octaveOutOfRange(newOctave)};
+  }
+  result.newOctave = newOctave;
+  // At most two sharps or flats: the letter and two signs.
+  const std::int64_t signs = result.newSpelling.alter.whole();
+  const char sign = signs > 0 ? '+' : '-';
+  result.newName = makeNoteName(result.newSpelling.letterName(), signs != 0 ? sign : '\0');
+  if (signs > 1 || signs < -1) result.newName.bytes[2] = sign;
+  result.newAlter = result.newSpelling.alter.text();
+  return std::nullopt;
+}
+
 void appendTraceLine(const RespelledPitch& pitch, OutputBuffer& console) {
   // Put together right in the console's buffer.
   const std::span<char> trace = console.room(kLongestTraceLine);

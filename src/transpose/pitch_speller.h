@@ -11,6 +11,7 @@
 
 #include "transpose/note_table.h"
 #include "transpose/output_buffer.h"
+#include "transpose/spelled_interval.h"
 
 namespace notavo {
 
@@ -32,6 +33,8 @@ struct RespelledPitch {
   std::int64_t newOctave = 0;
   NoteName newName;      // from the note table: sharps only
   std::string newAlter;  // the new alter's text; empty for a plain natural
+  // In a musician's transposition: the spelling as written and as moved.
+  SpelledPitch oldSpelling, newSpelling;
 };
 
 // Which part of a written pitch cannot be read, or cannot be moved.
@@ -46,6 +49,13 @@ struct SpellingFailure {
 // its fraction.
 std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t key,
                                        RespelledPitch& result);
+
+// Moves `pitch` by the spelled `interval` into `result`, spelled as the
+// interval takes it: the new name shows a '+' for each sharp and a '-' for
+// each flat; a microtone keeps its fraction.
+std::optional<SpellingFailure> respellInKey(const WrittenPitch& pitch,
+                                            const SpelledInterval& interval,
+                                            RespelledPitch& result);
 
 // Appends the trace line of a note, "(57) 4 A  - 5 C \n": the pitch number,
 // the old octave and name, the new octave and name, names padded to two.

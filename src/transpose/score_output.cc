@@ -1,5 +1,6 @@
 #include "transpose/score_output.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace notavo {
@@ -58,6 +59,26 @@ bool ScoreOutput::apply(std::span<char> text, const ElementEdits& edits, OutputB
     copied_ = edit.at + edit.length;
   }
   return true;
+}
+
+void EditList::add(std::size_t at, std::size_t length, std::string text) {
+  edits_.push_back(Edit{at, length, std::move(text)});
+}
+
+bool EditList::applyTo(ScoreOutput& output, std::span<char> text, OutputBuffer& out) {
+  std::stable_sort(edits_.begin(), edits_.end(),
+                   [](const Edit& a, const Edit& b) { return a.at < b.at; });
+  bool applied = true;
+  constexpr std::size_t kPerSet = 6;  // what one ElementEdits takes
+  for (std::size_t first = 0; applied && first < edits_.size(); first += kPerSet) {
+    ElementEdits set;
+    for (std::size_t i = first; i < edits_.size() && i < first + kPerSet; ++i) {
+      set.add(edits_[i].at, edits_[i].length, {edits_[i].text});
+    }
+    applied = output.apply(text, set, out);
+  }
+  edits_.clear();
+  return applied;
 }
 
 void ScoreOutput::release(std::string_view text, std::size_t end, OutputBuffer& out) {

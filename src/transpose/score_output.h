@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transpose/output_buffer.h"
 
@@ -49,6 +50,27 @@ class ElementEdits {
   std::size_t count_ = 0;
   std::size_t partCount_ = 0;
   bool overflowed_ = false;
+};
+
+class ScoreOutput;
+
+// Edits that own their texts, as many as an element needs, added in any
+// order: for the elements a musician's transposition rewrites, which are
+// fewer than notes and may change in many places (a key of seven steps).
+class EditList {
+ public:
+  void add(std::size_t at, std::size_t length, std::string text);
+  bool empty() const { return edits_.empty(); }
+  // Applies them in the order of the text through `output` (see
+  // ScoreOutput::apply) and forgets them; false when they overlap.
+  bool applyTo(ScoreOutput& output, std::span<char> text, OutputBuffer& out);
+
+ private:
+  struct Edit {
+    std::size_t at, length;
+    std::string text;
+  };
+  std::vector<Edit> edits_;
 };
 
 class ScoreOutput {

@@ -5,6 +5,7 @@
 
 #include "messages.h"
 #include "transpose/tag_readers.h"
+#include "transpose/tag_walker.h"
 
 namespace notavo {
 
@@ -41,6 +42,30 @@ bool tagIsCut(std::string_view rest) {
 ScoreScanner::ScoreScanner(std::int64_t key, bool countLines)
     : key_(key), countLines_(countLines) {}
 
+ScoreScanner::ScoreScanner(const FullTransposition& transposition, bool countLines)
+    : key_(transposition.semitones),
+      countLines_(countLines),
+      full_(std::make_unique<FullMode>(transposition)) {}
+
+ScoreScanner::~ScoreScanner() = default;
+
+void ScoreScanner::shiftBack(std::size_t by) {
+  pos_ -= by;
+  if (inPitch_) pitch_.shiftBack(by);
+  if (held_) {
+    held_->start -= by;
+    held_->walkFrom -= by;
+  }
+  if (waiting_) {
+    waiting_->pitch.shiftBack(by);
+    waiting_->closeStart -= by;
+    if (waiting_->accidental) {
+      waiting_->accidental->first -= by;
+      waiting_->accidental->second -= by;
+    }
+  }
+}
+
 std::uint64_t ScoreScanner::lineAt(std::string_view text, std::size_t at) const {
   LineEndCounter lines = releasedLines_;
   lines.add(text.substr(0, at));
@@ -67,16 +92,17 @@ bool ScoreScanner::feed(std::size_t filled, OutputBuffer& out, OutputBuffer& con
   const std::string_view text(writable.data(), writable.size());
   const std::size_t keep = holdFrom(text);
   release(text, keep, out);
-  // What is held back is a few bytes at most, or one pitch element.
+  // What is held back is a few bytes at most, or one element.
   text_.dropFront(keep);
-  pos_ -= keep;
-  if (inPitch_) pitch_.shiftBack(keep);
+  shiftBack(keep);
   return true;
 }
 
 bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
   if (!scan(text_.writable(), true, out, console)) return false;
+  // A note cut short by the end of the score is spelled as it stands.
+  if (waiting_ && !spellWaitingNote(text_.writable(), out, console)) return false;
   const std::string_view text = text_.view();
   if (inPitch_) return fail(text, pitch_.start, std::string(messages::kEndsInsidePitch));
   if (markup_ != Markup::kNone) {
@@ -119,6 +145,8 @@ std::size_t ScoreScanner::lineStartBefore(std::string_view text, std::size_t at)
 }
 
 std::size_t ScoreScanner::holdFrom(std::string_view text) const {
+  if (waiting_) return lineStartBefore(text, waiting_->pitch.start);
+  if (held_) return lineStartBefore(text, held_->start);
   if (inPitch_) return lineStartBefore(text, pitch_.start);
   if (cutTag_) return lineStartBefore(text, pos_);
   if (markup_ != Markup::kNone || measure_) return pos_;
@@ -183,15 +211,25 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
         }
         return true;
       }
-      if (auto failure = transposePitch(writable, heldStartsLine_, pitch_, closeStart, key_,
-                                        output_, out, console, range_)) {
-        return fail(text, failure->at, failure->reason);
-      }
       inPitch_ = false;
+      if (!pitchRead(writable, closeStart, out, console)) return false;
       continue;
     }
+    if (held_) {
+      bool waiting = false;
+      if (!readHeld(writable, atEnd, waiting, out, console)) return false;
+      if (waiting) return true;
+      continue;
+    }
+    if (waiting_ && pos_ - waiting_->pitch.start > kLongestPitchElement) {
+      return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+    }
 
-    const std::size_t lt = findTagOfInterest(text, pos_);
+    const std::size_t lt =
+        full_ ? findTagStartingWith(text, pos_, full_->secondBytes()) : findTagOfInterest(text, pos_);
+    if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
+      return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+    }
     if (lt == std::string_view::npos) {
       pos_ = text.size();
       return true;
@@ -250,7 +288,110 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       continue;
     }
     pos_ = lt + 1;
+    if (!full_) continue;
+    const FullTag tag = full_->classify(rest, atEnd);
+    switch (tag) {
+      case FullTag::kNone:
+        break;
+      case FullTag::kCut:
+        pos_ = lt;
+        cutTag_ = true;
+        return true;
+      case FullTag::kNoteStart:
+      case FullTag::kNoteEnd:
+        // A note that waited for its staff has none: it is on the first.
+        if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
+        if (tag == FullTag::kNoteStart) full_->noteStarts();
+        break;
+      default:
+        // Past its staff's place a note has none: it is on the first.
+        if (waiting_ && tag != FullTag::kAccidental && tag != FullTag::kStaff &&
+            !spellWaitingNote(writable, out, console)) {
+          return false;
+        }
+        held_ = Held{tag, lt, lt};
+        break;
+    }
   }
+}
+
+bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
+                             OutputBuffer& console) {
+  if (full_ && full_->noteWaitsForStaff()) {
+    waiting_ = WaitingNote{pitch_, closeStart, std::nullopt};
+    return true;
+  }
+  const PitchMove move{key_, full_ ? &full_->noteInterval() : nullptr};
+  RespelledPitch note;
+  if (auto failure = transposePitch(writable, heldStartsLine_, pitch_, closeStart, move,
+                                    PitchSinks{output_, out, console, range_}, note)) {
+    return fail(std::string_view(writable.data(), writable.size()), failure->at,
+                failure->reason);
+  }
+  if (full_) full_->notePitched(note);
+  return true;
+}
+
+bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,
+                                    OutputBuffer& console) {
+  const WaitingNote note = *waiting_;
+  waiting_.reset();
+  pitch_ = note.pitch;
+  full_->staffKnown();
+  if (!pitchRead(writable, note.closeStart, out, console)) return false;
+  if (!note.accidental) return true;
+  const std::string_view text(writable.data(), writable.size());
+  full_->rewrite(FullTag::kAccidental, text, note.accidental->first, note.accidental->second,
+                 edits_);
+  if (!edits_.applyTo(output_, writable, out)) {
+    return fail(text, note.accidental->first, std::string(messages::kOverlappingEdits));
+  }
+  return true;
+}
+
+bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
+                            OutputBuffer& out, OutputBuffer& console) {
+  const std::string_view text(writable.data(), writable.size());
+  Held& held = *held_;
+  // Nothing past the longest element is looked at, so that where the pieces
+  // are cut never changes the outcome.
+  const std::string_view window = text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
+  std::optional<std::size_t> end;
+  const std::optional<std::size_t> startTagEnd = tagEnd(window, held.start);
+  if (startTagEnd && (held.tag == FullTag::kPart || window[*startTagEnd - 2] == '/')) {
+    end = startTagEnd;
+  } else if (startTagEnd) {
+    const std::string_view name = FullMode::nameOf(held.tag);
+    TagWalker walker(window, std::max(held.walkFrom, *startTagEnd));
+    while (const std::optional<Tag> tag = walker.next()) {
+      if (tag->kind == Tag::Kind::kEnd && tag->name == name) {
+        end = tag->end;
+        break;
+      }
+    }
+    held.walkFrom = walker.position();
+  }
+  if (!end) {
+    if (window.size() < text.size()) return fail(text, held.start, std::string(messages::kElementTooLong));
+    if (atEnd) return fail(text, held.start, std::string(messages::kEndsInsideElement));
+    waiting = true;
+    return true;
+  }
+  const Held done = held;
+  held_.reset();
+  pos_ = *end;
+  if (done.tag == FullTag::kAccidental && waiting_) {
+    waiting_->accidental = std::make_pair(done.start, *end);
+    return true;
+  }
+  if (auto failure = full_->rewrite(done.tag, text, done.start, *end, edits_)) {
+    return fail(text, failure->at, failure->reason);
+  }
+  if (!edits_.applyTo(output_, writable, out)) {
+    return fail(text, done.start, std::string(messages::kOverlappingEdits));
+  }
+  if (done.tag == FullTag::kStaff && waiting_) return spellWaitingNote(writable, out, console);
+  return true;
 }
 
 }  // namespace notavo

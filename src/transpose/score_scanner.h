@@ -10,11 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "transpose/full_mode.h"
+#include "transpose/key_context.h"
 #include "transpose/pitch_handler.h"
 #include "transpose/pitch_reader.h"
 #include "transpose/score_output.h"
@@ -35,6 +38,10 @@ class ScoreScanner {
   // `countLines`: keep count of the line ends let go, so that a failure
   // carries its line; without it the caller finds the line from the offset.
   explicit ScoreScanner(std::int64_t key, bool countLines = false);
+  // A musician's transposition: keys, spellings, accidentals, chord symbols
+  // and frets follow the new key.
+  explicit ScoreScanner(const FullTransposition& transposition, bool countLines = false);
+  ~ScoreScanner();
 
   // Room for the next `size` bytes of the score, right behind the bytes held
   // back, so that a read into it costs no copy. Valid until the next call.
@@ -63,9 +70,35 @@ class ScoreScanner {
     int skip = 2;  // the two bytes of '="' behind "<measure number"
   };
 
+  // An element a musician's transposition rewrites, held whole until it
+  // closes.
+  struct Held {
+    FullTag tag;
+    std::size_t start;     // its '<'
+    std::size_t walkFrom;  // where looking for its end goes on
+  };
+  // A note whose spelling waits for its <staff>: its pitch, and its
+  // accidental once read.
+  struct WaitingNote {
+    PitchElement pitch;
+    std::size_t closeStart;
+    std::optional<std::pair<std::size_t, std::size_t>> accidental;
+  };
+
   // Scans `writable` on from pos_; false on failure. `atEnd`: nothing
   // follows.
   bool scan(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console);
+  // A pitch element read whole, ending at `closeStart`: moved and written.
+  bool pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
+                 OutputBuffer& console);
+  // Looks for the end of the held element; rewrites it once found. False on
+  // failure; `waiting` set while it goes on past the text.
+  bool readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
+                OutputBuffer& console);
+  // Spells the note that waited for its staff.
+  bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
+  // Bytes moved back by `by` as the text before them is let go.
+  void shiftBack(std::size_t by);
   // Reads the measure number on from pos_; false while the tag goes on.
   bool readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console);
   // Where the bytes that must be held back start.
@@ -96,6 +129,11 @@ class ScoreScanner {
   bool cutTag_ = false;  // a tag at pos_ is cut by the end of the text
   std::optional<MeasureNumber> measure_;
   std::optional<ScanFailure> failure_;
+
+  std::unique_ptr<FullMode> full_;  // set for a musician's transposition
+  std::optional<Held> held_;
+  std::optional<WaitingNote> waiting_;
+  EditList edits_;
 };
 
 }  // namespace notavo

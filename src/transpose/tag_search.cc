@@ -72,6 +72,30 @@ __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std:
   return findSse2(text, at);
 }
 
+// A '<' followed by any of eight bytes, thirty-two bytes at a time; npos
+// with `at` where the last bytes, fewer than 33, are left to look at.
+__attribute__((target("avx2"))) std::size_t findAnyAvx2(std::string_view text, std::size_t& at,
+                                                       const char (&seconds)[8]) {
+  const char* const bytes = text.data();
+  const __m256i lessThan = _mm256_set1_epi8('<');
+  __m256i wantedBytes[8];
+  for (int i = 0; i < 8; ++i) wantedBytes[i] = _mm256_set1_epi8(seconds[i]);
+  for (; text.size() - at > 32; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const auto lessThans =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lessThan)));
+    if (lessThans == 0) continue;
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+    __m256i wanted = _mm256_cmpeq_epi8(next, wantedBytes[0]);
+    for (int i = 1; i < 8; ++i) {
+      wanted = _mm256_or_si256(wanted, _mm256_cmpeq_epi8(next, wantedBytes[i]));
+    }
+    const auto hits = lessThans & static_cast<unsigned>(_mm256_movemask_epi8(wanted));
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  return std::string_view::npos;
+}
+
 using FindFunction = std::size_t (*)(std::string_view, std::size_t);
 
 // Chosen once, by what the processor running the binary has.
@@ -92,6 +116,25 @@ std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
 #else
   return findScalar(text, from);
 #endif
+}
+
+std::size_t findTagStartingWith(std::string_view text, std::size_t from,
+                                std::string_view seconds) {
+  if (from >= text.size()) return std::string_view::npos;
+  char wanted[8];
+  for (std::size_t i = 0; i < 8; ++i) wanted[i] = seconds[i < seconds.size() ? i : 0];
+#if defined(NOTAVO_X86)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    const std::size_t found = findAnyAvx2(text, from, wanted);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (text[at] != '<') continue;
+    if (at + 1 == text.size() || seconds.find(text[at + 1]) != std::string_view::npos) return at;
+  }
+  return std::string_view::npos;
 }
 
 void LineEndCounter::add(std::string_view text) {

@@ -16,6 +16,11 @@ namespace notavo {
 // AVX2 where the processor has it, SSE2 otherwise.
 std::size_t findTagOfInterest(std::string_view text, std::size_t from);
 
+// The same for the tags a musician's transposition looks at as well: a '<'
+// followed by any byte of `seconds` (at most eight bytes).
+std::size_t findTagStartingWith(std::string_view text, std::size_t from,
+                                std::string_view seconds);
+
 // Counts line ends: a line feed, or a carriage return not followed by one.
 // Feed it a text in pieces and it counts as if given the whole.
 class LineEndCounter {

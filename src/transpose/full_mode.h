@@ -1,0 +1,70 @@
+// The elements a musician's transposition looks at beside the pitch, and what
+// each becomes: the scanner finds them and holds each whole (they are short)
+// until it closes, then hands it here.
+#ifndef NOTAVO_TRANSPOSE_FULL_MODE_H_
+#define NOTAVO_TRANSPOSE_FULL_MODE_H_
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "transpose/key_context.h"
+#include "transpose/note_handlers.h"
+#include "transpose/output_buffer.h"
+#include "transpose/pitch_reader.h"
+#include "transpose/pitch_speller.h"
+#include "transpose/score_output.h"
+
+namespace notavo {
+
+// A tag of interest other than pitch, measure and markup.
+enum class FullTag {
+  kNone,        // of no interest
+  kCut,         // the text ends before its name does
+  kNoteStart,   // "<note": a new note begins
+  kNoteEnd,     // "</note>", looked for while a note waits for its staff
+  kPart,        // "<part id=…>": held to the end of its start tag
+  kAttributes,  // held whole, like the rest
+  kHarmony,
+  kNotations,
+  kAccidental,
+  kStaff,
+};
+
+class FullMode {
+ public:
+  explicit FullMode(const FullTransposition& transposition);
+
+  // The bytes behind '<' that start the tags it needs now.
+  std::string_view secondBytes() const;
+  // What the tag at the start of `rest` is; `atEnd`: nothing follows.
+  FullTag classify(std::string_view rest, bool atEnd) const;
+  // The name of a held element's tag.
+  static std::string_view nameOf(FullTag tag);
+
+  void noteStarts();
+  // The interval the pitch of the current note moves by, and whether its
+  // staff must be known first (the staves of the part move differently and
+  // it has not been read yet).
+  const SpelledInterval& noteInterval() { return keys_.intervalFor(note_.staff); }
+  bool noteWaitsForStaff() const { return keys_.stavesDiffer() && !staffRead_; }
+  // The note's staff is as known as it will be: it is spelled now.
+  void staffKnown() { staffRead_ = true; }
+  // The current note's pitch, moved by noteInterval().
+  void notePitched(const RespelledPitch& pitch);
+
+  // The held element text[start, end) of kind `tag`, read and rewritten:
+  // its edits added to `edits`.
+  std::optional<ReadFailure> rewrite(FullTag tag, std::string_view text, std::size_t start,
+                                     std::size_t end, EditList& edits);
+
+ private:
+  KeyContext keys_;
+  NoteState note_;
+  bool staffRead_ = false;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_FULL_MODE_H_

@@ -1,0 +1,186 @@
+#include "transpose/key_handler.h"
+
+#include <string>
+#include <vector>
+
+#include "messages.h"
+#include "transpose/tag_walker.h"
+
+namespace notavo {
+
+namespace {
+
+// A number attribute (a staff's), or `otherwise` without one.
+int numberAttribute(std::string_view attributes, int otherwise) {
+  const std::optional<AttributeValue> number = attributeOf(attributes, "number");
+  if (!number) return otherwise;
+  const std::optional<std::int64_t> value = parseWholeNumber(number->value);
+  return value && *value > 0 ? static_cast<int>(*value) : otherwise;
+}
+
+// A simple child element as read: its content, and its tag's attributes.
+struct Child {
+  Content content;
+  std::string_view attributes;
+};
+
+// The children of a <key> element that move.
+struct KeyParts {
+  int staff = 0;
+  std::optional<Child> cancel, fifths;
+  std::vector<Child> steps, alters, accidentals, octaves;
+};
+
+ReadFailure failureAt(std::size_t at, std::string_view reason) {
+  return ReadFailure{at, std::string(reason)};
+}
+
+std::optional<ReadFailure> rewriteKey(const KeyParts& key, KeyContext& keys, EditList& edits) {
+  std::optional<std::int64_t> fifths;
+  if (key.fifths) {
+    fifths = parseWholeNumber(key.fifths->content.text);
+    if (!fifths) return failureAt(key.fifths->content.at, messages::kBadFifths);
+  }
+  const MovedKey moved = keys.onKey(fifths, key.staff);
+  if (key.fifths) {
+    edits.add(key.fifths->content.at, key.fifths->content.text.size(),
+              std::to_string(moved.fifths));
+  }
+  if (key.cancel) {
+    const std::optional<std::int64_t> cancelled = parseWholeNumber(key.cancel->content.text);
+    if (!cancelled) return failureAt(key.cancel->content.at, messages::kBadFifths);
+    edits.add(key.cancel->content.at, key.cancel->content.text.size(),
+              std::to_string(keys.movedFifths(*cancelled)));
+  }
+  // A key spelled step by step: each step and alter moves like a note.
+  std::vector<std::int64_t> octaveShifts;
+  for (std::size_t i = 0; i < key.steps.size(); ++i) {
+    const Content& step = key.steps[i].content;
+    const std::optional<int> letter = step.text.size() == 1 ? letterOf(step.text[0]) : std::nullopt;
+    if (!letter) return failureAt(step.at, messages::kBadKeyStep);
+    std::optional<DecimalAlter> alter = DecimalAlter{};
+    if (i < key.alters.size()) alter = parseDecimalAlter(key.alters[i].content.text);
+    if (!alter) return failureAt(key.alters[i].content.at, messages::kBadKeyAlter);
+    const SpelledPitch from{*letter, *alter};
+    const SpelledPitch to = movePitch(from, moved.interval);
+    octaveShifts.push_back(to.octave() - from.octave());
+    edits.add(step.at, step.text.size(), std::string(1, to.letterName()));
+    if (i < key.alters.size()) {
+      const std::string text = to.alter.text();
+      edits.add(key.alters[i].content.at, key.alters[i].content.text.size(),
+                text.empty() ? "0" : text);
+    }
+    if (i < key.accidentals.size() && followsAlter(key.accidentals[i].content.text)) {
+      if (const auto sign = accidentalTextOf(to.alter)) {
+        edits.add(key.accidentals[i].content.at, key.accidentals[i].content.text.size(),
+                  std::string(*sign));
+      }
+    }
+  }
+  // A key octave names its step by number and follows its letter.
+  for (const Child& octave : key.octaves) {
+    const int number = numberAttribute(octave.attributes, 0);
+    const std::optional<std::int64_t> value = parseWholeNumber(octave.content.text);
+    if (number < 1 || static_cast<std::size_t>(number) > octaveShifts.size() || !value) continue;
+    edits.add(octave.content.at, octave.content.text.size(),
+              std::to_string(*value + octaveShifts[static_cast<std::size_t>(number) - 1]));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+    if (value > 1'000'000) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t closeStart) {
+  const std::string_view inside = text.substr(openEnd, closeStart - openEnd);
+  const std::string_view content = trimmed(inside);
+  return Content{content, openEnd + static_cast<std::size_t>(content.data() - inside.data())};
+}
+
+std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
+                                             std::size_t end, KeyContext& keys, EditList& edits) {
+  TagWalker walker(text.substr(0, end), start);
+  std::optional<KeyParts> key;
+  int detailsStaff = 1;
+  // The simple element open now: its name, where its content starts and its
+  // attributes.
+  std::string_view open, openAttributes;
+  std::size_t openEnd = 0;
+  // A staff tuning as it is read.
+  int tuningLine = 0;
+  std::optional<int> tuningLetter;
+  DecimalAlter tuningAlter;
+  std::int64_t tuningOctave = 0;
+  while (const std::optional<Tag> tag = walker.next()) {
+    if (tag->kind == Tag::Kind::kStart) {
+      open = tag->name;
+      openAttributes = tag->attributes;
+      openEnd = tag->end;
+      if (tag->name == "key") {
+        key = KeyParts{numberAttribute(tag->attributes, 0), {}, {}, {}, {}, {}, {}};
+      } else if (tag->name == "staff-details") {
+        detailsStaff = numberAttribute(tag->attributes, 1);
+      } else if (tag->name == "staff-tuning") {
+        tuningLine = numberAttribute(tag->attributes, 0);
+        tuningLetter.reset();
+        tuningAlter = DecimalAlter{};
+        tuningOctave = 0;
+      }
+      continue;
+    }
+    if (tag->kind == Tag::Kind::kEmpty) continue;
+    if (tag->name == "key" && key) {
+      if (auto failure = rewriteKey(*key, keys, edits)) return failure;
+      key.reset();
+      continue;
+    }
+    if (tag->name == "staff-tuning" && tuningLetter && tuningLine > 0) {
+      keys.setTuning(detailsStaff, tuningLine,
+                     naturalSemitone(kLettersPerOctave * tuningOctave + *tuningLetter) +
+                         tuningAlter.whole());
+      continue;
+    }
+    if (tag->name != open) continue;  // the end of an element with children
+    const Child child{contentBetween(text, openEnd, tag->start), openAttributes};
+    const std::string_view name = tag->name;
+    if (key) {
+      if (name == "fifths") key->fifths = child;
+      if (name == "cancel") key->cancel = child;
+      if (name == "key-step") key->steps.push_back(child);
+      if (name == "key-alter") key->alters.push_back(child);
+      if (name == "key-accidental") key->accidentals.push_back(child);
+      if (name == "key-octave") key->octaves.push_back(child);
+    } else if (name == "staves") {
+      if (const auto staves = parseWholeNumber(child.content.text)) {
+        keys.setStaves(static_cast<int>(*staves));
+      }
+    } else if (name == "staff-lines") {
+      if (const auto lines = parseWholeNumber(child.content.text)) {
+        keys.setStaffLines(detailsStaff, static_cast<int>(*lines));
+      }
+    } else if (name == "tuning-step") {
+      tuningLetter =
+          child.content.text.size() == 1 ? letterOf(child.content.text[0]) : std::nullopt;
+    } else if (name == "tuning-alter") {
+      tuningAlter = parseDecimalAlter(child.content.text).value_or(DecimalAlter{});
+    } else if (name == "tuning-octave") {
+      tuningOctave = parseWholeNumber(child.content.text).value_or(0);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace notavo

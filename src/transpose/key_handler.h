@@ -1,0 +1,36 @@
+// What an <attributes> element becomes in a musician's transposition: its
+// key signatures move with the part (fifths, cancel, or a key spelled step by
+// step), and its staves and tablature tunings are noted for the notes to come.
+#ifndef NOTAVO_TRANSPOSE_KEY_HANDLER_H_
+#define NOTAVO_TRANSPOSE_KEY_HANDLER_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "transpose/key_context.h"
+#include "transpose/pitch_reader.h"
+#include "transpose/score_output.h"
+
+namespace notavo {
+
+// Reads the <attributes> element text[start, end) into `keys` and adds the
+// edits of its keys to `edits`.
+std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
+                                             std::size_t end, KeyContext& keys, EditList& edits);
+
+// The whole number an element holds, such as a key's fifths; nothing for
+// anything else or beyond a million.
+std::optional<std::int64_t> parseWholeNumber(std::string_view text);
+
+// The content of a simple element whose start tag is `open` and end tag starts
+// at `closeStart`, without white space around it, and where it stands.
+struct Content {
+  std::string_view text;
+  std::size_t at = 0;
+};
+Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t closeStart);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_KEY_HANDLER_H_

@@ -1,0 +1,108 @@
+#include "transpose/tag_walker.h"
+
+#include "transpose/tag_readers.h"
+
+namespace notavo {
+
+std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at) {
+  char quote = '\0';
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != '\0') {
+      if (c == quote) quote = '\0';
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Tag> TagWalker::next() {
+  for (;;) {
+    const std::size_t lt = text_.find('<', pos_);
+    if (lt == std::string_view::npos) {
+      pos_ = text_.size();
+      return std::nullopt;
+    }
+    const std::string_view rest = text_.substr(lt);
+    std::string_view terminator;
+    if (rest.starts_with("<!--")) {
+      terminator = "-->";
+    } else if (rest.starts_with("<![CDATA[")) {
+      terminator = "]]>";
+    } else if (rest.starts_with("<?")) {
+      terminator = "?>";
+    }
+    const bool mayBeMarkup = rest.size() < 9 && (std::string_view("<!--").starts_with(rest) ||
+                                                  std::string_view("<![CDATA[").starts_with(rest));
+    if (!terminator.empty() || mayBeMarkup || rest[1] == '!') {
+      // Markup, a declaration, or a text that ends before it can be told.
+      const std::size_t close = mayBeMarkup        ? std::string_view::npos
+                                : terminator.empty() ? text_.find('>', lt)
+                                                     : text_.find(terminator, lt + 2);
+      if (close == std::string_view::npos) {
+        pos_ = lt;
+        complete_ = false;
+        return std::nullopt;
+      }
+      pos_ = close + (terminator.empty() ? 1 : terminator.size());
+      continue;
+    }
+    const std::optional<std::size_t> end = tagEnd(text_, lt);
+    if (!end) {
+      pos_ = lt;
+      complete_ = false;
+      return std::nullopt;
+    }
+    Tag tag;
+    tag.start = lt;
+    tag.end = *end;
+    std::size_t nameStart = lt + 1;
+    std::size_t inner = *end - 1;  // the '>'
+    if (text_[nameStart] == '/') {
+      tag.kind = Tag::Kind::kEnd;
+      ++nameStart;
+    } else if (inner > nameStart && text_[inner - 1] == '/') {
+      tag.kind = Tag::Kind::kEmpty;
+      --inner;
+    }
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < inner && !isNameEnd(text_[nameEnd])) ++nameEnd;
+    tag.name = text_.substr(nameStart, nameEnd - nameStart);
+    tag.attributes = text_.substr(nameEnd, inner - nameEnd);
+    pos_ = *end;
+    return tag;
+  }
+}
+
+std::optional<AttributeValue> attributeOf(std::string_view attributes, std::string_view name) {
+  std::size_t at = 0;
+  while (at < attributes.size()) {
+    while (at < attributes.size() && isXmlSpace(attributes[at])) ++at;
+    const std::size_t nameStart = at;
+    while (at < attributes.size() && attributes[at] != '=' && !isXmlSpace(attributes[at])) ++at;
+    const std::string_view found = attributes.substr(nameStart, at - nameStart);
+    while (at < attributes.size() && (isXmlSpace(attributes[at]) || attributes[at] == '=')) ++at;
+    if (at >= attributes.size() || (attributes[at] != '"' && attributes[at] != '\'')) {
+      return std::nullopt;
+    }
+    const char quote = attributes[at];
+    const std::size_t close = attributes.find(quote, at + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    if (found == name) {
+      return AttributeValue{attributes.substr(at + 1, close - at - 1), nameStart, close + 1};
+    }
+    at = close + 1;
+  }
+  return std::nullopt;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace notavo
