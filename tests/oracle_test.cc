@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <regex>
 
+#include <pugixml.hpp>
+
+#include "full_oracle.h"
 #include "score_generator.h"
 #include "score_oracle.h"
 #include "test_support.h"
@@ -41,6 +46,66 @@ void expectTransposedRight(const std::string& score, int key, const std::string&
   EXPECT_EQ(std::stoi(ends[2]), verdict.highest) << label;
 }
 
+// Runs notavo with `arguments` on `score` and judges the output written under
+// the amount `semitones` in full.
+void expectFullRight(const std::string& score, std::vector<std::string> arguments, int semitones,
+                     std::optional<FixedInterval> fixed, const std::string& label) {
+  TempFolder folder;
+  writeFile(folder / "score.musicxml", score);
+  arguments.push_back("score.musicxml");
+  const Outcome o = runNotavo(invocationOf(arguments, "", folder.path()));
+  ASSERT_EQ(o.status, 0) << label << ": " << o.errors;
+  const std::string output =
+      readFile(folder / ("score(" + std::to_string(semitones) + ").musicxml"));
+  const Verdict verdict = judgeFullTransposition(toUtf8(score), toUtf8(output), semitones, fixed);
+  ASSERT_TRUE(verdict.ok) << label << " by " << semitones << ": " << verdict.why;
+  std::size_t traceLines = 0;
+  for (std::size_t at = o.console.find("\n("); at != std::string::npos;
+       at = o.console.find("\n(", at + 1)) {
+    ++traceLines;
+  }
+  EXPECT_EQ(traceLines, static_cast<std::size_t>(verdict.notes)) << label;
+}
+
+// The interval from the tonic of a score's first key to `tonic` ("Eb"), as
+// the rules for a new tonic give it.
+FixedInterval intervalToTonic(const std::string& score, std::string_view tonic) {
+  pugi::xml_document document;
+  document.load_string(score.c_str());
+  const pugi::xml_node key = document.select_node("//key").node();
+  const std::map<std::string, int> modes = {{"minor", 3}, {"dorian", 2}, {"phrygian", 4},
+                                            {"lydian", -1}, {"mixolydian", 1}, {"aeolian", 3},
+                                            {"locrian", 5}};
+  const auto mode = modes.find(key.child("mode").text().as_string());
+  const int from = key.child("fifths").text().as_int(0) + (mode == modes.end() ? 0 : mode->second);
+  const std::map<char, int> letters = {{'F', -1}, {'C', 0}, {'G', 1}, {'D', 2},
+                                       {'A', 3},  {'E', 4}, {'B', 5}};
+  int to = letters.at(tonic[0]);
+  for (const char sign : tonic.substr(1)) to += sign == '#' ? 7 : -7;
+  const int fifths = to - from;
+  int semitones = ((7 * fifths) % 12 + 12) % 12;
+  if (semitones > 6) semitones -= 12;
+  return FixedInterval{(7 * semitones - fifths) / 12, semitones};
+}
+
+TEST(Oracle, EveryCorpusScoreTransposesRightInFull) {
+  std::filesystem::path corpus = NOTAVO_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) corpus = "/work/shared/corpus";
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".musicxml") continue;
+    const std::string score = readFile(entry.path());
+    const std::string label = entry.path().filename();
+    for (const int key : {2, -3, 6, -6, 1, 12}) {
+      expectFullRight(score, {"-full", "-key", std::to_string(key)}, key, std::nullopt, label);
+    }
+    for (const std::string tonic : {"Eb", "F#", "C", "B"}) {
+      const FixedInterval interval = intervalToTonic(toUtf8(score), tonic);
+      expectFullRight(score, {"-to", tonic}, interval.semitones, interval, label + " to " + tonic);
+    }
+  }
+}
+
 TEST(Oracle, EveryCorpusScoreTransposesRight) {
   // The shared corpus stands beside the project's checkout; a clone made
   // elsewhere finds it at the workplace's own path, or nowhere.
@@ -71,6 +136,7 @@ TEST(Oracle, GeneratedScoresInEveryLayoutTransposeRight) {
                                     (crlf ? " crlf" : "") + " seed " + std::to_string(seed);
           const std::string score = generateScore(shape);
           for (const int key : {7, -5}) expectTransposedRight(score, key, label);
+          expectFullRight(score, {"-full", "-key", "4"}, 4, std::nullopt, label + " in full");
         }
       }
     }
@@ -194,6 +260,20 @@ TEST(Oracle, JudgesAWrongTranspositionWrong) {
   changed[duration + 10] = '3';
   EXPECT_FALSE(judgeTransposition(score, changed, 0).ok);
   EXPECT_TRUE(judgeTransposition(score, score, 0).ok);
+
+  // Sharps only and the old key are no musician's transposition.
+  TempFolder folder;
+  writeFile(folder / "score.musicxml", score);
+  ASSERT_EQ(runNotavo(invocationOf({"-key", "2", "score.musicxml"}, "", folder.path())).status, 0);
+  const std::string plain = readFile(folder / "score(2).musicxml");
+  EXPECT_FALSE(judgeFullTransposition(score, plain, 2).ok);
+  ASSERT_EQ(
+      runNotavo(invocationOf({"-full", "-key", "2", "score.musicxml"}, "", folder.path())).status,
+      0);
+  std::string full = readFile(folder / "score(2).musicxml");
+  EXPECT_TRUE(judgeFullTransposition(score, full, 2).ok);
+  full.replace(full.find("<fifths>"), 10, "<fifths>0");
+  EXPECT_FALSE(judgeFullTransposition(score, full, 2).ok);
 }
 
 }  // namespace

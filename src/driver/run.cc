@@ -98,10 +98,14 @@ std::optional<RunFailure> runTransposition(const std::string& inputName,
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
   console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
                 nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)));
-
+  const auto showOutputName = [&](const std::string& outputName) {
+    console.write(nameLine(console.text(messages::kOutputNameLabel), shownOnConsole(outputName)));
+  };
+  // The output's name carries the amount, which a new tonic finds in the
+  // score: that name shows once the score has been opened and its key read.
+  if (!request.tonic) showOutputName(outputNameOf(name, request.key));
   ScoreReader reader;
   if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
-  // A new tonic is measured from the score's first key.
   KeySignature firstKey;
   if (request.tonic) {
     const std::optional<std::string> reason =
@@ -111,7 +115,7 @@ std::optional<RunFailure> runTransposition(const std::string& inputName,
   }
   const ScoreTransposition how = transpositionOf(request, firstKey);
   const std::string outputName = outputNameOf(name, how.key);
-  console.write(nameLine(console.text(messages::kOutputNameLabel), shownOnConsole(outputName)));
+  if (request.tonic) showOutputName(outputName);
 
   // A compressed score is told by what it holds, whatever its name.
   if (reader.isZipArchive()) {

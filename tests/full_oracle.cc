@@ -1,0 +1,332 @@
+#include "full_oracle.h"
+
+#include <cmath>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace notavo::testing {
+
+namespace {
+
+constexpr int kNatural[] = {0, 2, 4, 5, 7, 9, 11};  // C D E F G A B
+constexpr std::string_view kLetters = "CDEFGAB";
+
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+int floorMod(int a, int b) { return a - b * floorDiv(a, b); }
+int natural(int position) { return 12 * floorDiv(position, 7) + kNatural[floorMod(position, 7)]; }
+
+struct Spelling {
+  int position;  // 7 × octave + letter
+  double alter;
+};
+
+// The spelling `steps` letters on whose pitch is `semitones` higher, letters
+// passed on while it would take more than two sharps or flats.
+Spelling spell(const Spelling& from, int steps, int semitones) {
+  const double pitch = natural(from.position) + from.alter + semitones;
+  Spelling to{from.position + steps, 0};
+  to.alter = pitch - natural(to.position);
+  while (to.alter > 2.0001) to.alter = pitch - natural(++to.position);
+  while (to.alter < -2.0001) to.alter = pitch - natural(--to.position);
+  return to;
+}
+
+// The letter steps of a part: its new key within six, tie to the old side.
+int stepsFor(int fifths, int semitones) {
+  std::vector<int> found;
+  for (int d = -200; d <= 200; ++d) {
+    const int key = fifths + 7 * semitones - 12 * d;
+    if (key >= -6 && key <= 6) found.push_back(d);
+  }
+  if (found.size() == 1) return found[0];
+  // Two: one gives 6 and one gives -6.
+  const bool sharp = fifths > 0 || (fifths == 0 && semitones > 0);
+  for (int d : found) {
+    if ((fifths + 7 * semitones - 12 * d == 6) == sharp) return d;
+  }
+  return found[0];
+}
+
+std::string signOf(double alter) {
+  const std::map<int, std::string> names = {{-20, "flat-flat"},
+                                            {-15, "three-quarters-flat"},
+                                            {-10, "flat"},
+                                            {-5, "quarter-flat"},
+                                            {0, "natural"},
+                                            {5, "quarter-sharp"},
+                                            {10, "sharp"},
+                                            {15, "three-quarters-sharp"},
+                                            {20, "double-sharp"}};
+  const double tenths = alter * 10;
+  const auto found = names.find(static_cast<int>(std::lround(tenths)));
+  if (found == names.end() || std::fabs(tenths - std::round(tenths)) > 1e-9) return "";
+  return found->second;
+}
+
+double alterOfSign(std::string_view sign) {
+  const std::map<std::string_view, double> alters = {
+      {"flat-flat", -2},     {"three-quarters-flat", -1.5}, {"flat", -1},
+      {"quarter-flat", -0.5}, {"natural", 0},               {"quarter-sharp", 0.5},
+      {"sharp", 1},          {"three-quarters-sharp", 1.5}, {"double-sharp", 2},
+      {"sharp-sharp", 2},    {"natural-sharp", 1},          {"natural-flat", -1}};
+  const auto found = alters.find(sign);
+  return found == alters.end() ? NAN : found->second;
+}
+
+int letterIndex(const pugi::xml_node& step) {
+  const std::string_view text = step.text().as_string();
+  return text.size() == 1 ? static_cast<int>(kLetters.find(text[0])) : -1;
+}
+
+class FullJudge {
+ public:
+  FullJudge(int semitones, std::optional<FixedInterval> fixed, Verdict& verdict)
+      : semitones_(semitones), fixed_(fixed), verdict_(verdict) {}
+
+  bool same(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
+    if (in.type() != out.type() || std::string_view(in.name()) != out.name()) {
+      return differ(where + "/" + in.name() + ": node differs");
+    }
+    const std::string_view name = in.name();
+    const std::string here = where + "/" + std::string(name);
+    if (in.type() == pugi::node_element) {
+      if (name == "part") part_ = &parts_[in.attribute("id").value()];
+      if (name == "note") noteStarts(in);
+      if (name == "key") return sameKey(in, out, here);
+      if (name == "pitch") return samePitch(in, out, here);
+      if (name == "accidental" && !std::isnan(alterOfSign(in.text().as_string()))) {
+        return sameSign(in, out, note_ ? note_->alter : NAN, here);
+      }
+      if (name == "accidental-mark" && note_ && in.parent().name() == std::string_view("ornaments")) {
+        return sameMark(in, out, here);
+      }
+      if (name == "root" || name == "bass") return sameChordNote(in, out, here);
+      if (name == "fret" && in.parent().name() == std::string_view("technical")) {
+        return sameFret(in, out, here);
+      }
+      if (name == "numeral-fifths") {
+        return expectNumber(out, moved(in.text().as_int()), here);
+      }
+    }
+    if (std::string_view(in.value()) != out.value()) return differ(here + ": text differs");
+    pugi::xml_attribute a = in.first_attribute(), b = out.first_attribute();
+    for (; a && b; a = a.next_attribute(), b = b.next_attribute()) {
+      if (std::string_view(a.name()) != b.name() || std::string_view(a.value()) != b.value()) {
+        return differ(here + ": attribute " + a.name() + " differs");
+      }
+    }
+    if (a || b) return differ(here + ": attributes differ");
+    pugi::xml_node x = in.first_child(), y = out.first_child();
+    for (; x && y; x = x.next_sibling(), y = y.next_sibling()) {
+      if (!same(x, y, here)) return false;
+    }
+    if (x || y) return differ(here + ": children differ");
+    return true;
+  }
+
+ private:
+  struct Part {
+    bool decided = false;
+    int steps = 0;
+    int everyStaff = 0;
+    std::map<int, int> ownStaff;
+  };
+  struct Note {
+    Spelling written;
+    double alter;
+    int steps;
+  };
+
+  Part& part() {
+    if (part_ == nullptr) part_ = &parts_[""];
+    return *part_;
+  }
+  void decide(int fifths) {
+    Part& p = part();
+    if (p.decided) return;
+    p.decided = true;
+    p.steps = fixed_ ? fixed_->steps : stepsFor(fifths, semitones_);
+    p.everyStaff = flipped(fifths, p.steps).second;
+  }
+  // A key of `fifths` moved: its new fifths and the steps of its notes.
+  std::pair<int, int> flipped(int fifths, int steps) const {
+    int key = fifths + 7 * semitones_ - 12 * steps;
+    if (key > 7) return {key - 12, steps + 1};
+    if (key < -7) return {key + 12, steps - 1};
+    return {key, steps};
+  }
+  int moved(int fifths) {
+    decide(0);
+    return flipped(fifths, part().steps).first;
+  }
+  int stepsOfStaff(int staff) {
+    decide(0);
+    const auto own = part().ownStaff.find(staff);
+    return own != part().ownStaff.end() ? own->second : part().everyStaff;
+  }
+  void noteStarts(const pugi::xml_node& note) {
+    note_.reset();
+    staff_ = note.child("staff") ? note.child("staff").text().as_int() : 1;
+    const pugi::xml_node pitch = note.child("pitch");
+    if (!pitch) return;
+    const Spelling written{7 * pitch.child("octave").text().as_int() +
+                               letterIndex(pitch.child("step")),
+                           pitch.child("alter").text().as_double(0)};
+    const int steps = stepsOfStaff(staff_);
+    note_ = Note{written, spell(written, steps, semitones_).alter, steps};
+  }
+
+  bool expectNumber(const pugi::xml_node& out, int expected, const std::string& where) {
+    if (out.text().as_int() != expected) {
+      std::ostringstream s;
+      s << where << ": " << out.text().as_string() << " where " << expected << " was due";
+      return differ(s.str());
+    }
+    return true;
+  }
+
+  bool sameKey(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
+    const int staff = in.attribute("number").as_int(0);
+    const pugi::xml_node fifths = in.child("fifths");
+    decide(fifths ? fifths.text().as_int() : 0);
+    const auto [key, steps] =
+        fifths ? flipped(fifths.text().as_int(), part().steps) : std::pair{0, part().steps};
+    if (fifths && !expectNumber(out.child("fifths"), key, where)) return false;
+    if (in.child("cancel") &&
+        !expectNumber(out.child("cancel"), moved(in.child("cancel").text().as_int()), where)) {
+      return false;
+    }
+    if (staff == 0) {
+      part().everyStaff = steps;
+      part().ownStaff.clear();
+    } else {
+      part().ownStaff[staff] = steps;
+    }
+    // Steps of a key spelled step by step.
+    pugi::xml_node outStep = out.child("key-step");
+    for (pugi::xml_node step = in.child("key-step"); step; step = step.next_sibling("key-step")) {
+      const Spelling to = spell(Spelling{letterIndex(step), step.next_sibling("key-alter")
+                                                                .text()
+                                                                .as_double(0)},
+                                part().steps, semitones_);
+      if (letterIndex(outStep) != floorMod(to.position, 7) ||
+          std::fabs(outStep.next_sibling("key-alter").text().as_double(0) - to.alter) > 1e-9) {
+        return differ(where + ": a key step is spelled wrong");
+      }
+      outStep = outStep.next_sibling("key-step");
+    }
+    return true;
+  }
+
+  bool samePitch(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
+    const Spelling written{7 * in.child("octave").text().as_int() + letterIndex(in.child("step")),
+                           in.child("alter").text().as_double(0)};
+    const int counted = natural(written.position) + static_cast<int>(written.alter);
+    verdict_.lowest = std::min(verdict_.lowest, counted);
+    verdict_.highest = std::max(verdict_.highest, counted);
+    ++verdict_.notes;
+    const Spelling due = spell(written, note_ ? note_->steps : stepsOfStaff(staff_), semitones_);
+    const int octave = out.child("octave").text().as_int();
+    const Spelling got{7 * octave + letterIndex(out.child("step")),
+                       out.child("alter").text().as_double(0)};
+    if (got.position != due.position || std::fabs(got.alter - due.alter) > 1e-9) {
+      std::ostringstream s;
+      s << where << ": note " << verdict_.notes << " spelled " << out.child("step").text().as_string()
+        << octave << " alter " << got.alter << ", due " << kLetters[static_cast<std::size_t>(floorMod(due.position, 7))]
+        << floorDiv(due.position, 7) << " alter " << due.alter;
+      return differ(s.str());
+    }
+    return true;
+  }
+
+  bool sameSign(const pugi::xml_node& in, const pugi::xml_node& out, double alter,
+                const std::string& where) {
+    const std::string due = std::isnan(alter) ? "" : signOf(alter);
+    const std::string expected = due.empty() ? in.text().as_string() : due;
+    if (expected != out.text().as_string()) {
+      return differ(where + ": " + out.text().as_string() + " where " + expected + " was due");
+    }
+    for (const pugi::xml_attribute& a : in.attributes()) {
+      if (std::string_view(a.name()) == "smufl" && expected != in.text().as_string()) continue;
+      if (std::string_view(out.attribute(a.name()).value()) != a.value()) {
+        return differ(where + ": attribute " + a.name() + " lost");
+      }
+    }
+    return true;
+  }
+
+  bool sameMark(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
+    const double alter = alterOfSign(in.text().as_string());
+    if (std::isnan(alter)) return sameSign(in, out, NAN, where);
+    const pugi::xml_node before = in.previous_sibling();
+    const bool below = std::string_view(in.attribute("placement").value()) == "below" ||
+                       (before && std::string_view(before.name()) == "mordent");
+    const Spelling auxiliary{note_->written.position + (below ? -1 : 1), alter};
+    return sameSign(in, out, spell(auxiliary, note_->steps, semitones_).alter, where);
+  }
+
+  bool sameChordNote(const pugi::xml_node& in, const pugi::xml_node& out,
+                     const std::string& where) {
+    const std::string prefix = in.name();
+    const pugi::xml_node harmony = in.parent();
+    const int staff = harmony.child("staff") ? harmony.child("staff").text().as_int() : 1;
+    const pugi::xml_node step = in.child((prefix + "-step").c_str());
+    const Spelling due =
+        spell(Spelling{28 + letterIndex(step), in.child((prefix + "-alter").c_str()).text().as_double(0)},
+              stepsOfStaff(staff), semitones_);
+    const pugi::xml_node outStep = out.child((prefix + "-step").c_str());
+    if (letterIndex(outStep) != floorMod(due.position, 7) ||
+        std::fabs(out.child((prefix + "-alter").c_str()).text().as_double(0) - due.alter) > 1e-9) {
+      return differ(where + ": a chord's " + prefix + " is spelled wrong");
+    }
+    return true;
+  }
+
+  bool sameFret(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
+    const int fret = in.text().as_int() + semitones_;
+    if (fret < 0) return true;  // on another string: judged by its own test
+    return expectNumber(out, fret, where);
+  }
+
+  bool differ(std::string why) {
+    verdict_.ok = false;
+    verdict_.why = std::move(why);
+    return false;
+  }
+
+  int semitones_;
+  std::optional<FixedInterval> fixed_;
+  Verdict& verdict_;
+  std::map<std::string, Part> parts_;
+  Part* part_ = nullptr;
+  std::optional<Note> note_;
+  int staff_ = 1;
+};
+
+}  // namespace
+
+Verdict judgeFullTransposition(const std::string& input, const std::string& output,
+                               int semitones, std::optional<FixedInterval> fixed) {
+  Verdict verdict;
+  const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                           pugi::parse_declaration | pugi::parse_doctype;
+  pugi::xml_document in, out;
+  if (!in.load_buffer(input.data(), input.size(), options)) {
+    verdict.ok = false;
+    verdict.why = "the input is not well-formed";
+    return verdict;
+  }
+  const pugi::xml_parse_result parsed = out.load_buffer(output.data(), output.size(), options);
+  if (!parsed) {
+    verdict.ok = false;
+    verdict.why = std::string("the output is not well-formed: ") + parsed.description();
+    return verdict;
+  }
+  FullJudge(semitones, fixed, verdict).same(in, out, "");
+  return verdict;
+}
+
+}  // namespace notavo::testing
