@@ -10,9 +10,11 @@ namespace notavo {
 
 namespace {
 
-// A number attribute (a staff's), or `otherwise` without one.
-int numberAttribute(std::string_view attributes, int otherwise) {
-  const std::optional<AttributeValue> number = attributeOf(attributes, "number");
+// A whole-number attribute (a staff's number, a tuning's line), or
+// `otherwise` without one.
+int numberAttribute(std::string_view attributes, int otherwise,
+                    std::string_view name = "number") {
+  const std::optional<AttributeValue> number = attributeOf(attributes, name);
   if (!number) return otherwise;
   const std::optional<std::int64_t> value = parseWholeNumber(number->value);
   return value && *value > 0 ? static_cast<int>(*value) : otherwise;
@@ -134,7 +136,7 @@ std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t 
       } else if (tag->name == "staff-details") {
         detailsStaff = numberAttribute(tag->attributes, 1);
       } else if (tag->name == "staff-tuning") {
-        tuningLine = numberAttribute(tag->attributes, 0);
+        tuningLine = numberAttribute(tag->attributes, 0, "line");
         tuningLetter.reset();
         tuningAlter = DecimalAlter{};
         tuningOctave = 0;

@@ -2,67 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "transpose/scan_test_support.h"
+
 #include <string>
 #include <vector>
 
 namespace notavo {
 namespace {
-
-struct Transposed {
-  std::string out;
-  std::string console;
-  std::optional<ScanFailure> failure;
-  int lowest = 0, highest = 0;
-
-  std::string summary() const {
-    return console + "|" +
-           (failure ? std::to_string(failure->offset) + ":" +
-                          std::to_string(failure->line.value_or(0)) + ":" + failure->reason
-                    : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
-  }
-};
-
-// Feeds `score` to a scanner in the given pieces, with lines counted.
-Transposed transposeInPieces(std::string_view score, std::int64_t key,
-                             const std::vector<std::size_t>& cuts) {
-  ScoreScanner scanner(key, true);
-  Transposed result;
-  OutputBuffer out, console;
-  std::size_t from = 0;
-  bool going = true;
-  std::string piece;
-  for (const std::size_t cut : cuts) {
-    piece = score.substr(from, cut - from);
-    going = going && scanner.feed(piece, out, console);
-    from = cut;
-  }
-  piece = score.substr(from);
-  going = going && scanner.feed(piece, out, console);
-  if (going) scanner.finish(out, console);
-  result.out = out.view();
-  result.console = console.view();
-  result.failure = scanner.failure();
-  result.lowest = scanner.range().lowest;
-  result.highest = scanner.range().highest;
-  return result;
-}
-
-// Transposes `score` whole, and checks that it comes out the same however it
-// is cut into pieces: in two at every place, and a byte at a time.
-Transposed transpose(std::string_view score, std::int64_t key) {
-  const Transposed whole = transposeInPieces(score, key, {});
-  if (score.size() <= 4096) {
-    for (std::size_t cut = 0; cut <= score.size(); ++cut) {
-      EXPECT_EQ(transposeInPieces(score, key, {cut}).summary(), whole.summary())
-          << "cut at " << cut << " of " << score.substr(0, 80);
-    }
-    std::vector<std::size_t> everyByte;
-    for (std::size_t cut = 1; cut < score.size(); ++cut) everyByte.push_back(cut);
-    EXPECT_EQ(transposeInPieces(score, key, everyByte).summary(), whole.summary())
-        << "a byte at a time: " << score.substr(0, 80);
-  }
-  return whole;
-}
 
 std::string note(std::string_view step, std::string_view alter, std::string_view octave) {
   std::string text =
@@ -309,7 +255,7 @@ TEST(ScoreScanner, ATagCutOverManyLinesTakesLinearTime) {
   }
   std::vector<std::size_t> cuts;
   for (std::size_t cut = 4096; cut < score.size(); cut += 4096) cuts.push_back(cut);
-  const Transposed t = transposeInPieces(score, 2, cuts);
+  const Transposed t = transposeInPieces(score, ScanMode{2, std::nullopt}, cuts);
   ASSERT_FALSE(t.failure) << t.failure->reason;
   EXPECT_EQ(t.console.size(), 30 * std::string("(48) 4 C  - 4 D \n").size());
 }

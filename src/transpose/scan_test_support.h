@@ -1,0 +1,47 @@
+// Test support: a score fed to a scanner whole and in pieces cut anywhere,
+// which must come out the same.
+#ifndef NOTAVO_TRANSPOSE_SCAN_TEST_SUPPORT_H_
+#define NOTAVO_TRANSPOSE_SCAN_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transpose/key_context.h"
+#include "transpose/score_scanner.h"
+
+namespace notavo {
+
+struct Transposed {
+  std::string out;
+  std::string console;
+  std::optional<ScanFailure> failure;
+  int lowest = 0, highest = 0;
+
+  // All of it in one text, to compare outcomes.
+  std::string summary() const;
+};
+
+// How the scanner transposes: by `key` semitones, or in full.
+struct ScanMode {
+  std::int64_t key = 0;
+  std::optional<FullTransposition> full;
+};
+
+// Feeds `score` to a scanner in the pieces that `cuts` make, lines counted.
+Transposed transposeInPieces(std::string_view score, const ScanMode& mode,
+                             const std::vector<std::size_t>& cuts);
+
+// Transposes `score` whole, and checks (as a test expectation) that it comes
+// out the same however it is cut into pieces: in two at every place, and a
+// byte at a time, for scores of up to 4 KiB.
+Transposed transpose(std::string_view score, const ScanMode& mode);
+inline Transposed transpose(std::string_view score, std::int64_t key) {
+  return transpose(score, ScanMode{key, std::nullopt});
+}
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_SCAN_TEST_SUPPORT_H_
