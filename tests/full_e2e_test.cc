@@ -1,0 +1,148 @@
+// End-to-end for a musician's transposition: -full and -to from the command
+// line, judged by console bytes, exit status, output bytes and the files left.
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+#include "zip_archive.h"
+
+namespace notavo::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string nameLines(const std::string& input, const std::string& base,
+                      const std::string& output) {
+  return "filename1 \x8am\x94"
+         "F " +
+         input + "\nfilenameo1=" + base + "\n\x90\xb6\x90\xac " + output + "\n";
+}
+
+// A score in E minor (F sharp, then A), and what it becomes a semitone up
+// (F minor: G, then B flat).
+const std::string kEMinor =
+    "<score-partwise>\n  <part id=\"P1\">\n    <measure number=\"1\">\n"
+    "      <attributes><key><fifths>1</fifths><mode>minor</mode></key></attributes>\n"
+    "      <note>\n        <pitch>\n          <step>F</step>\n          <alter>1</alter>\n"
+    "          <octave>4</octave>\n        </pitch>\n      </note>\n"
+    "      <note>\n        <pitch>\n          <step>A</step>\n"
+    "          <octave>4</octave>\n        </pitch>\n      </note>\n"
+    "    </measure>\n  </part>\n</score-partwise>\n";
+const std::string kFMinor =
+    "<score-partwise>\n  <part id=\"P1\">\n    <measure number=\"1\">\n"
+    "      <attributes><key><fifths>-4</fifths><mode>minor</mode></key></attributes>\n"
+    "      <note>\n        <pitch>\n          <step>G</step>\n"
+    "          <octave>4</octave>\n        </pitch>\n      </note>\n"
+    "      <note>\n        <pitch>\n          <step>B</step>\n          <alter>-1</alter>\n"
+    "          <octave>4</octave>\n        </pitch>\n      </note>\n"
+    "    </measure>\n  </part>\n</score-partwise>\n";
+const std::string kTraceUpASemitone =
+    "----- measure 1 ------\n(54) 4 F+ - 4 G \n(57) 4 A  - 4 B-\n"
+    "--- RANGE ---\n4 F+ 54 - 4 A  57\n";
+
+class FullEndToEnd : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> arguments, std::string input = "") {
+    return runNotavo(invocationOf(std::move(arguments), std::move(input), folder_.path()));
+  }
+  TempFolder folder_;
+};
+
+TEST_F(FullEndToEnd, FullMovesTheKeyAndSpellsInItWithThePlainConsole) {
+  writeFile(folder_ / "song.musicxml", kEMinor);
+  const Outcome o = run({"-full", "-key", "1", "song.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, "key= 1\n" + fileArgumentLine(4, "song.musicxml") +
+                           nameLines("song.musicxml", "song", "song(1).musicxml") +
+                           kTraceUpASemitone);
+  EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
+  EXPECT_EQ(folder_.names(), (Names{"song(1).musicxml", "song.musicxml"}));
+}
+
+TEST_F(FullEndToEnd, FullAsksForTheAmountLikePlainMode) {
+  writeFile(folder_ / "song.musicxml", kEMinor);
+  const Outcome o = run({"song.musicxml", "-full"}, "1\n");
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
+}
+
+TEST_F(FullEndToEnd, ToNamesTheNewTonicAndTheOutputCarriesTheAmount) {
+  // From E minor to F minor; the mode comes from the key, so "-to F" means F
+  // minor, a semitone up.
+  writeFile(folder_ / "song.musicxml", kEMinor);
+  const Outcome o = run({"-to", "F", "song.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, fileArgumentLine(3, "song.musicxml") +
+                           nameLines("song.musicxml", "song", "song(1).musicxml") +
+                           kTraceUpASemitone);
+  EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
+
+  // E sharp minor would take eight sharps: its twin F minor is written.
+  const Outcome sharp = run({"-to", "E#", "song.musicxml"});
+  EXPECT_EQ(sharp.status, 0) << sharp.errors;
+  EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
+}
+
+TEST_F(FullEndToEnd, AnythingButANoteAfterToIsRefusedBeforeAnyFileIsTouched) {
+  writeFile(folder_ / "song.musicxml", kEMinor);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  for (const Case& c : {
+           Case{{"-to", "H", "song.musicxml"},
+                "notavo: -to: not a note name: a letter from A to G, then # or b at most "
+                "twice (-to Eb)\n"},
+           Case{{"-to", "C###", "song.musicxml"},
+                "notavo: -to: not a note name: a letter from A to G, then # or b at most "
+                "twice (-to Eb)\n"},
+           Case{{"song.musicxml", "-to"}, "notavo: -to: a note name must follow (-to Eb)\n"},
+           Case{{"-key", "2", "-to", "D", "song.musicxml"},
+                "notavo: -to: -key and -to cannot be given together\n"},
+       }) {
+    const Outcome o = run(c.arguments, "3\n");
+    EXPECT_EQ(o.status, 1) << c.arguments[1];
+    EXPECT_EQ(o.errors, c.errors) << c.arguments[1];
+    EXPECT_EQ(o.console.find("key\x8ew\x92\xe8"), std::string::npos) << "no prompt";
+    EXPECT_EQ(folder_.names(), (Names{"song.musicxml"})) << c.arguments[1];
+  }
+}
+
+TEST_F(FullEndToEnd, ToReadsTheKeyOfACompressedScore) {
+  const std::string container =
+      "<container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
+  writeZip(folder_ / "song.mxl", {{"META-INF/container.xml", container},
+                                  {"score.xml", kEMinor}});
+  const Outcome o = run({"-to", "Gb", "song.mxl"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(folder_.names(), (Names{"song(2).mxl", "song.mxl"}));
+  const std::vector<ReadEntry> entries = readZip(folder_ / "song(2).mxl");
+  ASSERT_EQ(entries.size(), 2u);
+  // G flat minor would take nine flats: F sharp minor is written.
+  EXPECT_NE(entries[1].bytes.find("<fifths>3</fifths>"), std::string::npos) << entries[1].bytes;
+}
+
+#if !defined(_WIN32)
+TEST_F(FullEndToEnd, ToRefusesAScoreThatCanBeReadOnlyOnce) {
+  const std::string fifo = folder_ / "song.musicxml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Invocation invocation = invocationOf({"-to", "D", "song.musicxml"}, "", folder_.path());
+  invocation.whileRunning = [&](int) { writeFile(fifo, kEMinor); };
+  const Outcome o = runNotavo(invocation);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors,
+            "notavo: song.musicxml: -to reads the score twice (for its key, then to transpose "
+            "it); this one can be read once\n");
+  EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
+}
+#endif
+
+}  // namespace
+}  // namespace notavo::testing
