@@ -1,15 +1,17 @@
 // libFuzzer target: the scanner on arbitrary bytes with an arbitrary amount.
 //
 // The first byte is the amount (as a signed byte; 0 becomes 1, -128 the
-// largest amount there is); the rest is the score. Beyond the sanitizers it
-// checks that a transposed score keeps every byte outside pitch elements and
-// as many pitch elements as it had, that a refusal says why and where, and
-// that the score cut into pieces anywhere gives the same as the whole.
+// largest amount there is); the rest is the score, transposed plainly and in
+// full. Beyond the sanitizers it checks that the score cut into pieces
+// anywhere gives the same as the whole and that a refusal says why and
+// where; plainly, that every byte outside pitch elements is kept, and as many
+// pitch elements as there were.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,9 +80,13 @@ struct Result {
   notavo::PitchRange range;
 };
 
-// The score fed to a scanner in pieces cut at `cuts`, with lines counted.
-Result transpose(std::string_view score, std::int64_t key, const std::vector<std::size_t>& cuts) {
-  notavo::ScoreScanner scanner(key, true);
+// The score fed to a scanner in pieces cut at `cuts`, with lines counted;
+// transposed in full when `full`.
+Result transpose(std::string_view score, std::int64_t key, bool full,
+                 const std::vector<std::size_t>& cuts) {
+  notavo::ScoreScanner scanner =
+      full ? notavo::ScoreScanner(notavo::FullTransposition{key, std::nullopt}, true)
+           : notavo::ScoreScanner(key, true);
   Result result;
   notavo::OutputBuffer out, console;
   std::size_t from = 0;
@@ -99,6 +105,15 @@ Result transpose(std::string_view score, std::int64_t key, const std::vector<std
   result.failure = scanner.failure();
   result.range = scanner.range();
   return result;
+}
+
+// Where two outcomes part, for the report of a finding.
+void reportDifference(const std::string& expected, const std::string& got) {
+  std::size_t same = 0;
+  while (same < expected.size() && same < got.size() && expected[same] == got[same]) ++same;
+  const std::size_t from = same > 80 ? same - 80 : 0;
+  std::fprintf(stderr, "whole:  ...%s\npieces: ...%s\n", expected.substr(from, 240).c_str(),
+               got.substr(from, 240).c_str());
 }
 
 std::string describe(const Result& r) {
@@ -120,45 +135,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (key == -128) key = std::numeric_limits<std::int32_t>::max();
   const std::string_view score(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const Result whole = transpose(score, key, {});
-  // Cut anywhere, the score gives the same trace, failure, range and output:
-  // in two pieces at every place, and in pieces of a few bytes.
-  const std::string expected = describe(whole);
-  std::vector<std::size_t> cuts;
-  // Every place in a short score; a spread of places in a longer one.
-  const std::size_t every = score.size() <= 300 ? 1 : score.size() / 200;
-  for (std::size_t cut = size % every; cut <= score.size(); cut += every) {
-    if (describe(transpose(score, key, {cut})) != expected) {
-      std::fprintf(stderr, "cut at %zu differs from the whole\n", cut);
+  for (const bool full : {false, true}) {
+    const Result whole = transpose(score, key, full, {});
+    // Cut anywhere, the score gives the same trace, failure, range and
+    // output: in two pieces at every place, and in pieces of a few bytes.
+    const std::string expected = describe(whole);
+    std::vector<std::size_t> cuts;
+    // Every place in a short score; a spread of places in a longer one.
+    const std::size_t every = score.size() <= 300 ? 1 : score.size() / 200;
+    for (std::size_t cut = size % every; cut <= score.size(); cut += every) {
+      if (const std::string got = describe(transpose(score, key, full, {cut})); got != expected) {
+        std::fprintf(stderr, "cut at %zu differs from the whole (full: %d)\n", cut, full);
+        reportDifference(expected, got);
+        std::abort();
+      }
+    }
+    const std::size_t step = 1 + size % 7;
+    for (std::size_t cut = step; cut < score.size(); cut += step) cuts.push_back(cut);
+    if (const std::string got = describe(transpose(score, key, full, cuts)); got != expected) {
+      std::fprintf(stderr, "pieces of %zu bytes differ from the whole (full: %d)\n", step, full);
+      reportDifference(expected, got);
       std::abort();
     }
-  }
-  const std::size_t step = 1 + size % 7;
-  for (std::size_t cut = step; cut < score.size(); cut += step) cuts.push_back(cut);
-  if (describe(transpose(score, key, cuts)) != expected) {
-    std::fprintf(stderr, "pieces of %zu bytes differ from the whole\n", step);
-    std::abort();
-  }
 
-  if (whole.failure) {
-    const std::uint64_t lines =
-        1 + static_cast<std::uint64_t>(std::count(score.begin(), score.end(), '\n') +
-                                       std::count(score.begin(), score.end(), '\r'));
-    if (whole.failure->reason.empty() || whole.failure->offset > score.size() ||
-        whole.failure->line.value_or(0) == 0 || *whole.failure->line > lines) {
-      std::fprintf(stderr, "refusal without a reason or a place: %s\n", expected.c_str());
+    if (whole.failure) {
+      const std::uint64_t lines =
+          1 + static_cast<std::uint64_t>(std::count(score.begin(), score.end(), '\n') +
+                                         std::count(score.begin(), score.end(), '\r'));
+      if (whole.failure->reason.empty() || whole.failure->offset > score.size() ||
+          whole.failure->line.value_or(0) == 0 || *whole.failure->line > lines) {
+        std::fprintf(stderr, "refusal without a reason or a place: %s\n", expected.c_str());
+        std::abort();
+      }
+      continue;
+    }
+    // In full, keys, accidentals, chord symbols and frets change too, and a
+    // stray pitch inside the elements held for them is left as it stands.
+    if (full) continue;
+    int before = 0, after = 0;
+    if (maskPitchElements(score, before) != maskPitchElements(whole.out, after)) {
+      std::fprintf(stderr, "bytes outside pitch elements changed\n");
       std::abort();
     }
-    return 0;
-  }
-  int before = 0, after = 0;
-  if (maskPitchElements(score, before) != maskPitchElements(whole.out, after)) {
-    std::fprintf(stderr, "bytes outside pitch elements changed\n");
-    std::abort();
-  }
-  if (before != after) {
-    std::fprintf(stderr, "pitch elements: %d in, %d out\n", before, after);
-    std::abort();
+    if (before != after) {
+      std::fprintf(stderr, "pitch elements: %d in, %d out\n", before, after);
+      std::abort();
+    }
   }
   return 0;
 }

@@ -72,14 +72,16 @@ __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std:
   return findSse2(text, at);
 }
 
-// A '<' followed by any of eight bytes, thirty-two bytes at a time; npos
+constexpr std::size_t kMostSeconds = 12;
+
+// A '<' followed by any of twelve bytes, thirty-two bytes at a time; npos
 // with `at` where the last bytes, fewer than 33, are left to look at.
 __attribute__((target("avx2"))) std::size_t findAnyAvx2(std::string_view text, std::size_t& at,
-                                                       const char (&seconds)[8]) {
+                                                       const char (&seconds)[kMostSeconds]) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<');
-  __m256i wantedBytes[8];
-  for (int i = 0; i < 8; ++i) wantedBytes[i] = _mm256_set1_epi8(seconds[i]);
+  __m256i wantedBytes[kMostSeconds];
+  for (std::size_t i = 0; i < kMostSeconds; ++i) wantedBytes[i] = _mm256_set1_epi8(seconds[i]);
   for (; text.size() - at > 32; at += 32) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
     const auto lessThans =
@@ -87,7 +89,7 @@ __attribute__((target("avx2"))) std::size_t findAnyAvx2(std::string_view text, s
     if (lessThans == 0) continue;
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
     __m256i wanted = _mm256_cmpeq_epi8(next, wantedBytes[0]);
-    for (int i = 1; i < 8; ++i) {
+    for (std::size_t i = 1; i < kMostSeconds; ++i) {
       wanted = _mm256_or_si256(wanted, _mm256_cmpeq_epi8(next, wantedBytes[i]));
     }
     const auto hits = lessThans & static_cast<unsigned>(_mm256_movemask_epi8(wanted));
@@ -121,11 +123,11 @@ std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
 std::size_t findTagStartingWith(std::string_view text, std::size_t from,
                                 std::string_view seconds) {
   if (from >= text.size()) return std::string_view::npos;
-  char wanted[8];
-  for (std::size_t i = 0; i < 8; ++i) wanted[i] = seconds[i < seconds.size() ? i : 0];
 #if defined(NOTAVO_X86)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (avx2 && !seconds.empty() && seconds.size() <= kMostSeconds) {
+    char wanted[kMostSeconds];
+    for (std::size_t i = 0; i < kMostSeconds; ++i) wanted[i] = seconds[i < seconds.size() ? i : 0];
     const std::size_t found = findAnyAvx2(text, from, wanted);
     if (found != std::string_view::npos) return found;
   }

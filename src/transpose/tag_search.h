@@ -17,7 +17,7 @@ namespace notavo {
 std::size_t findTagOfInterest(std::string_view text, std::size_t from);
 
 // The same for the tags a musician's transposition looks at as well: a '<'
-// followed by any byte of `seconds` (at most eight bytes).
+// followed by any byte of `seconds`.
 std::size_t findTagStartingWith(std::string_view text, std::size_t from,
                                 std::string_view seconds);
 

@@ -50,6 +50,28 @@ TEST(TagSearch, AgreesWithAByteByByteSearch) {
   }
 }
 
+TEST(TagSearch, AnySetOfSecondBytesAgreesWithAByteByByteSearch) {
+  std::mt19937 random(11);
+  const std::string_view alphabet = "<<<pmahns/!?x\n";
+  // Sets as the full mode asks for them, the longest ones included.
+  for (const std::string_view seconds : {"!?pmahn", "!?pmahns", "!?pmahns/", "/"}) {
+    for (int round = 0; round < 3000; ++round) {
+      std::string text(random() % 200, ' ');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+      const std::size_t from = text.empty() ? 0 : random() % text.size();
+      std::size_t expected = std::string_view::npos;
+      for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '<' &&
+            (i + 1 == text.size() || seconds.find(text[i + 1]) != std::string_view::npos)) {
+          expected = i;
+          break;
+        }
+      }
+      ASSERT_EQ(findTagStartingWith(text, from, seconds), expected) << seconds << ": " << text;
+    }
+  }
+}
+
 TEST(TagSearch, CountsEveryKindOfLineEndHoweverTheTextIsCut) {
   const std::string text = "a\nb\r\nc\rd\r\r\n\ne\r";
   for (std::size_t cut = 0; cut <= text.size(); ++cut) {
