@@ -19,8 +19,6 @@ constexpr NamedTag kNamedTags[] = {
     {"<harmony", FullTag::kHarmony},    {"<notations", FullTag::kNotations},
     {"<accidental", FullTag::kAccidental}, {"<staff", FullTag::kStaff},
 };
-// Enough bytes to tell any of them: the longest name and the byte behind it.
-constexpr std::size_t kLongestName = 12;
 
 }  // namespace
 
@@ -34,17 +32,46 @@ std::string_view FullMode::secondBytes() const {
 }
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
-  for (const NamedTag& named : kNamedTags) {
-    if (!rest.starts_with(named.name)) continue;
-    if (rest.size() == named.name.size()) return atEnd ? FullTag::kNone : FullTag::kCut;
-    if (isNameEnd(rest[named.name.size()])) return named.tag;
+  if (rest.size() < 2) return atEnd ? FullTag::kNone : FullTag::kCut;
+  // Told by the byte behind '<' and the one behind the name.
+  std::string_view name;
+  FullTag tag = FullTag::kNone;
+  switch (rest[1]) {
+    case 'n':
+      name = "<note";
+      tag = FullTag::kNoteStart;
+      if (rest.size() > 3 && rest[3] == 't' && rest.size() > 4 && rest[4] == 'a') {
+        name = "<notations";
+        tag = FullTag::kNotations;
+      }
+      break;
+    case 'a':
+      name = rest.size() > 2 && rest[2] == 't' ? "<attributes" : "<accidental";
+      tag = name[2] == 't' ? FullTag::kAttributes : FullTag::kAccidental;
+      break;
+    case 'h':
+      name = "<harmony";
+      tag = FullTag::kHarmony;
+      break;
+    case 'p':
+      name = "<part";
+      tag = FullTag::kPart;
+      break;
+    case 's':
+      name = "<staff";
+      tag = FullTag::kStaff;
+      break;
+    case '/':
+      name = "</note";
+      tag = FullTag::kNoteEnd;
+      break;
+    default:
+      return FullTag::kNone;
   }
-  if (!atEnd && rest.size() < kLongestName) {
-    for (const NamedTag& named : kNamedTags) {
-      if (named.name.starts_with(rest)) return FullTag::kCut;
-    }
+  if (rest.size() <= name.size()) {
+    return !atEnd && name.starts_with(rest) ? FullTag::kCut : FullTag::kNone;
   }
-  return FullTag::kNone;
+  return rest.starts_with(name) && isNameEnd(rest[name.size()]) ? tag : FullTag::kNone;
 }
 
 std::string_view FullMode::nameOf(FullTag tag) {

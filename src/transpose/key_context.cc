@@ -57,7 +57,7 @@ std::int64_t KeyContext::movedFifths(std::int64_t fifths) {
   return moveKey(fifths, partInterval()).fifths;
 }
 
-const SpelledInterval& KeyContext::intervalFor(int staff) {
+const SpelledInterval& KeyContext::ownIntervalFor(int staff) {
   Part& part = current();
   if (!part.decided) decide(part, 0);
   for (const auto& [number, interval] : part.ownKeys) {

@@ -42,7 +42,11 @@ class KeyContext {
   const SpelledInterval& partInterval();
 
   // The interval the notes of `staff` move by now.
-  const SpelledInterval& intervalFor(int staff);
+  const SpelledInterval& intervalFor(int staff) {
+    // Nearly always every staff moves alike.
+    if (part_ != nullptr && part_->decided && part_->ownKeys.empty()) return part_->everyStaff;
+    return ownIntervalFor(staff);
+  }
   // True when the staves of the current part move by different intervals,
   // so that a note's staff must be known before it is spelled.
   bool stavesDiffer() const;
@@ -71,6 +75,7 @@ class KeyContext {
     std::map<int, int> staffLines;                          // staff to its lines
   };
   void decide(Part& part, std::int64_t firstFifths);
+  const SpelledInterval& ownIntervalFor(int staff);
   Part& current();
   // The lines of a tablature staff: as given, else its highest tuned line.
   int linesOf(const Part& part, int staff) const;

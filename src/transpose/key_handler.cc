@@ -114,6 +114,13 @@ Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t c
 
 std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
                                              std::size_t end, KeyContext& keys, EditList& edits) {
+  // Most attributes change a clef, a time or the divisions: nothing to read.
+  const std::string_view element = text.substr(start, end - start);
+  if (element.find("<key") == std::string_view::npos &&
+      element.find("<staves") == std::string_view::npos &&
+      element.find("<staff-") == std::string_view::npos) {
+    return std::nullopt;
+  }
   TagWalker walker(text.substr(0, end), start);
   std::optional<KeyParts> key;
   int detailsStaff = 1;

@@ -67,6 +67,16 @@ void dropAttribute(std::string_view text, std::string_view attributes, std::stri
 void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end,
                        const NoteState& note, EditList& edits) {
   if (!note.pitched) return;
+  // Nearly always "<accidental>sign</accidental>".
+  constexpr std::string_view kOpen = "<accidental>", kClose = "</accidental>";
+  const std::string_view element = text.substr(start, end - start);
+  if (element.starts_with(kOpen) && element.ends_with(kClose) &&
+      element.find('<', kOpen.size()) == element.size() - kClose.size()) {
+    rewriteSign(text, {},
+                contentBetween(text, start + kOpen.size(), end - kClose.size()),
+                note.moved.alter, edits);
+    return;
+  }
   TagWalker walker(text.substr(0, end), start);
   const std::optional<Tag> open = walker.next();
   const std::optional<Tag> close = walker.next();

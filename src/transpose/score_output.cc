@@ -66,8 +66,11 @@ void EditList::add(std::size_t at, std::size_t length, std::string text) {
 }
 
 bool EditList::applyTo(ScoreOutput& output, std::span<char> text, OutputBuffer& out) {
-  std::stable_sort(edits_.begin(), edits_.end(),
-                   [](const Edit& a, const Edit& b) { return a.at < b.at; });
+  const auto byPlace = [](const Edit& a, const Edit& b) { return a.at < b.at; };
+  // Handlers add them in order nearly always.
+  if (!std::is_sorted(edits_.begin(), edits_.end(), byPlace)) {
+    std::stable_sort(edits_.begin(), edits_.end(), byPlace);
+  }
   bool applied = true;
   constexpr std::size_t kPerSet = 6;  // what one ElementEdits takes
   for (std::size_t first = 0; applied && first < edits_.size(); first += kPerSet) {

@@ -8,7 +8,6 @@ namespace notavo {
 
 namespace {
 
-constexpr std::array<int, kLettersPerOctave> kNaturals = {0, 2, 4, 5, 7, 9, 11};
 constexpr std::string_view kLetterNames = "CDEFGAB";
 constexpr std::int64_t kLargestAlter = 1000;
 constexpr int kMostFractionDigits = 15;
@@ -58,6 +57,11 @@ DecimalAlter DecimalAlter::plus(std::int64_t semitones) const {
 
 std::string DecimalAlter::text() const {
   if (scaled == 0) return {};
+  // Nearly every alter is a whole semitone or two.
+  if (digits == 0 && scaled >= -2 && scaled <= 2) {
+    constexpr std::string_view kWhole[] = {"-2", "-1", "", "1", "2"};
+    return std::string(kWhole[scaled + 2]);
+  }
   const std::int64_t power = powerOfTen(digits);
   const std::int64_t magnitude = scaled < 0 ? -scaled : scaled;
   std::string result = scaled < 0 ? "-" : "";
@@ -100,11 +104,6 @@ std::optional<DecimalAlter> parseDecimalAlter(std::string_view text) {
 std::int64_t SpelledPitch::octave() const { return floorDiv(position, kLettersPerOctave); }
 int SpelledPitch::letter() const { return static_cast<int>(floorMod(position, kLettersPerOctave)); }
 char SpelledPitch::letterName() const { return kLetterNames[static_cast<std::size_t>(letter())]; }
-
-std::int64_t naturalSemitone(std::int64_t position) {
-  return kSemitonesPerOctave * floorDiv(position, kLettersPerOctave) +
-         kNaturals[static_cast<std::size_t>(floorMod(position, kLettersPerOctave))];
-}
 
 std::optional<int> letterOf(char name) {
   const std::size_t at = kLetterNames.find(name);

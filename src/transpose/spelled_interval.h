@@ -46,7 +46,13 @@ struct SpelledPitch {
 };
 
 // The semitone of a letter position without alter, from C in octave 0.
-std::int64_t naturalSemitone(std::int64_t position);
+inline std::int64_t naturalSemitone(std::int64_t position) {
+  constexpr int kNaturals[kLettersPerOctave] = {0, 2, 4, 5, 7, 9, 11};
+  // Positions below octave 0 round down too.
+  const std::int64_t octave =
+      position >= 0 ? position / kLettersPerOctave : -((-position + 6) / kLettersPerOctave);
+  return 12 * octave + kNaturals[position - octave * kLettersPerOctave];
+}
 // The letter of 'A' … 'G' as a position in octave 0; nothing for another byte.
 std::optional<int> letterOf(char name);
 

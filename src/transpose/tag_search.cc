@@ -1,5 +1,6 @@
 #include "transpose/tag_search.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -74,14 +75,16 @@ __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std:
 
 constexpr std::size_t kMostSeconds = 12;
 
-// A '<' followed by any of twelve bytes, thirty-two bytes at a time; npos
-// with `at` where the last bytes, fewer than 33, are left to look at.
+// A '<' followed by any of the N bytes of `seconds`, thirty-two bytes at a
+// time; npos with `at` where the last bytes, fewer than 33, are left to look
+// at.
+template <std::size_t N>
 __attribute__((target("avx2"))) std::size_t findAnyAvx2(std::string_view text, std::size_t& at,
-                                                       const char (&seconds)[kMostSeconds]) {
+                                                       std::string_view seconds) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<');
-  __m256i wantedBytes[kMostSeconds];
-  for (std::size_t i = 0; i < kMostSeconds; ++i) wantedBytes[i] = _mm256_set1_epi8(seconds[i]);
+  __m256i wantedBytes[N];
+  for (std::size_t i = 0; i < N; ++i) wantedBytes[i] = _mm256_set1_epi8(seconds[i]);
   for (; text.size() - at > 32; at += 32) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
     const auto lessThans =
@@ -89,13 +92,32 @@ __attribute__((target("avx2"))) std::size_t findAnyAvx2(std::string_view text, s
     if (lessThans == 0) continue;
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
     __m256i wanted = _mm256_cmpeq_epi8(next, wantedBytes[0]);
-    for (std::size_t i = 1; i < kMostSeconds; ++i) {
+    for (std::size_t i = 1; i < N; ++i) {
       wanted = _mm256_or_si256(wanted, _mm256_cmpeq_epi8(next, wantedBytes[i]));
     }
     const auto hits = lessThans & static_cast<unsigned>(_mm256_movemask_epi8(wanted));
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   return std::string_view::npos;
+}
+
+// The search for a set of `seconds.size()` bytes; only the sets the full mode
+// asks for have one.
+std::size_t findAnyAvx2Sized(std::string_view text, std::size_t& at, std::string_view seconds) {
+  switch (seconds.size()) {
+    case 7:
+      return findAnyAvx2<7>(text, at, seconds);
+    case 8:
+      return findAnyAvx2<8>(text, at, seconds);
+    case 9:
+      return findAnyAvx2<9>(text, at, seconds);
+    default: {
+      // Any other set of up to twelve, its first byte repeated.
+      std::array<char, kMostSeconds> all{};
+      for (std::size_t i = 0; i < kMostSeconds; ++i) all[i] = seconds[i < seconds.size() ? i : 0];
+      return findAnyAvx2<kMostSeconds>(text, at, std::string_view(all.data(), all.size()));
+    }
+  }
 }
 
 using FindFunction = std::size_t (*)(std::string_view, std::size_t);
@@ -126,9 +148,7 @@ std::size_t findTagStartingWith(std::string_view text, std::size_t from,
 #if defined(NOTAVO_X86)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && !seconds.empty() && seconds.size() <= kMostSeconds) {
-    char wanted[kMostSeconds];
-    for (std::size_t i = 0; i < kMostSeconds; ++i) wanted[i] = seconds[i < seconds.size() ? i : 0];
-    const std::size_t found = findAnyAvx2(text, from, wanted);
+    const std::size_t found = findAnyAvx2Sized(text, from, seconds);
     if (found != std::string_view::npos) return found;
   }
 #endif

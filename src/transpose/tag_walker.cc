@@ -6,7 +6,10 @@ namespace notavo {
 
 std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at) {
   char quote = '\0';
+  const char* const bytes = text.data();
   for (std::size_t i = at + 1; i < text.size(); ++i) {
+    // Names and plain attributes: straight on.
+    if (quote == '\0' && bytes[i] != '>' && bytes[i] != '"' && bytes[i] != '\'') continue;
     const char c = text[i];
     if (quote != '\0') {
       if (c == quote) quote = '\0';
@@ -27,19 +30,21 @@ std::optional<Tag> TagWalker::next() {
       return std::nullopt;
     }
     const std::string_view rest = text_.substr(lt);
-    std::string_view terminator;
-    if (rest.starts_with("<!--")) {
-      terminator = "-->";
-    } else if (rest.starts_with("<![CDATA[")) {
-      terminator = "]]>";
-    } else if (rest.starts_with("<?")) {
-      terminator = "?>";
-    }
-    const bool mayBeMarkup = rest.size() < 9 && (std::string_view("<!--").starts_with(rest) ||
-                                                  std::string_view("<![CDATA[").starts_with(rest));
-    if (!terminator.empty() || mayBeMarkup || rest[1] == '!') {
+    if (rest.size() >= 2 && rest[1] != '!' && rest[1] != '?') {
+      // A tag: the common case.
+    } else {
+      std::string_view terminator;
+      if (rest.starts_with("<!--")) {
+        terminator = "-->";
+      } else if (rest.starts_with("<![CDATA[")) {
+        terminator = "]]>";
+      } else if (rest.starts_with("<?")) {
+        terminator = "?>";
+      }
+      const bool mayBeMarkup = rest.size() < 9 && (std::string_view("<!--").starts_with(rest) ||
+                                                    std::string_view("<![CDATA[").starts_with(rest));
       // Markup, a declaration, or a text that ends before it can be told.
-      const std::size_t close = mayBeMarkup        ? std::string_view::npos
+      const std::size_t close = mayBeMarkup          ? std::string_view::npos
                                 : terminator.empty() ? text_.find('>', lt)
                                                      : text_.find(terminator, lt + 2);
       if (close == std::string_view::npos) {
