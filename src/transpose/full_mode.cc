@@ -24,11 +24,12 @@ constexpr NamedTag kNamedTags[] = {
 
 FullMode::FullMode(const FullTransposition& transposition) : keys_(transposition) {}
 
-std::string_view FullMode::secondBytes() const {
+const TagSet& FullMode::secondBytes() const {
   // '!' '?' 'p' 'm' as in plain mode; then attributes and accidentals, chord
   // symbols, notes and notations; staves and note ends only where needed.
-  if (keys_.stavesDiffer()) return "!?pmahns/";
-  return keys_.hasSeveralStaves() ? "!?pmahns" : "!?pmahn";
+  static const TagSet kOneStaff("!?pmahn"), kStaves("!?pmahns"), kNoteEnds("!?pmahns/");
+  if (keys_.stavesDiffer()) return kNoteEnds;
+  return keys_.hasSeveralStaves() ? kStaves : kOneStaff;
 }
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {

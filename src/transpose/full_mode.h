@@ -15,6 +15,7 @@
 #include "transpose/pitch_reader.h"
 #include "transpose/pitch_speller.h"
 #include "transpose/score_output.h"
+#include "transpose/tag_search.h"
 
 namespace notavo {
 
@@ -37,7 +38,7 @@ class FullMode {
   explicit FullMode(const FullTransposition& transposition);
 
   // The bytes behind '<' that start the tags it needs now.
-  std::string_view secondBytes() const;
+  const TagSet& secondBytes() const;
   // What the tag at the start of `rest` is; `atEnd`: nothing follows.
   FullTag classify(std::string_view rest, bool atEnd) const;
   // The name of a held element's tag.

@@ -88,6 +88,12 @@ void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end
 std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
                                             std::size_t end, const NoteState& note,
                                             const KeyContext& keys, EditList& edits) {
+  // Most notations are ties, slurs and articulations: nothing to read.
+  const std::string_view element = text.substr(start, end - start);
+  if (element.find("<ornaments") == std::string_view::npos &&
+      element.find("<technical") == std::string_view::npos) {
+    return std::nullopt;
+  }
   TagWalker walker(text.substr(0, end), start);
   bool inOrnaments = false, inTechnical = false;
   std::string_view lastOrnament;

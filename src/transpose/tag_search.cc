@@ -1,6 +1,5 @@
 #include "transpose/tag_search.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -73,51 +72,34 @@ __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std:
   return findSse2(text, at);
 }
 
-constexpr std::size_t kMostSeconds = 12;
-
-// A '<' followed by any of the N bytes of `seconds`, thirty-two bytes at a
-// time; npos with `at` where the last bytes, fewer than 33, are left to look
-// at.
-template <std::size_t N>
-__attribute__((target("avx2"))) std::size_t findAnyAvx2(std::string_view text, std::size_t& at,
-                                                       std::string_view seconds) {
+// A '<' followed by a byte of `set`, thirty-two bytes at a time: the byte
+// behind each '<' is looked up by its low four bits in a table of the high
+// four bits it may have. Gives npos with `at` where the last bytes, fewer
+// than 33, are left to look at.
+__attribute__((target("avx2"))) std::size_t findInSetAvx2(std::string_view text, std::size_t& at,
+                                                         const TagSet& set) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<');
-  __m256i wantedBytes[N];
-  for (std::size_t i = 0; i < N; ++i) wantedBytes[i] = _mm256_set1_epi8(seconds[i]);
+  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+  const __m256i byLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byLowBits));
+  // 1 << high bits for 0 to 7; nothing for bytes from 0x80 up.
+  const __m256i bitOfHigh =
+      _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32,
+                       64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
   for (; text.size() - at > 32; at += 32) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
     const auto lessThans =
         static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lessThan)));
     if (lessThans == 0) continue;
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
-    __m256i wanted = _mm256_cmpeq_epi8(next, wantedBytes[0]);
-    for (std::size_t i = 1; i < N; ++i) {
-      wanted = _mm256_or_si256(wanted, _mm256_cmpeq_epi8(next, wantedBytes[i]));
-    }
-    const auto hits = lessThans & static_cast<unsigned>(_mm256_movemask_epi8(wanted));
+    const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(next, lowNibble));
+    const __m256i high = _mm256_shuffle_epi8(
+        bitOfHigh, _mm256_and_si256(_mm256_srli_epi16(next, 4), lowNibble));
+    const __m256i absent = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+    const auto hits = lessThans & ~static_cast<unsigned>(_mm256_movemask_epi8(absent));
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   return std::string_view::npos;
-}
-
-// The search for a set of `seconds.size()` bytes; only the sets the full mode
-// asks for have one.
-std::size_t findAnyAvx2Sized(std::string_view text, std::size_t& at, std::string_view seconds) {
-  switch (seconds.size()) {
-    case 7:
-      return findAnyAvx2<7>(text, at, seconds);
-    case 8:
-      return findAnyAvx2<8>(text, at, seconds);
-    case 9:
-      return findAnyAvx2<9>(text, at, seconds);
-    default: {
-      // Any other set of up to twelve, its first byte repeated.
-      std::array<char, kMostSeconds> all{};
-      for (std::size_t i = 0; i < kMostSeconds; ++i) all[i] = seconds[i < seconds.size() ? i : 0];
-      return findAnyAvx2<kMostSeconds>(text, at, std::string_view(all.data(), all.size()));
-    }
-  }
 }
 
 using FindFunction = std::size_t (*)(std::string_view, std::size_t);
@@ -142,19 +124,29 @@ std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
 #endif
 }
 
-std::size_t findTagStartingWith(std::string_view text, std::size_t from,
-                                std::string_view seconds) {
+TagSet::TagSet(std::string_view seconds) : seconds_(seconds) {
+  for (const char c : seconds) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) continue;  // only ASCII is looked up in the table
+    byLowBits[byte & 0x0F] |= static_cast<unsigned char>(1u << (byte >> 4));
+    byLowBits[16 + (byte & 0x0F)] = byLowBits[byte & 0x0F];
+  }
+}
+
+bool TagSet::contains(char c) const { return seconds_.find(c) != std::string_view::npos; }
+
+std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
   if (from >= text.size()) return std::string_view::npos;
 #if defined(NOTAVO_X86)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && !seconds.empty() && seconds.size() <= kMostSeconds) {
-    const std::size_t found = findAnyAvx2Sized(text, from, seconds);
+  if (avx2) {
+    const std::size_t found = findInSetAvx2(text, from, set);
     if (found != std::string_view::npos) return found;
   }
 #endif
   for (std::size_t at = from; at < text.size(); ++at) {
     if (text[at] != '<') continue;
-    if (at + 1 == text.size() || seconds.find(text[at + 1]) != std::string_view::npos) return at;
+    if (at + 1 == text.size() || set.contains(text[at + 1])) return at;
   }
   return std::string_view::npos;
 }

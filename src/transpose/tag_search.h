@@ -16,10 +16,24 @@ namespace notavo {
 // AVX2 where the processor has it, SSE2 otherwise.
 std::size_t findTagOfInterest(std::string_view text, std::size_t from);
 
+// A set of bytes that may follow '<' in the tags a search stops at, with
+// the tables the vector search looks them up in.
+class TagSet {
+ public:
+  explicit TagSet(std::string_view seconds);
+  bool contains(char c) const;
+
+  // Indexed by a byte's low four bits: a bit for each high four bits (0 to
+  // 7) with which the byte is in the set; twice, for both lanes.
+  alignas(32) unsigned char byLowBits[32] = {};
+
+ private:
+  std::string_view seconds_;
+};
+
 // The same for the tags a musician's transposition looks at as well: a '<'
-// followed by any byte of `seconds`.
-std::size_t findTagStartingWith(std::string_view text, std::size_t from,
-                                std::string_view seconds);
+// followed by a byte of `set`, or a '<' that ends `text`.
+std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set);
 
 // Counts line ends: a line feed, or a carriage return not followed by one.
 // Feed it a text in pieces and it counts as if given the whole.

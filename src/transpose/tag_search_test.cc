@@ -67,7 +67,8 @@ TEST(TagSearch, AnySetOfSecondBytesAgreesWithAByteByByteSearch) {
           break;
         }
       }
-      ASSERT_EQ(findTagStartingWith(text, from, seconds), expected) << seconds << ": " << text;
+      ASSERT_EQ(findTagStartingWith(text, from, TagSet(seconds)), expected)
+          << seconds << ": " << text;
     }
   }
 }
