@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "messages.h"
+#include "transpose/tag_readers.h"
 #include "transpose/tag_walker.h"
 
 namespace notavo {
@@ -112,82 +113,134 @@ Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t c
   return Content{content, openEnd + static_cast<std::size_t>(content.data() - inside.data())};
 }
 
-std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
-                                             std::size_t end, KeyContext& keys, EditList& edits) {
-  // Most attributes change a clef, a time or the divisions: nothing to read.
-  const std::string_view element = text.substr(start, end - start);
-  if (element.find("<key") == std::string_view::npos &&
-      element.find("<staves") == std::string_view::npos &&
-      element.find("<staff-") == std::string_view::npos) {
-    return std::nullopt;
-  }
-  TagWalker walker(text.substr(0, end), start);
-  std::optional<KeyParts> key;
-  int detailsStaff = 1;
+namespace {
+
+// Reads the attributes that matter, tag by tag, from the walker's place to
+// the end of the element it started in.
+class AttributesReader {
+ public:
+  AttributesReader(std::string_view text, KeyContext& keys, EditList& edits)
+      : text_(text), keys_(keys), edits_(edits) {}
+
+  // Reads one tag; the depth tells when the element read has closed.
+  std::optional<ReadFailure> read(const Tag& tag);
+  int depth() const { return depth_; }
+
+ private:
+  std::string_view text_;
+  KeyContext& keys_;
+  EditList& edits_;
+  int depth_ = 0;
+  std::optional<KeyParts> key_;
+  int detailsStaff_ = 1;
   // The simple element open now: its name, where its content starts and its
   // attributes.
-  std::string_view open, openAttributes;
-  std::size_t openEnd = 0;
+  std::string_view open_, openAttributes_;
+  std::size_t openEnd_ = 0;
   // A staff tuning as it is read.
-  int tuningLine = 0;
-  std::optional<int> tuningLetter;
-  DecimalAlter tuningAlter;
-  std::int64_t tuningOctave = 0;
-  while (const std::optional<Tag> tag = walker.next()) {
-    if (tag->kind == Tag::Kind::kStart) {
-      open = tag->name;
-      openAttributes = tag->attributes;
-      openEnd = tag->end;
-      if (tag->name == "key") {
-        key = KeyParts{numberAttribute(tag->attributes, 0), {}, {}, {}, {}, {}, {}};
-      } else if (tag->name == "staff-details") {
-        detailsStaff = numberAttribute(tag->attributes, 1);
-      } else if (tag->name == "staff-tuning") {
-        tuningLine = numberAttribute(tag->attributes, 0, "line");
-        tuningLetter.reset();
-        tuningAlter = DecimalAlter{};
-        tuningOctave = 0;
-      }
-      continue;
+  int tuningLine_ = 0;
+  std::optional<int> tuningLetter_;
+  DecimalAlter tuningAlter_;
+  std::int64_t tuningOctave_ = 0;
+};
+
+std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
+  if (tag.kind == Tag::Kind::kStart) {
+    ++depth_;
+    open_ = tag.name;
+    openAttributes_ = tag.attributes;
+    openEnd_ = tag.end;
+    if (tag.name == "key") {
+      key_ = KeyParts{numberAttribute(tag.attributes, 0), {}, {}, {}, {}, {}, {}};
+    } else if (tag.name == "staff-details") {
+      detailsStaff_ = numberAttribute(tag.attributes, 1);
+    } else if (tag.name == "staff-tuning") {
+      tuningLine_ = numberAttribute(tag.attributes, 0, "line");
+      tuningLetter_.reset();
+      tuningAlter_ = DecimalAlter{};
+      tuningOctave_ = 0;
     }
-    if (tag->kind == Tag::Kind::kEmpty) continue;
-    if (tag->name == "key" && key) {
-      if (auto failure = rewriteKey(*key, keys, edits)) return failure;
-      key.reset();
-      continue;
+    return std::nullopt;
+  }
+  if (tag.kind == Tag::Kind::kEmpty) return std::nullopt;
+  --depth_;
+  if (tag.name == "key" && key_) {
+    auto failure = rewriteKey(*key_, keys_, edits_);
+    key_.reset();
+    return failure;
+  }
+  if (tag.name == "staff-tuning" && tuningLetter_ && tuningLine_ > 0) {
+    keys_.setTuning(detailsStaff_, tuningLine_,
+                    naturalSemitone(kLettersPerOctave * tuningOctave_ + *tuningLetter_) +
+                        tuningAlter_.whole());
+    return std::nullopt;
+  }
+  if (tag.name != open_) return std::nullopt;  // the end of an element with children
+  const Child child{contentBetween(text_, openEnd_, tag.start), openAttributes_};
+  const std::string_view name = tag.name;
+  if (key_) {
+    if (name == "fifths") key_->fifths = child;
+    if (name == "cancel") key_->cancel = child;
+    if (name == "key-step") key_->steps.push_back(child);
+    if (name == "key-alter") key_->alters.push_back(child);
+    if (name == "key-accidental") key_->accidentals.push_back(child);
+    if (name == "key-octave") key_->octaves.push_back(child);
+  } else if (name == "staves") {
+    if (const auto staves = parseWholeNumber(child.content.text)) {
+      keys_.setStaves(static_cast<int>(*staves));
     }
-    if (tag->name == "staff-tuning" && tuningLetter && tuningLine > 0) {
-      keys.setTuning(detailsStaff, tuningLine,
-                     naturalSemitone(kLettersPerOctave * tuningOctave + *tuningLetter) +
-                         tuningAlter.whole());
-      continue;
+  } else if (name == "staff-lines") {
+    if (const auto lines = parseWholeNumber(child.content.text)) {
+      keys_.setStaffLines(detailsStaff_, static_cast<int>(*lines));
     }
-    if (tag->name != open) continue;  // the end of an element with children
-    const Child child{contentBetween(text, openEnd, tag->start), openAttributes};
-    const std::string_view name = tag->name;
-    if (key) {
-      if (name == "fifths") key->fifths = child;
-      if (name == "cancel") key->cancel = child;
-      if (name == "key-step") key->steps.push_back(child);
-      if (name == "key-alter") key->alters.push_back(child);
-      if (name == "key-accidental") key->accidentals.push_back(child);
-      if (name == "key-octave") key->octaves.push_back(child);
-    } else if (name == "staves") {
-      if (const auto staves = parseWholeNumber(child.content.text)) {
-        keys.setStaves(static_cast<int>(*staves));
-      }
-    } else if (name == "staff-lines") {
-      if (const auto lines = parseWholeNumber(child.content.text)) {
-        keys.setStaffLines(detailsStaff, static_cast<int>(*lines));
-      }
-    } else if (name == "tuning-step") {
-      tuningLetter =
-          child.content.text.size() == 1 ? letterOf(child.content.text[0]) : std::nullopt;
-    } else if (name == "tuning-alter") {
-      tuningAlter = parseDecimalAlter(child.content.text).value_or(DecimalAlter{});
-    } else if (name == "tuning-octave") {
-      tuningOctave = parseWholeNumber(child.content.text).value_or(0);
+  } else if (name == "tuning-step") {
+    tuningLetter_ =
+        child.content.text.size() == 1 ? letterOf(child.content.text[0]) : std::nullopt;
+  } else if (name == "tuning-alter") {
+    tuningAlter_ = parseDecimalAlter(child.content.text).value_or(DecimalAlter{});
+  } else if (name == "tuning-octave") {
+    tuningOctave_ = parseWholeNumber(child.content.text).value_or(0);
+  }
+  return std::nullopt;
+}
+
+// Where the next element that matters (a key, the staves, staff details)
+// starts in text[from, end); npos when none does.
+std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t at = text.find('<', from); at < end; at = text.find('<', at + 1)) {
+    const std::string_view rest = text.substr(at + 1, end - at - 1);
+    if ((rest.starts_with("key") && rest.size() > 3 && isNameEnd(rest[3])) ||
+        rest.starts_with("staves") || rest.starts_with("staff-details")) {
+      return at;
     }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
+                                             std::size_t end, KeyContext& keys, EditList& edits) {
+  const std::string_view element = text.substr(0, end);
+  AttributesReader reader(text, keys, edits);
+  if (element.substr(start).find("<!") != std::string_view::npos ||
+      element.substr(start).find("<?") != std::string_view::npos) {
+    // Markup may hide tags: every tag is walked.
+    TagWalker walker(element, start);
+    while (const std::optional<Tag> tag = walker.next()) {
+      if (auto failure = reader.read(*tag)) return failure;
+    }
+    return std::nullopt;
+  }
+  // Most attributes change a clef, a time or the divisions: only the
+  // elements that matter are read.
+  for (std::size_t at = nextOfInterest(element, start + 1, end); at != std::string_view::npos;) {
+    TagWalker walker(element, at);
+    while (const std::optional<Tag> tag = walker.next()) {
+      if (auto failure = reader.read(*tag)) return failure;
+      if (reader.depth() == 0) break;
+    }
+    at = nextOfInterest(element, walker.position(), end);
   }
   return std::nullopt;
 }

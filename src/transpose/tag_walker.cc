@@ -24,8 +24,10 @@ std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at) {
 
 std::optional<Tag> TagWalker::next() {
   for (;;) {
-    const std::size_t lt = text_.find('<', pos_);
-    if (lt == std::string_view::npos) {
+    // Tags stand a few bytes apart: a plain loop beats a library call.
+    std::size_t lt = pos_;
+    while (lt < text_.size() && text_[lt] != '<') ++lt;
+    if (lt == text_.size()) {
       pos_ = text_.size();
       return std::nullopt;
     }
