@@ -105,7 +105,8 @@ inline constexpr std::string_view kNotUtf16Writable =
     "internal error: text cannot be written back as UTF-16";
 
 // Compressed scores.
-inline constexpr std::string_view kNotAZipArchive = "the compressed score is not a readable zip archive";
+inline constexpr std::string_view kNotAZipArchive =
+    "the compressed score is not a readable zip archive";
 inline constexpr std::string_view kNoContainer =
     "the compressed score holds no META-INF/container.xml";
 inline constexpr std::string_view kNoRootFile = "META-INF/container.xml names no root file";

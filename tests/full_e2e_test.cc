@@ -118,8 +118,7 @@ TEST_F(FullEndToEnd, AnythingButANoteAfterToIsRefusedBeforeAnyFileIsTouched) {
 TEST_F(FullEndToEnd, ToReadsTheKeyOfACompressedScore) {
   const std::string container =
       "<container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
-  writeZip(folder_ / "song.mxl", {{"META-INF/container.xml", container},
-                                  {"score.xml", kEMinor}});
+  writeZip(folder_ / "song.mxl", {{"META-INF/container.xml", container}, {"score.xml", kEMinor}});
   const Outcome o = run({"-to", "Gb", "song.mxl"});
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(folder_.names(), (Names{"song(2).mxl", "song.mxl"}));

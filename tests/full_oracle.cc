@@ -51,14 +51,10 @@ int stepsFor(int fifths, int semitones) {
 }
 
 std::string signOf(double alter) {
-  const std::map<int, std::string> names = {{-20, "flat-flat"},
-                                            {-15, "three-quarters-flat"},
-                                            {-10, "flat"},
-                                            {-5, "quarter-flat"},
-                                            {0, "natural"},
-                                            {5, "quarter-sharp"},
-                                            {10, "sharp"},
-                                            {15, "three-quarters-sharp"},
+  const std::map<int, std::string> names = {{-20, "flat-flat"},  {-15, "three-quarters-flat"},
+                                            {-10, "flat"},       {-5, "quarter-flat"},
+                                            {0, "natural"},      {5, "quarter-sharp"},
+                                            {10, "sharp"},       {15, "three-quarters-sharp"},
                                             {20, "double-sharp"}};
   const double tenths = alter * 10;
   const auto found = names.find(static_cast<int>(std::lround(tenths)));
@@ -68,10 +64,12 @@ std::string signOf(double alter) {
 
 double alterOfSign(std::string_view sign) {
   const std::map<std::string_view, double> alters = {
-      {"flat-flat", -2},     {"three-quarters-flat", -1.5}, {"flat", -1},
-      {"quarter-flat", -0.5}, {"natural", 0},               {"quarter-sharp", 0.5},
-      {"sharp", 1},          {"three-quarters-sharp", 1.5}, {"double-sharp", 2},
-      {"sharp-sharp", 2},    {"natural-sharp", 1},          {"natural-flat", -1}};
+      {"flat-flat", -2},    {"three-quarters-flat", -1.5},
+      {"flat", -1},         {"quarter-flat", -0.5},
+      {"natural", 0},       {"quarter-sharp", 0.5},
+      {"sharp", 1},         {"three-quarters-sharp", 1.5},
+      {"double-sharp", 2},  {"sharp-sharp", 2},
+      {"natural-sharp", 1}, {"natural-flat", -1}};
   const auto found = alters.find(sign);
   return found == alters.end() ? NAN : found->second;
 }
@@ -100,7 +98,8 @@ class FullJudge {
       if (name == "accidental" && !std::isnan(alterOfSign(in.text().as_string()))) {
         return sameSign(in, out, note_ ? note_->alter : NAN, here);
       }
-      if (name == "accidental-mark" && note_ && in.parent().name() == std::string_view("ornaments")) {
+      if (name == "accidental-mark" && note_ &&
+          in.parent().name() == std::string_view("ornaments")) {
         return sameMark(in, out, here);
       }
       if (name == "root" || name == "bass") return sameChordNote(in, out, here);
@@ -172,9 +171,9 @@ class FullJudge {
     staff_ = note.child("staff") ? note.child("staff").text().as_int() : 1;
     const pugi::xml_node pitch = note.child("pitch");
     if (!pitch) return;
-    const Spelling written{7 * pitch.child("octave").text().as_int() +
-                               letterIndex(pitch.child("step")),
-                           pitch.child("alter").text().as_double(0)};
+    const Spelling written{
+        7 * pitch.child("octave").text().as_int() + letterIndex(pitch.child("step")),
+        pitch.child("alter").text().as_double(0)};
     const int steps = stepsOfStaff(staff_);
     note_ = Note{written, spell(written, steps, semitones_).alter, steps};
   }
@@ -208,10 +207,9 @@ class FullJudge {
     // Steps of a key spelled step by step.
     pugi::xml_node outStep = out.child("key-step");
     for (pugi::xml_node step = in.child("key-step"); step; step = step.next_sibling("key-step")) {
-      const Spelling to = spell(Spelling{letterIndex(step), step.next_sibling("key-alter")
-                                                                .text()
-                                                                .as_double(0)},
-                                part().steps, semitones_);
+      const Spelling to =
+          spell(Spelling{letterIndex(step), step.next_sibling("key-alter").text().as_double(0)},
+                part().steps, semitones_);
       if (letterIndex(outStep) != floorMod(to.position, 7) ||
           std::fabs(outStep.next_sibling("key-alter").text().as_double(0) - to.alter) > 1e-9) {
         return differ(where + ": a key step is spelled wrong");
@@ -234,8 +232,9 @@ class FullJudge {
                        out.child("alter").text().as_double(0)};
     if (got.position != due.position || std::fabs(got.alter - due.alter) > 1e-9) {
       std::ostringstream s;
-      s << where << ": note " << verdict_.notes << " spelled " << out.child("step").text().as_string()
-        << octave << " alter " << got.alter << ", due " << kLetters[static_cast<std::size_t>(floorMod(due.position, 7))]
+      s << where << ": note " << verdict_.notes << " spelled "
+        << out.child("step").text().as_string() << octave << " alter " << got.alter << ", due "
+        << kLetters[static_cast<std::size_t>(floorMod(due.position, 7))]
         << floorDiv(due.position, 7) << " alter " << due.alter;
       return differ(s.str());
     }
@@ -274,9 +273,9 @@ class FullJudge {
     const pugi::xml_node harmony = in.parent();
     const int staff = harmony.child("staff") ? harmony.child("staff").text().as_int() : 1;
     const pugi::xml_node step = in.child((prefix + "-step").c_str());
-    const Spelling due =
-        spell(Spelling{28 + letterIndex(step), in.child((prefix + "-alter").c_str()).text().as_double(0)},
-              stepsOfStaff(staff), semitones_);
+    const Spelling due = spell(
+        Spelling{28 + letterIndex(step), in.child((prefix + "-alter").c_str()).text().as_double(0)},
+        stepsOfStaff(staff), semitones_);
     const pugi::xml_node outStep = out.child((prefix + "-step").c_str());
     if (letterIndex(outStep) != floorMod(due.position, 7) ||
         std::fabs(out.child((prefix + "-alter").c_str()).text().as_double(0) - due.alter) > 1e-9) {
@@ -308,8 +307,8 @@ class FullJudge {
 
 }  // namespace
 
-Verdict judgeFullTransposition(const std::string& input, const std::string& output,
-                               int semitones, std::optional<FixedInterval> fixed) {
+Verdict judgeFullTransposition(const std::string& input, const std::string& output, int semitones,
+                               std::optional<FixedInterval> fixed) {
   Verdict verdict;
   const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
                            pugi::parse_declaration | pugi::parse_doctype;

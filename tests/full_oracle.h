@@ -19,8 +19,8 @@ struct FixedInterval {
 
 // True when `output` is `input` transposed in full by `semitones` (each part
 // choosing its interval from its first key), or by `fixed` for every part.
-Verdict judgeFullTransposition(const std::string& input, const std::string& output,
-                               int semitones, std::optional<FixedInterval> fixed = std::nullopt);
+Verdict judgeFullTransposition(const std::string& input, const std::string& output, int semitones,
+                               std::optional<FixedInterval> fixed = std::nullopt);
 
 }  // namespace notavo::testing
 

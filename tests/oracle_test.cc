@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
-
 #include <pugixml.hpp>
+#include <regex>
 
 #include "full_oracle.h"
 #include "score_generator.h"
@@ -73,7 +72,7 @@ FixedInterval intervalToTonic(const std::string& score, std::string_view tonic) 
   pugi::xml_document document;
   document.load_string(score.c_str());
   const pugi::xml_node key = document.select_node("//key").node();
-  const std::map<std::string, int> modes = {{"minor", 3}, {"dorian", 2}, {"phrygian", 4},
+  const std::map<std::string, int> modes = {{"minor", 3},   {"dorian", 2},     {"phrygian", 4},
                                             {"lydian", -1}, {"mixolydian", 1}, {"aeolian", 3},
                                             {"locrian", 5}};
   const auto mode = modes.find(key.child("mode").text().as_string());

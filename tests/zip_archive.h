@@ -10,8 +10,8 @@ namespace notavo::testing {
 
 struct ZipEntry {
   std::string name;
-  std::string bytes;    // as the entry reads
-  bool stored = false;  // else deflated
+  std::string bytes;      // as the entry reads
+  bool stored = false;    // else deflated
   bool utf8Name = false;  // the flag that says the name is UTF-8
 };
 

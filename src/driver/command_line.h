@@ -19,8 +19,8 @@ struct CommandLine {
   std::vector<std::string> inputNames;  // every file-name argument, in order
   std::int32_t key = 0;                 // 0: no amount given yet
   bool keyGiven = false;
-  bool full = false;                    // "-full", or implied by "-to"
-  std::optional<std::string> tonic;     // the argument behind "-to", empty when none
+  bool full = false;                 // "-full", or implied by "-to"
+  std::optional<std::string> tonic;  // the argument behind "-to", empty when none
 };
 
 // Scans the arguments behind the program's own path: "-key" takes the next

@@ -463,11 +463,10 @@ std::optional<RunFailure> transposeCompressed(const std::string& inputName,
   return CompressedRun(inputName, outputName, how, console).run(permissions);
 }
 
-std::optional<std::string> readFirstKeyCompressed(const std::string& inputName,
-                                                  KeySignature& key) {
+std::optional<std::string> readFirstKeyCompressed(const std::string& inputName, KeySignature& key) {
   Console quiet(nullptr, ConsoleCharset::kCp932);
-  if (auto failure = CompressedRun(inputName, inputName, ScoreTransposition{}, quiet)
-                         .readFirstKey(key)) {
+  if (auto failure =
+          CompressedRun(inputName, inputName, ScoreTransposition{}, quiet).readFirstKey(key)) {
     return failure->reason;
   }
   return std::nullopt;

@@ -30,8 +30,7 @@ std::optional<RunFailure> transposeCompressed(const std::string& inputName,
 
 // The first key signature of the root file of the compressed score
 // `inputName`; the reason on failure.
-std::optional<std::string> readFirstKeyCompressed(const std::string& inputName,
-                                                  KeySignature& key);
+std::optional<std::string> readFirstKeyCompressed(const std::string& inputName, KeySignature& key);
 
 }  // namespace notavo
 

@@ -108,9 +108,9 @@ std::optional<RunFailure> runTransposition(const std::string& inputName,
   if (auto reason = reader.open(inputName)) return RunFailure{inputName, *reason};
   KeySignature firstKey;
   if (request.tonic) {
-    const std::optional<std::string> reason =
-        reader.isZipArchive() ? readFirstKeyCompressed(inputName, firstKey)
-                              : readFirstKey(reader, firstKey);
+    const std::optional<std::string> reason = reader.isZipArchive()
+                                                  ? readFirstKeyCompressed(inputName, firstKey)
+                                                  : readFirstKey(reader, firstKey);
     if (reason) return RunFailure{inputName, *reason};
   }
   const ScoreTransposition how = transpositionOf(request, firstKey);

@@ -27,8 +27,8 @@ class ScoreReader;
 
 // How the scores are to be transposed, as the command line asks.
 struct TranspositionRequest {
-  std::int64_t key = 0;       // semitones; found for each score with a tonic
-  bool full = false;          // a musician's transposition
+  std::int64_t key = 0;        // semitones; found for each score with a tonic
+  bool full = false;           // a musician's transposition
   std::optional<Tonic> tonic;  // the new tonic (implies full)
 };
 

@@ -61,11 +61,9 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
     edits.add(from, chord.alterEnd - from, {});
   } else if (!newAlter.empty()) {
     // A new alter behind the step, on a line of its own where the step has one.
-    const std::string element =
-        "<" + std::string(chord.prefix) + "-alter>" + newAlter + "</" + std::string(chord.prefix) +
-        "-alter>";
-    const std::size_t stepStart =
-        text.rfind('<', chord.step.at == 0 ? 0 : chord.step.at - 1);
+    const std::string element = "<" + std::string(chord.prefix) + "-alter>" + newAlter + "</" +
+                                std::string(chord.prefix) + "-alter>";
+    const std::size_t stepStart = text.rfind('<', chord.step.at == 0 ? 0 : chord.step.at - 1);
     std::string line;
     if (const auto start = lineStart(text, stepStart)) {
       const bool crlf = *start >= 2 && text[*start - 2] == '\r';
@@ -99,8 +97,8 @@ std::optional<std::string> renamedAsWritten(std::string_view written, char lette
   return name;
 }
 
-std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start,
-                                          std::size_t end, KeyContext& keys, EditList& edits) {
+std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
+                                          KeyContext& keys, EditList& edits) {
   TagWalker walker(text.substr(0, end), start);
   std::vector<ChordNote> notes;
   std::vector<Content> numeralFifths;

@@ -18,8 +18,8 @@ namespace notavo {
 
 // Adds to `edits` what changes in the <harmony> element text[start, end) of
 // the current part; its <staff> (1 without one) chooses the key in force.
-std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start,
-                                          std::size_t end, KeyContext& keys, EditList& edits);
+std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
+                                          KeyContext& keys, EditList& edits);
 
 // A printed note name ("Db", "D♭", "C#", "C♯") respelled as `letter` and
 // `sharps` (negative for flats) in the same style; nothing for a text that is

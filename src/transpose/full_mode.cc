@@ -14,10 +14,14 @@ struct NamedTag {
   FullTag tag;
 };
 constexpr NamedTag kNamedTags[] = {
-    {"<note", FullTag::kNoteStart},     {"</note", FullTag::kNoteEnd},
-    {"<part", FullTag::kPart},          {"<attributes", FullTag::kAttributes},
-    {"<harmony", FullTag::kHarmony},    {"<notations", FullTag::kNotations},
-    {"<accidental", FullTag::kAccidental}, {"<staff", FullTag::kStaff},
+    {"<note", FullTag::kNoteStart},
+    {"</note", FullTag::kNoteEnd},
+    {"<part", FullTag::kPart},
+    {"<attributes", FullTag::kAttributes},
+    {"<harmony", FullTag::kHarmony},
+    {"<notations", FullTag::kNotations},
+    {"<accidental", FullTag::kAccidental},
+    {"<staff", FullTag::kStaff},
 };
 
 }  // namespace
@@ -72,7 +76,11 @@ FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
   if (rest.size() <= name.size()) {
     return !atEnd && name.starts_with(rest) ? FullTag::kCut : FullTag::kNone;
   }
-  return rest.starts_with(name) && isNameEnd(rest[name.size()]) ? tag : FullTag::kNone;
+  // Byte by byte: the names are short, a library call costs more.
+  for (std::size_t i = 2; i < name.size(); ++i) {
+    if (rest[i] != name[i]) return FullTag::kNone;
+  }
+  return isNameEnd(rest[name.size()]) ? tag : FullTag::kNone;
 }
 
 std::string_view FullMode::nameOf(FullTag tag) {
@@ -95,9 +103,8 @@ void FullMode::notePitched(const RespelledPitch& pitch) {
   note_.interval = keys_.intervalFor(note_.staff);
 }
 
-std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text,
-                                             std::size_t start, std::size_t end,
-                                             EditList& edits) {
+std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,
+                                             std::size_t end, EditList& edits) {
   switch (tag) {
     case FullTag::kPart: {
       const std::optional<Tag> open = TagWalker(text.substr(0, end), start).next();

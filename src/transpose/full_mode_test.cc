@@ -22,8 +22,9 @@ std::string keyOf(int fifths) {
   return "<attributes><key><fifths>" + std::to_string(fifths) + "</fifths></key></attributes>";
 }
 std::string pitch(const std::string& step, const std::string& alter, int octave) {
-  return "<pitch><step>" + step + "</step>" + (alter.empty() ? "" : "<alter>" + alter + "</alter>") +
-         "<octave>" + std::to_string(octave) + "</octave></pitch>";
+  return "<pitch><step>" + step + "</step>" +
+         (alter.empty() ? "" : "<alter>" + alter + "</alter>") + "<octave>" +
+         std::to_string(octave) + "</octave></pitch>";
 }
 std::string note(const std::string& step, const std::string& alter, int octave,
                  const std::string& rest = "") {
@@ -66,9 +67,8 @@ TEST(FullMode, ChoosesEachPartsKeyAndSpellsItsNotesInIt) {
 }
 
 TEST(FullMode, TraceShowsTheNewNameAsWritten) {
-  const Transposed t = transpose(part(keyOf(0) + note("E", "-1", 4) + note("F", "1", 4) +
-                                      note("B", "", 4)),
-                                 full(1));
+  const Transposed t = transpose(
+      part(keyOf(0) + note("E", "-1", 4) + note("F", "1", 4) + note("B", "", 4)), full(1));
   EXPECT_EQ(t.console,
             "----- measure 1 ------\n(51) 4 E- - 4 F-\n(54) 4 F+ - 4 G \n(59) 4 B  - 5 C \n");
 }
@@ -76,15 +76,17 @@ TEST(FullMode, TraceShowsTheNewNameAsWritten) {
 TEST(FullMode, AKeyBeyondSevenFlipsToItsTwinWithItsNotes) {
   // C, then F sharp, then back to C with the sharps cancelled; up a tone.
   const std::string score =
-      part(keyOf(0) + note("F", "1", 4)) +
-      "<part id=\"P1\"><measure number=\"2\">" + keyOf(6) + note("F", "1", 4, "<accidental>sharp</accidental>") +
+      part(keyOf(0) + note("F", "1", 4)) + "<part id=\"P1\"><measure number=\"2\">" + keyOf(6) +
+      note("F", "1", 4, "<accidental>sharp</accidental>") +
       "</measure><measure number=\"3\"><attributes><key><cancel>6</cancel><fifths>0</fifths>"
-      "</key></attributes>" + note("F", "1", 4) + "</measure></part>\n";
+      "</key></attributes>" +
+      note("F", "1", 4) + "</measure></part>\n";
   const std::string expected =
-      part(keyOf(2) + note("G", "1", 4)) +
-      "<part id=\"P1\"><measure number=\"2\">" + keyOf(-4) + note("A", "-1", 4, "<accidental>flat</accidental>") +
+      part(keyOf(2) + note("G", "1", 4)) + "<part id=\"P1\"><measure number=\"2\">" + keyOf(-4) +
+      note("A", "-1", 4, "<accidental>flat</accidental>") +
       "</measure><measure number=\"3\"><attributes><key><cancel>-4</cancel><fifths>2</fifths>"
-      "</key></attributes>" + note("G", "1", 4) + "</measure></part>\n";
+      "</key></attributes>" +
+      note("G", "1", 4) + "</measure></part>\n";
   EXPECT_EQ(outputOf(score, full(2)), expected);
 }
 
@@ -96,14 +98,12 @@ TEST(FullMode, AStaffWithAKeyOfItsOwn) {
       "<key number=\"2\"><fifths>6</fifths></key></attributes>";
   const std::string score =
       part(attributes + note("F", "1", 4, "<staff>1</staff>") +
-           note("F", "1", 4, "<accidental>sharp</accidental><staff>2</staff>") +
-           note("F", "1", 4));
-  const std::string expected =
-      part("<attributes><staves>2</staves><key number=\"1\"><fifths>2</fifths></key>"
-           "<key number=\"2\"><fifths>-4</fifths></key></attributes>" +
-           note("G", "1", 4, "<staff>1</staff>") +
-           note("A", "-1", 4, "<accidental>flat</accidental><staff>2</staff>") +
-           note("G", "1", 4));
+           note("F", "1", 4, "<accidental>sharp</accidental><staff>2</staff>") + note("F", "1", 4));
+  const std::string expected = part(
+      "<attributes><staves>2</staves><key number=\"1\"><fifths>2</fifths></key>"
+      "<key number=\"2\"><fifths>-4</fifths></key></attributes>" +
+      note("G", "1", 4, "<staff>1</staff>") +
+      note("A", "-1", 4, "<accidental>flat</accidental><staff>2</staff>") + note("G", "1", 4));
   const Transposed t = transpose(score, full(2));
   ASSERT_FALSE(t.failure) << t.failure->reason;
   EXPECT_EQ(t.out, expected);
@@ -112,11 +112,13 @@ TEST(FullMode, AStaffWithAKeyOfItsOwn) {
 }
 
 TEST(FullMode, AccidentalsFollowTheNewAlterAndKeepTheirAttributes) {
-  const std::string score = part(
-      keyOf(0) + note("C", "1", 4, "<accidental cautionary=\"yes\" smufl=\"accidentalSharp\">"
-                                   "sharp</accidental>") +
-      note("B", "", 4, "<accidental parentheses=\"yes\">natural</accidental>") +
-      note("D", "", 4, "<accidental>slash-flat</accidental>"));
+  const std::string score =
+      part(keyOf(0) +
+           note("C", "1", 4,
+                "<accidental cautionary=\"yes\" smufl=\"accidentalSharp\">"
+                "sharp</accidental>") +
+           note("B", "", 4, "<accidental parentheses=\"yes\">natural</accidental>") +
+           note("D", "", 4, "<accidental>slash-flat</accidental>"));
   const std::string expected =
       part(keyOf(-5) + note("D", "", 4, "<accidental cautionary=\"yes\">natural</accidental>") +
            note("C", "", 5, "<accidental parentheses=\"yes\">natural</accidental>") +
@@ -133,15 +135,17 @@ TEST(FullMode, AnOrnamentsAccidentalMarkFollowsItsAuxiliaryNote) {
   const std::string score = part(
       keyOf(0) +
       note("E", "", 4,
-           ornament("<trill-mark/><accidental-mark smufl=\"accidentalFlat\">flat</accidental-mark>")) +
+           ornament(
+               "<trill-mark/><accidental-mark smufl=\"accidentalFlat\">flat</accidental-mark>")) +
       note("E", "", 4, ornament("<mordent/><accidental-mark>sharp</accidental-mark>")) +
       note("E", "", 4,
            ornament("<turn/><accidental-mark placement=\"below\">sharp</accidental-mark>")));
-  const std::string expected = part(
-      keyOf(-5) + note("F", "", 4, ornament("<trill-mark/><accidental-mark>flat-flat</accidental-mark>")) +
-      note("F", "", 4, ornament("<mordent/><accidental-mark>natural</accidental-mark>")) +
-      note("F", "", 4,
-           ornament("<turn/><accidental-mark placement=\"below\">natural</accidental-mark>")));
+  const std::string expected =
+      part(keyOf(-5) +
+           note("F", "", 4, ornament("<trill-mark/><accidental-mark>flat-flat</accidental-mark>")) +
+           note("F", "", 4, ornament("<mordent/><accidental-mark>natural</accidental-mark>")) +
+           note("F", "", 4,
+                ornament("<turn/><accidental-mark placement=\"below\">natural</accidental-mark>")));
   EXPECT_EQ(outputOf(score, full(1)), expected);
 }
 
@@ -165,8 +169,8 @@ TEST(FullMode, FretsMoveAndAFretBelowZeroTakesALowerString) {
   const std::string attributes = guitarAttributes();
   const std::string score =
       part(attributes + note("B", "", 3, tab(2, 3)) + note("A", "", 2, tab(5, 0)));
-  std::string expected = part(attributes + note("A", "1", 3, tab(2, 2)) +
-                              note("G", "1", 2, tab(6, 4)));
+  std::string expected =
+      part(attributes + note("A", "1", 3, tab(2, 2)) + note("G", "1", 2, tab(6, 4)));
   expected.replace(expected.find("<fifths>0"), 9, "<fifths>5");
   EXPECT_EQ(outputOf(score, full(-1)), expected);
 
@@ -180,27 +184,28 @@ TEST(FullMode, ATransposingInstrumentMovesFromItsOwnKey) {
   // A clarinet in B flat reads a tone above the piano: up a tritone the
   // piano goes to F sharp and the clarinet, from D, to A flat rather than
   // G sharp; its <transpose> stays.
-  const std::string clarinet = "<attributes><key><fifths>2</fifths></key><transpose>"
-                               "<diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>"
-                               "</attributes>";
-  const std::string score = part(keyOf(0) + note("C", "", 4)) +
-                            part(clarinet + note("D", "", 4), "P2");
+  const std::string clarinet =
+      "<attributes><key><fifths>2</fifths></key><transpose>"
+      "<diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>"
+      "</attributes>";
+  const std::string score =
+      part(keyOf(0) + note("C", "", 4)) + part(clarinet + note("D", "", 4), "P2");
   std::string movedClarinet = clarinet;
   movedClarinet.replace(movedClarinet.find("<fifths>2"), 9, "<fifths>-4");
-  EXPECT_EQ(outputOf(score, full(6)), part(keyOf(6) + note("F", "1", 4)) +
-                                          part(movedClarinet + note("A", "-1", 4), "P2"));
+  EXPECT_EQ(outputOf(score, full(6)),
+            part(keyOf(6) + note("F", "1", 4)) + part(movedClarinet + note("A", "-1", 4), "P2"));
 }
 
 TEST(FullMode, ChordSymbolsMoveWithTheirPrintedNames) {
-  const std::string score = part(
-      keyOf(0) +
-      "<harmony><root><root-step text=\"C#\">C</root-step><root-alter>1</root-alter></root>"
-      "<kind>major</kind><bass><bass-step>E</bass-step><bass-alter>-1</bass-alter></bass>"
-      "</harmony><harmony><root><root-step text=\"D\">D</root-step></root><kind>minor</kind>"
-      "</harmony><harmony><root><root-step text=\"G\u266D\">G</root-step><root-alter>-1"
-      "</root-alter></root><kind>major</kind></harmony><harmony><numeral><numeral-root>1"
-      "</numeral-root><numeral-key><numeral-fifths>0</numeral-fifths><numeral-mode>major"
-      "</numeral-mode></numeral-key></numeral><kind>major</kind></harmony>");
+  const std::string score =
+      part(keyOf(0) +
+           "<harmony><root><root-step text=\"C#\">C</root-step><root-alter>1</root-alter></root>"
+           "<kind>major</kind><bass><bass-step>E</bass-step><bass-alter>-1</bass-alter></bass>"
+           "</harmony><harmony><root><root-step text=\"D\">D</root-step></root><kind>minor</kind>"
+           "</harmony><harmony><root><root-step text=\"G\u266D\">G</root-step><root-alter>-1"
+           "</root-alter></root><kind>major</kind></harmony><harmony><numeral><numeral-root>1"
+           "</numeral-root><numeral-key><numeral-fifths>0</numeral-fifths><numeral-mode>major"
+           "</numeral-mode></numeral-key></numeral><kind>major</kind></harmony>");
   const std::string expected = part(
       keyOf(-5) +
       "<harmony><root><root-step text=\"D\">D</root-step></root>"
@@ -231,11 +236,13 @@ TEST(FullMode, AKeySpelledStepByStepMovesLikeNotes) {
   const std::string score = part(
       "<attributes><key><key-step>B</key-step><key-alter>-1</key-alter>"
       "<key-accidental>flat</key-accidental><key-step>F</key-step><key-alter>1</key-alter>"
-      "<key-octave number=\"1\">4</key-octave></key></attributes>" + note("C", "", 4));
+      "<key-octave number=\"1\">4</key-octave></key></attributes>" +
+      note("C", "", 4));
   const std::string expected = part(
       "<attributes><key><key-step>C</key-step><key-alter>0</key-alter>"
       "<key-accidental>natural</key-accidental><key-step>G</key-step><key-alter>1</key-alter>"
-      "<key-octave number=\"1\">5</key-octave></key></attributes>" + note("D", "", 4));
+      "<key-octave number=\"1\">5</key-octave></key></attributes>" +
+      note("D", "", 4));
   EXPECT_EQ(outputOf(score, full(2)), expected);
 }
 
@@ -243,7 +250,8 @@ TEST(FullMode, ElementsThatNeverCloseAreRefused) {
   const Transposed open = transpose(part(keyOf(0)) + "<harmony><root>", full(2));
   ASSERT_TRUE(open.failure);
   EXPECT_EQ(open.failure->reason, messages::kEndsInsideElement);
-  const Transposed bad = transpose(part(keyOf(0) + "<attributes><key><fifths>x</fifths></key></attributes>"), full(2));
+  const Transposed bad =
+      transpose(part(keyOf(0) + "<attributes><key><fifths>x</fifths></key></attributes>"), full(2));
   ASSERT_TRUE(bad.failure);
   EXPECT_EQ(bad.failure->reason, messages::kBadFifths);
 }

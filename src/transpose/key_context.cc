@@ -19,9 +19,8 @@ KeyContext::Part& KeyContext::current() {
 
 void KeyContext::decide(Part& part, std::int64_t firstFifths) {
   part.decided = true;
-  part.interval = transposition_.everyPart
-                      ? *transposition_.everyPart
-                      : intervalForKey(firstFifths, transposition_.semitones);
+  part.interval = transposition_.everyPart ? *transposition_.everyPart
+                                           : intervalForKey(firstFifths, transposition_.semitones);
   part.everyStaff = moveKey(firstFifths, part.interval).interval;
   part.ownKeys.clear();
 }

@@ -68,11 +68,11 @@ class KeyContext {
   struct Part {
     bool decided = false;  // its interval chosen, from its first key or its first note
     SpelledInterval interval;
-    SpelledInterval everyStaff;                             // of the last key for all staves
-    std::vector<std::pair<int, SpelledInterval>> ownKeys;   // staves with a key of their own
+    SpelledInterval everyStaff;                            // of the last key for all staves
+    std::vector<std::pair<int, SpelledInterval>> ownKeys;  // staves with a key of their own
     int staves = 1;
-    std::map<std::pair<int, int>, std::int64_t> tunings;    // (staff, line) to semitone
-    std::map<int, int> staffLines;                          // staff to its lines
+    std::map<std::pair<int, int>, std::int64_t> tunings;  // (staff, line) to semitone
+    std::map<int, int> staffLines;                        // staff to its lines
   };
   void decide(Part& part, std::int64_t firstFifths);
   const SpelledInterval& ownIntervalFor(int staff);

@@ -13,8 +13,7 @@ namespace {
 
 // A whole-number attribute (a staff's number, a tuning's line), or
 // `otherwise` without one.
-int numberAttribute(std::string_view attributes, int otherwise,
-                    std::string_view name = "number") {
+int numberAttribute(std::string_view attributes, int otherwise, std::string_view name = "number") {
   const std::optional<AttributeValue> number = attributeOf(attributes, name);
   if (!number) return otherwise;
   const std::optional<std::int64_t> value = parseWholeNumber(number->value);
@@ -170,9 +169,9 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
     return failure;
   }
   if (tag.name == "staff-tuning" && tuningLetter_ && tuningLine_ > 0) {
-    keys_.setTuning(detailsStaff_, tuningLine_,
-                    naturalSemitone(kLettersPerOctave * tuningOctave_ + *tuningLetter_) +
-                        tuningAlter_.whole());
+    keys_.setTuning(
+        detailsStaff_, tuningLine_,
+        naturalSemitone(kLettersPerOctave * tuningOctave_ + *tuningLetter_) + tuningAlter_.whole());
     return std::nullopt;
   }
   if (tag.name != open_) return std::nullopt;  // the end of an element with children
@@ -194,8 +193,7 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
       keys_.setStaffLines(detailsStaff_, static_cast<int>(*lines));
     }
   } else if (name == "tuning-step") {
-    tuningLetter_ =
-        child.content.text.size() == 1 ? letterOf(child.content.text[0]) : std::nullopt;
+    tuningLetter_ = child.content.text.size() == 1 ? letterOf(child.content.text[0]) : std::nullopt;
   } else if (name == "tuning-alter") {
     tuningAlter_ = parseDecimalAlter(child.content.text).value_or(DecimalAlter{});
   } else if (name == "tuning-octave") {

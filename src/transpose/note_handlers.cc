@@ -72,8 +72,7 @@ void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end
   const std::string_view element = text.substr(start, end - start);
   if (element.starts_with(kOpen) && element.ends_with(kClose) &&
       element.find('<', kOpen.size()) == element.size() - kClose.size()) {
-    rewriteSign(text, {},
-                contentBetween(text, start + kOpen.size(), end - kClose.size()),
+    rewriteSign(text, {}, contentBetween(text, start + kOpen.size(), end - kClose.size()),
                 note.moved.alter, edits);
     return;
   }

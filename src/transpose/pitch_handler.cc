@@ -145,9 +145,9 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 
   // A "<pitch>" line of its own is written as eight spaces and the tag; it
   // ends as the step line does. Most are written so already.
-  if (const auto line = move.interval ? std::nullopt
-                                      : lineStoodAlone(text, textStartsLine, pitch.start,
-                                                       pitch.tagEnd)) {
+  if (const auto line = move.interval
+                            ? std::nullopt
+                            : lineStoodAlone(text, textStartsLine, pitch.start, pitch.tagEnd)) {
     std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
     if (ending.empty()) ending = lineEnding(text, *line);
     const std::string_view asRead = text.substr(line->start, line->next - line->start);

@@ -136,8 +136,7 @@ std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t k
 std::optional<SpellingFailure> respellInKey(const WrittenPitch& pitch,
                                             const SpelledInterval& interval,
                                             RespelledPitch& result) {
-  const std::optional<int> letter =
-      pitch.step.size() == 1 ? letterOf(pitch.step[0]) : std::nullopt;
+  const std::optional<int> letter = pitch.step.size() == 1 ? letterOf(pitch.step[0]) : std::nullopt;
   if (!letter) return failure(SpellingFault::kStep, messages::kBadStep);
   const std::optional<int> octave = parseOctave(pitch.octave);
   if (!octave) return failure(SpellingFault::kOctave, messages::kBadOctave);
@@ -152,8 +151,8 @@ std::optional<SpellingFailure> respellInKey(const WrittenPitch& pitch,
   result.oldName = makeNoteName(pitch.step[0], accidental);
   result.oldOctave = *octave;
   result.oldSpelling = SpelledPitch{kLettersPerOctave * *octave + *letter, alter};
-  result.pitchNumber = static_cast<int>(naturalSemitone(result.oldSpelling.position) +
-                                        alter.whole());
+  result.pitchNumber =
+      static_cast<int>(naturalSemitone(result.oldSpelling.position) + alter.whole());
 
   result.newSpelling = movePitch(result.oldSpelling, interval);
   const std::int64_t newOctave = result.newSpelling.octave();

@@ -5,10 +5,10 @@
 namespace notavo {
 
 std::string Transposed::summary() const {
-    return console + "|" +
-           (failure ? std::to_string(failure->offset) + ":" +
-                          std::to_string(failure->line.value_or(0)) + ":" + failure->reason
-                    : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
+  return console + "|" +
+         (failure ? std::to_string(failure->offset) + ":" +
+                        std::to_string(failure->line.value_or(0)) + ":" + failure->reason
+                  : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
 }
 
 Transposed transposeInPieces(std::string_view score, const ScanMode& mode,

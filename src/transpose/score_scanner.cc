@@ -246,8 +246,8 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
     }
 
-    const std::size_t lt =
-        full_ ? findTagStartingWith(text, pos_, full_->secondBytes()) : findTagOfInterest(text, pos_);
+    const std::size_t lt = full_ ? findTagStartingWith(text, pos_, full_->secondBytes())
+                                 : findTagOfInterest(text, pos_);
     if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
       return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
     }
@@ -346,8 +346,7 @@ bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, O
   RespelledPitch note;
   if (auto failure = transposePitch(writable, heldStartsLine_, pitch_, closeStart, move,
                                     PitchSinks{output_, out, console, range_}, note)) {
-    return fail(std::string_view(writable.data(), writable.size()), failure->at,
-                failure->reason);
+    return fail(std::string_view(writable.data(), writable.size()), failure->at, failure->reason);
   }
   if (full_) full_->notePitched(note);
   return true;
@@ -370,13 +369,14 @@ bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,
   return true;
 }
 
-bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
-                            OutputBuffer& out, OutputBuffer& console) {
+bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
+                            OutputBuffer& console) {
   const std::string_view text(writable.data(), writable.size());
   Held& held = *held_;
   // Nothing past the longest element is looked at, so that where the pieces
   // are cut never changes the outcome.
-  const std::string_view window = text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
+  const std::string_view window =
+      text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
   std::optional<std::size_t> end;
   const std::optional<std::size_t> startTagEnd = tagEnd(window, held.start);
   if (startTagEnd && (held.tag == FullTag::kPart || window[*startTagEnd - 2] == '/')) {
@@ -401,7 +401,8 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
     held.walkFrom = walker.position();
   }
   if (!end) {
-    if (window.size() < text.size()) return fail(text, held.start, std::string(messages::kElementTooLong));
+    if (window.size() < text.size())
+      return fail(text, held.start, std::string(messages::kElementTooLong));
     if (atEnd) return fail(text, held.start, std::string(messages::kEndsInsideElement));
     waiting = true;
     return true;

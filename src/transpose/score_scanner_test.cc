@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "transpose/scan_test_support.h"
-
 #include <string>
 #include <vector>
+
+#include "transpose/scan_test_support.h"
 
 namespace notavo {
 namespace {

@@ -113,13 +113,27 @@ std::optional<int> letterOf(char name) {
 
 SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interval) {
   SpelledPitch moved{pitch.position + interval.steps, {}};
-  moved.alter = pitch.alter.plus(interval.semitones - (naturalSemitone(moved.position) -
-                                                       naturalSemitone(pitch.position)));
+  if (pitch.alter.digits == 0) {
+    // Whole semitones, nearly every note: the same, without the scale.
+    std::int64_t alter = pitch.alter.scaled + interval.semitones -
+                         (naturalSemitone(moved.position) - naturalSemitone(pitch.position));
+    while (alter > 2) {
+      alter -= naturalSemitone(moved.position + 1) - naturalSemitone(moved.position);
+      ++moved.position;
+    }
+    while (alter < -2) {
+      alter += naturalSemitone(moved.position) - naturalSemitone(moved.position - 1);
+      --moved.position;
+    }
+    moved.alter = DecimalAlter{alter, 0};
+    return moved;
+  }
+  moved.alter = pitch.alter.plus(
+      interval.semitones - (naturalSemitone(moved.position) - naturalSemitone(pitch.position)));
   // F triple sharp is G sharp: the same pitch on the next letter.
   while (moved.alter.scaled > 2 * powerOfTen(moved.alter.digits)) {
     const std::int64_t next = moved.position + 1;
-    moved.alter =
-        moved.alter.plus(-(naturalSemitone(next) - naturalSemitone(moved.position)));
+    moved.alter = moved.alter.plus(-(naturalSemitone(next) - naturalSemitone(moved.position)));
     moved.position = next;
   }
   while (moved.alter.scaled < -2 * powerOfTen(moved.alter.digits)) {

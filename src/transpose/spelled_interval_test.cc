@@ -45,12 +45,12 @@ TEST(SpelledIntervalTest, MovesSpellings) {
     std::string expected;
   };
   for (const Case& c : {
-           Case{pitchOf('E', 4, "-1"), {1, 1}, "F4/-1"},   // E flat by a minor second
-           Case{pitchOf('E', 4, "-1"), {0, 1}, "E4/"},     // by an augmented unison
-           Case{pitchOf('B', 3), {1, 1}, "C4/"},           // the octave follows the letter
-           Case{pitchOf('F', 4, "2"), {0, 1}, "G4/1"},     // F double sharp up: G sharp
-           Case{pitchOf('F', 4, "3"), {0, 0}, "G4/1"},     // a triple sharp: the next letter
-           Case{pitchOf('C', 4, "-2"), {-1, -2}, "A3/-1"},  // B triple flat: A flat
+           Case{pitchOf('E', 4, "-1"), {1, 1}, "F4/-1"},      // E flat by a minor second
+           Case{pitchOf('E', 4, "-1"), {0, 1}, "E4/"},        // by an augmented unison
+           Case{pitchOf('B', 3), {1, 1}, "C4/"},              // the octave follows the letter
+           Case{pitchOf('F', 4, "2"), {0, 1}, "G4/1"},        // F double sharp up: G sharp
+           Case{pitchOf('F', 4, "3"), {0, 0}, "G4/1"},        // a triple sharp: the next letter
+           Case{pitchOf('C', 4, "-2"), {-1, -2}, "A3/-1"},    // B triple flat: A flat
            Case{pitchOf('G', 4, "0.5"), {1, 2}, "A4/0.5"},    // a quarter tone kept
            Case{pitchOf('D', 4, "-0.5"), {1, 1}, "E4/-1.5"},  // and its sign
            Case{pitchOf('C', 4), {7, 12}, "C5/"},
@@ -60,8 +60,8 @@ TEST(SpelledIntervalTest, MovesSpellings) {
 }
 
 TEST(SpelledIntervalTest, FlipsAKeyBeyondSevenToItsTwin) {
-  const SpelledInterval up{1, 2};  // a major second
-  EXPECT_EQ(moveKey(5, up).fifths, 7);  // B to C sharp stays
+  const SpelledInterval up{1, 2};          // a major second
+  EXPECT_EQ(moveKey(5, up).fifths, 7);     // B to C sharp stays
   const MovedKey gSharp = moveKey(6, up);  // F sharp to G sharp: A flat instead
   EXPECT_EQ(gSharp.fifths, -4);
   EXPECT_EQ(gSharp.interval.steps, 2);
@@ -77,12 +77,8 @@ TEST(SpelledIntervalTest, FindsTheIntervalBetweenTonics) {
     std::int64_t steps, semitones;
   };
   for (const Case& c : {
-           Case{"C#", 0, 0, 1},
-           Case{"Db", 0, 1, 1},
-           Case{"F#", 0, 3, 6},  // a tritone goes up
-           Case{"Gb", 0, 4, 6},
-           Case{"B", 0, -1, -1},
-           Case{"e\u266D", 0, 2, 3},
+           Case{"C#", 0, 0, 1}, Case{"Db", 0, 1, 1}, Case{"F#", 0, 3, 6},  // a tritone goes up
+           Case{"Gb", 0, 4, 6}, Case{"B", 0, -1, -1}, Case{"e\u266D", 0, 2, 3},
            Case{"D", 3, 3, 5},  // A to D: a fourth up
        }) {
     const std::optional<Tonic> tonic = parseTonic(c.to);
@@ -102,10 +98,10 @@ TEST(SpelledIntervalTest, NamesTheSignOfAnAlter) {
   struct Case {
     std::string_view alter, text;
   };
-  for (const Case& c : {Case{"-2", "flat-flat"}, Case{"-1.5", "three-quarters-flat"},
-                        Case{"-1", "flat"}, Case{"-0.5", "quarter-flat"}, Case{"0", "natural"},
-                        Case{"0.50", "quarter-sharp"}, Case{"1", "sharp"},
-                        Case{"1.5", "three-quarters-sharp"}, Case{"2", "double-sharp"}}) {
+  for (const Case& c :
+       {Case{"-2", "flat-flat"}, Case{"-1.5", "three-quarters-flat"}, Case{"-1", "flat"},
+        Case{"-0.5", "quarter-flat"}, Case{"0", "natural"}, Case{"0.50", "quarter-sharp"},
+        Case{"1", "sharp"}, Case{"1.5", "three-quarters-sharp"}, Case{"2", "double-sharp"}}) {
     EXPECT_EQ(accidentalTextOf(*parseDecimalAlter(c.alter)), c.text) << c.alter;
     EXPECT_EQ(alterOfAccidentalText(c.text)->text(), parseDecimalAlter(c.alter)->text());
   }

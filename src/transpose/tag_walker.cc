@@ -44,7 +44,7 @@ std::optional<Tag> TagWalker::next() {
         terminator = "?>";
       }
       const bool mayBeMarkup = rest.size() < 9 && (std::string_view("<!--").starts_with(rest) ||
-                                                    std::string_view("<![CDATA[").starts_with(rest));
+                                                   std::string_view("<![CDATA[").starts_with(rest));
       // Markup, a declaration, or a text that ends before it can be told.
       const std::size_t close = mayBeMarkup          ? std::string_view::npos
                                 : terminator.empty() ? text_.find('>', lt)

@@ -15,8 +15,8 @@ struct Tag {
   enum class Kind { kStart, kEnd, kEmpty };
   Kind kind = Kind::kStart;
   std::string_view name;
-  std::size_t start = 0;  // its '<'
-  std::size_t end = 0;    // past its '>'
+  std::size_t start = 0;        // its '<'
+  std::size_t end = 0;          // past its '>'
   std::string_view attributes;  // between the name and the closing '>' or "/>"
 };
 
