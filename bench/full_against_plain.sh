@@ -15,31 +15,16 @@ size_mb=${1:-100}
 runs=${2:-11}
 shift $(($# < 2 ? $# : 2))
 notavo=${NOTAVO:-$root/build/notavo}
-corpus=$root/../shared/corpus
 scores=("$@")
-if [ ${#scores[@]} -eq 0 ]; then
-  scores=("$root/examples/ode_to_joy.musicxml")
-  for name in Dichterliebe01 ScottJoplin_The_Entertainer JohannSebastianBach_Air \
-    JohannSebastianBach_Air.crlf MuzioClementi_SonatinaOpus36No1_Part1; do
-    [ -f "$corpus/$name.musicxml" ] && scores+=("$corpus/$name.musicxml")
-  done
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # shellcheck source=bench/score_builder.sh
 . "$root/bench/score_builder.sh"
+[ ${#scores[@]} -gt 0 ] || default_scores
 
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@"
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
-}
 plain() { "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }
 full() { "$notavo" -full -key 3 "$work/big.musicxml" >/dev/null; }
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /machine: /'
 echo "cores: $(nproc), memory: $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)"

@@ -1,4 +1,25 @@
-# Sourced by the benchmarks: build_score SCORE TARGET_MB FILTER OUT writes
+# Sourced by the benchmarks. default_scores fills the array `scores` with the
+# example and the five real scores of ../shared/corpus; seconds COMMAND...
+# runs a command and prints its wall time; median FILE prints the median of
+# the numbers in FILE.
+default_scores() {
+  local corpus=$root/../shared/corpus name
+  scores=("$root/examples/ode_to_joy.musicxml")
+  for name in Dichterliebe01 ScottJoplin_The_Entertainer JohannSebastianBach_Air \
+    JohannSebastianBach_Air.crlf MuzioClementi_SonatinaOpus36No1_Part1; do
+    [ -f "$corpus/$name.musicxml" ] && scores+=("$corpus/$name.musicxml")
+  done
+}
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+}
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# build_score SCORE TARGET_MB FILTER OUT writes
 # OUT, the measures of the first part of SCORE (on lines of their own)
 # repeated, whole, to about TARGET_MB megabytes, with the head and tail of the
 # score around them; each part is passed through the shell filter FILTER

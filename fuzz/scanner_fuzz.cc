@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transpose/score_scanner.h"
+#include "transpose/scan_in_pieces.h"
 
 namespace {
 
@@ -74,37 +74,15 @@ std::string maskPitchElements(std::string_view text, int& count) {
   return out;
 }
 
-struct Result {
-  std::string out, console;
-  std::optional<notavo::ScanFailure> failure;
-  notavo::PitchRange range;
-};
-
 // The score fed to a scanner in pieces cut at `cuts`, with lines counted;
 // transposed in full when `full`.
-Result transpose(std::string_view score, std::int64_t key, bool full,
-                 const std::vector<std::size_t>& cuts) {
-  notavo::ScoreScanner scanner =
-      full ? notavo::ScoreScanner(notavo::FullTransposition{key, std::nullopt}, true)
-           : notavo::ScoreScanner(key, true);
-  Result result;
-  notavo::OutputBuffer out, console;
-  std::size_t from = 0;
-  bool going = true;
-  std::string piece;
-  for (const std::size_t cut : cuts) {
-    piece = score.substr(from, cut - from);
-    going = going && scanner.feed(piece, out, console);
-    from = cut;
-  }
-  piece = score.substr(from);
-  going = going && scanner.feed(piece, out, console);
-  if (going) scanner.finish(out, console);
-  result.out = out.view();
-  result.console = console.view();
-  result.failure = scanner.failure();
-  result.range = scanner.range();
-  return result;
+notavo::Transposed transpose(std::string_view score, std::int64_t key, bool full,
+                             const std::vector<std::size_t>& cuts) {
+  return notavo::transposeInPieces(
+      score,
+      notavo::ScanMode{
+          key, full ? std::optional(notavo::FullTransposition{key, std::nullopt}) : std::nullopt},
+      cuts);
 }
 
 // Where two outcomes part, for the report of a finding.
@@ -116,15 +94,7 @@ void reportDifference(const std::string& expected, const std::string& got) {
                got.substr(from, 240).c_str());
 }
 
-std::string describe(const Result& r) {
-  std::string text = r.console + "|";
-  if (r.failure) {
-    return text + std::to_string(r.failure->offset) + ":" +
-           std::to_string(r.failure->line.value_or(0)) + ": " + r.failure->reason;
-  }
-  return text + r.out + "|" + std::to_string(r.range.lowest) + "-" +
-         std::to_string(r.range.highest);
-}
+std::string describe(const notavo::Transposed& r) { return r.summary(); }
 
 }  // namespace
 
@@ -136,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view score(reinterpret_cast<const char*>(data + 1), size - 1);
 
   for (const bool full : {false, true}) {
-    const Result whole = transpose(score, key, full, {});
+    const notavo::Transposed whole = transpose(score, key, full, {});
     // Cut anywhere, the score gives the same trace, failure, range and
     // output: in two pieces at every place, and in pieces of a few bytes.
     const std::string expected = describe(whole);

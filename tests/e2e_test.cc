@@ -36,13 +36,6 @@ const std::string kPrompt = "key\x8ew\x92\xe8 (-12\x81`12) ";
 const std::string kKeyIsZero =
     "\x83I\x83v\x83V\x83\x87\x83\x93 key\x8ew\x92\xe8\x82\xaa 0 \x82\xc5\x82\xb7\n";
 
-std::string nameLines(const std::string& input, const std::string& base,
-                      const std::string& output) {
-  return "filename1 \x8am\x94"
-         "F " +
-         input + "\nfilenameo1=" + base + "\n\x90\xb6\x90\xac " + output + "\n";
-}
-
 const std::string kScore =
     "<?xml version=\"1.0\"?>\n"
     "<score-partwise>\n"

@@ -18,13 +18,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string nameLines(const std::string& input, const std::string& base,
-                      const std::string& output) {
-  return "filename1 \x8am\x94"
-         "F " +
-         input + "\nfilenameo1=" + base + "\n\x90\xb6\x90\xac " + output + "\n";
-}
-
 // A score in E minor (F sharp, then A), and what it becomes a semitone up
 // (F minor: G, then B flat).
 const std::string kEMinor =

@@ -310,20 +310,8 @@ class FullJudge {
 Verdict judgeFullTransposition(const std::string& input, const std::string& output, int semitones,
                                std::optional<FixedInterval> fixed) {
   Verdict verdict;
-  const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
-                           pugi::parse_declaration | pugi::parse_doctype;
   pugi::xml_document in, out;
-  if (!in.load_buffer(input.data(), input.size(), options)) {
-    verdict.ok = false;
-    verdict.why = "the input is not well-formed";
-    return verdict;
-  }
-  const pugi::xml_parse_result parsed = out.load_buffer(output.data(), output.size(), options);
-  if (!parsed) {
-    verdict.ok = false;
-    verdict.why = std::string("the output is not well-formed: ") + parsed.description();
-    return verdict;
-  }
+  if (!parseBoth(input, output, in, out, verdict)) return verdict;
   FullJudge(semitones, fixed, verdict).same(in, out, "");
   return verdict;
 }

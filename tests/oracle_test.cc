@@ -18,6 +18,16 @@
 namespace notavo::testing {
 namespace {
 
+// The trace lines of notes on a console: one per note.
+std::size_t traceLinesOf(const std::string& console) {
+  std::size_t lines = 0;
+  for (std::size_t at = console.find("\n("); at != std::string::npos;
+       at = console.find("\n(", at + 1)) {
+    ++lines;
+  }
+  return lines;
+}
+
 void expectTransposedRight(const std::string& score, int key, const std::string& label) {
   TempFolder folder;
   writeFile(folder / "score.musicxml", score);
@@ -28,12 +38,7 @@ void expectTransposedRight(const std::string& score, int key, const std::string&
   const Verdict verdict = judgeTransposition(score, output, key);
   ASSERT_TRUE(verdict.ok) << label << " by " << key << ": " << verdict.why;
 
-  std::size_t traceLines = 0;
-  for (std::size_t at = o.console.find("\n("); at != std::string::npos;
-       at = o.console.find("\n(", at + 1)) {
-    ++traceLines;
-  }
-  EXPECT_EQ(traceLines, static_cast<std::size_t>(verdict.notes)) << label;
+  EXPECT_EQ(traceLinesOf(o.console), static_cast<std::size_t>(verdict.notes)) << label;
   const std::size_t range = o.console.find("--- RANGE ---\n");
   ASSERT_NE(range, std::string::npos) << label;
   std::smatch ends;
@@ -58,12 +63,7 @@ void expectFullRight(const std::string& score, std::vector<std::string> argument
       readFile(folder / ("score(" + std::to_string(semitones) + ").musicxml"));
   const Verdict verdict = judgeFullTransposition(toUtf8(score), toUtf8(output), semitones, fixed);
   ASSERT_TRUE(verdict.ok) << label << " by " << semitones << ": " << verdict.why;
-  std::size_t traceLines = 0;
-  for (std::size_t at = o.console.find("\n("); at != std::string::npos;
-       at = o.console.find("\n(", at + 1)) {
-    ++traceLines;
-  }
-  EXPECT_EQ(traceLines, static_cast<std::size_t>(verdict.notes)) << label;
+  EXPECT_EQ(traceLinesOf(o.console), static_cast<std::size_t>(verdict.notes)) << label;
 }
 
 // The interval from the tonic of a score's first key to `tonic` ("Eb"), as

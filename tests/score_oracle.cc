@@ -154,6 +154,24 @@ std::string toUtf8(const std::string& bytes) {
   return out;
 }
 
+bool parseBoth(const std::string& input, const std::string& output, pugi::xml_document& in,
+               pugi::xml_document& out, Verdict& verdict) {
+  const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                           pugi::parse_declaration | pugi::parse_doctype;
+  if (!in.load_buffer(input.data(), input.size(), options)) {
+    verdict.ok = false;
+    verdict.why = "the input is not well-formed";
+    return false;
+  }
+  const pugi::xml_parse_result parsed = out.load_buffer(output.data(), output.size(), options);
+  if (!parsed) {
+    verdict.ok = false;
+    verdict.why = std::string("the output is not well-formed: ") + parsed.description();
+    return false;
+  }
+  return true;
+}
+
 Verdict judgeTransposition(const std::string& input, const std::string& output, int key) {
   Verdict verdict;
   if (input.substr(0, 2) != output.substr(0, 2) &&
@@ -162,20 +180,8 @@ Verdict judgeTransposition(const std::string& input, const std::string& output, 
     verdict.why = "the byte order mark changed";
     return verdict;
   }
-  const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
-                           pugi::parse_declaration | pugi::parse_doctype;
   pugi::xml_document in, out;
-  if (!in.load_buffer(input.data(), input.size(), options)) {
-    verdict.ok = false;
-    verdict.why = "the input is not well-formed";
-    return verdict;
-  }
-  const pugi::xml_parse_result parsed = out.load_buffer(output.data(), output.size(), options);
-  if (!parsed) {
-    verdict.ok = false;
-    verdict.why = std::string("the output is not well-formed: ") + parsed.description();
-    return verdict;
-  }
+  if (!parseBoth(input, output, in, out, verdict)) return verdict;
   Comparer comparer(key, verdict);
   if (!comparer.same(in, out, "")) return verdict;
   if (withoutPitchElements(toUtf8(input)) != withoutPitchElements(toUtf8(output))) {

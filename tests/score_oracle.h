@@ -3,6 +3,7 @@
 #ifndef NOTAVO_TESTS_SCORE_ORACLE_H_
 #define NOTAVO_TESTS_SCORE_ORACLE_H_
 
+#include <pugixml.hpp>
 #include <string>
 
 namespace notavo::testing {
@@ -22,6 +23,12 @@ struct Verdict {
 // element, attribute, text and comment) and as bytes outside pitch elements.
 // Either may be UTF-8 or UTF-16 with a byte order mark.
 Verdict judgeTransposition(const std::string& input, const std::string& output, int key);
+
+// Parses `input` and `output` (comments, processing instructions and
+// declarations kept) into `in` and `out`; false with the reason in `verdict`
+// when either is not well-formed.
+bool parseBoth(const std::string& input, const std::string& output, pugi::xml_document& in,
+               pugi::xml_document& out, Verdict& verdict);
 
 // UTF-16 with a byte order mark to UTF-8; anything else as it is.
 std::string toUtf8(const std::string& bytes);

@@ -86,6 +86,13 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(pathOf(path), ignored));
 }
 
+std::string nameLines(const std::string& input, const std::string& base,
+                      const std::string& output) {
+  return "filename1 \x8am\x94"
+         "F " +
+         input + "\nfilenameo1=" + base + "\n\x90\xb6\x90\xac " + output + "\n";
+}
+
 std::string fileArgumentLine(int position, const std::string& name) {
   // "%d MIDIファイル %s\n"
   return std::to_string(position) +

@@ -66,6 +66,9 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 
+// The three name lines the console shows for a score: input, base, output.
+std::string nameLines(const std::string& input, const std::string& base, const std::string& output);
+
 // The console's CP932 text of a message as the tool prints it.
 std::string fileArgumentLine(int position, const std::string& name);
 

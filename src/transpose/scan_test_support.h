@@ -1,38 +1,15 @@
-// Test support: a score fed to a scanner whole and in pieces cut anywhere,
-// which must come out the same.
+// Test support: a score transposed whole, expected to come out the same in
+// pieces cut anywhere.
 #ifndef NOTAVO_TRANSPOSE_SCAN_TEST_SUPPORT_H_
 #define NOTAVO_TRANSPOSE_SCAN_TEST_SUPPORT_H_
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "transpose/key_context.h"
-#include "transpose/score_scanner.h"
+#include "transpose/scan_in_pieces.h"
 
 namespace notavo {
-
-struct Transposed {
-  std::string out;
-  std::string console;
-  std::optional<ScanFailure> failure;
-  int lowest = 0, highest = 0;
-
-  // All of it in one text, to compare outcomes.
-  std::string summary() const;
-};
-
-// How the scanner transposes: by `key` semitones, or in full.
-struct ScanMode {
-  std::int64_t key = 0;
-  std::optional<FullTransposition> full;
-};
-
-// Feeds `score` to a scanner in the pieces that `cuts` make, lines counted.
-Transposed transposeInPieces(std::string_view score, const ScanMode& mode,
-                             const std::vector<std::size_t>& cuts);
 
 // Transposes `score` whole, and checks (as a test expectation) that it comes
 // out the same however it is cut into pieces: in two at every place, and a

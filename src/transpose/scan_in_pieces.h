@@ -1,0 +1,39 @@
+// A score fed to a scanner in pieces cut anywhere, for the tests and the
+// fuzzer, which check that it comes out the same however it is cut.
+#ifndef NOTAVO_TRANSPOSE_SCAN_IN_PIECES_H_
+#define NOTAVO_TRANSPOSE_SCAN_IN_PIECES_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transpose/key_context.h"
+#include "transpose/score_scanner.h"
+
+namespace notavo {
+
+struct Transposed {
+  std::string out;
+  std::string console;
+  std::optional<ScanFailure> failure;
+  int lowest = 0, highest = 0;
+
+  // All of it in one text, to compare outcomes.
+  std::string summary() const;
+};
+
+// How the scanner transposes: by `key` semitones, or in full.
+struct ScanMode {
+  std::int64_t key = 0;
+  std::optional<FullTransposition> full;
+};
+
+// Feeds `score` to a scanner in the pieces that `cuts` make, lines counted.
+Transposed transposeInPieces(std::string_view score, const ScanMode& mode,
+                             const std::vector<std::size_t>& cuts);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_TRANSPOSE_SCAN_IN_PIECES_H_
