@@ -42,8 +42,7 @@ measure() {
   echo "$(median "$work/notavo.times") $(median "$work/cat.times")"
 }
 
-grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /machine: /'
-echo "cores: $(nproc), memory: $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)"
+describe_machine
 echo "median of $runs runs; times in seconds"
 echo "| score | MB | notes | notavo | cat | ratio | notavo, one core busy | cat, one core busy | ratio | peak memory |"
 echo "|---|---|---|---|---|---|---|---|---|---|"

@@ -26,8 +26,7 @@ trap 'rm -rf "$work"' EXIT
 plain() { "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }
 full() { "$notavo" -full -key 3 "$work/big.musicxml" >/dev/null; }
 
-grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /machine: /'
-echo "cores: $(nproc), memory: $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)"
+describe_machine
 echo "median of $runs runs; times in seconds"
 echo "| score | MB | notes | plain | full | ratio |"
 echo "|---|---|---|---|---|---|"

@@ -1,7 +1,11 @@
 # Sourced by the benchmarks. default_scores fills the array `scores` with the
 # example and the five real scores of ../shared/corpus; seconds COMMAND...
 # runs a command and prints its wall time; median FILE prints the median of
-# the numbers in FILE.
+# the numbers in FILE; describe_machine prints the processor, cores and memory.
+describe_machine() {
+  grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /machine: /'
+  echo "cores: $(nproc), memory: $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)"
+}
 default_scores() {
   local corpus=$root/../shared/corpus name
   scores=("$root/examples/ode_to_joy.musicxml")
