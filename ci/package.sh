@@ -14,7 +14,7 @@ echo "== cmake --install into a prefix =="
 cmake --install build --prefix "$work/prefix"
 test -x "$work/prefix/bin/notavo"
 if command -v man >/dev/null; then
-  man -l "$work/prefix/share/man/man1/notavo.1" 2>/dev/null | grep -q "notavo - transpose the notes"
+  man -l "$work/prefix/share/man/man1/notavo.1" 2>/dev/null | grep -q "notavo - transpose MusicXML scores"
 else
   echo "(man is not installed here: the manual page is not rendered)"
 fi
