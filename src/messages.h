@@ -138,6 +138,8 @@ inline constexpr std::string_view kNotATonic =
 inline constexpr std::string_view kToNeedsAName = "a note name must follow (-to Eb)";
 inline constexpr std::string_view kToNeedsRereading =
     "-to reads the score twice (for its key, then to transpose it); this one can be read once";
+inline constexpr std::string_view kKeyTooFarInPipe =
+    "-to found no key signature in the first 16 MiB of a score read from a pipe";
 inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
 inline constexpr std::string_view kBadFifths = "the fifths of a key are not a whole number";
 inline constexpr std::string_view kBadKeyStep = "a <key-step> is not a letter from A to G";

@@ -122,17 +122,18 @@ TEST_F(FullEndToEnd, ToReadsTheKeyOfACompressedScore) {
 }
 
 #if !defined(_WIN32)
-TEST_F(FullEndToEnd, ToRefusesAScoreThatCanBeReadOnlyOnce) {
+TEST_F(FullEndToEnd, ToReadsTheKeyOfAScoreThatCanBeReadOnlyOnce) {
+  // From a pipe the score is kept as far as its key, then given again.
   const std::string fifo = folder_ / "song.musicxml";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  Invocation invocation = invocationOf({"-to", "D", "song.musicxml"}, "", folder_.path());
+  Invocation invocation = invocationOf({"-to", "F", "song.musicxml"}, "", folder_.path());
   invocation.whileRunning = [&](int) { writeFile(fifo, kEMinor); };
   const Outcome o = runNotavo(invocation);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors,
-            "notavo: song.musicxml: -to reads the score twice (for its key, then to transpose "
-            "it); this one can be read once\n");
-  EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, fileArgumentLine(3, "song.musicxml") +
+                           nameLines("song.musicxml", "song", "song(1).musicxml") +
+                           kTraceUpASemitone);
+  EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
 }
 #endif
 

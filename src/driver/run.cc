@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kFlushSize = std::size_t{128} << 10;
 // Room for a piece read, or decoded from UTF-16 (three bytes for two).
 constexpr std::size_t kRoomSize = std::size_t{256} << 10;
+// How much of a score from a pipe is kept while its first key is looked for.
+constexpr std::size_t kLongestKeptForKey = std::size_t{16} << 20;
 
 std::string nameLine(std::string_view label, std::string_view name) {
   std::string line(label);
@@ -40,17 +42,30 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request,
 }
 
 std::optional<std::string> readFirstKey(ScoreReader& reader, KeySignature& key) {
-  if (!reader.canReadAgain()) return std::string(messages::kToNeedsRereading);
+  // A score that cannot be read again (a pipe) is kept as far as its first
+  // key, to be given again: a few kilobytes nearly always.
+  const bool keep = !reader.canReadAgain();
+  std::string kept;
   FirstKeyFinder finder;
   std::span<char> piece;
   ScoreReader::Result result;
   while ((result = reader.next(piece)) == ScoreReader::Result::kPiece) {
-    if (finder.feed(std::string_view(piece.data(), piece.size()))) break;
+    const std::string_view bytes(piece.data(), piece.size());
+    if (keep) {
+      if (kept.size() + bytes.size() > kLongestKeptForKey) {
+        return std::string(messages::kKeyTooFarInPipe);
+      }
+      kept.append(bytes);
+    }
+    if (finder.feed(bytes)) break;
   }
   if (result == ScoreReader::Result::kError) return reader.error();
   key = finder.key();
-  if (auto reason = reader.restart()) return reason;
-  return std::nullopt;
+  if (keep) {
+    reader.replay(std::move(kept));
+    return std::nullopt;
+  }
+  return reader.restart();
 }
 
 std::optional<RunFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,

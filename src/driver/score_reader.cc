@@ -112,7 +112,19 @@ std::optional<std::size_t> ScoreReader::fill(std::span<char> into) {
   return filled;
 }
 
+void ScoreReader::replay(std::string text) {
+  replay_ = std::move(text);
+  replayed_ = 0;
+}
+
 ScoreReader::Result ScoreReader::next(std::span<char>& piece) {
+  if (replayed_ < replay_.size()) {
+    const std::size_t size = std::min(kReadChunk, replay_.size() - replayed_);
+    piece = std::span<char>(replay_.data() + replayed_, size);
+    replayed_ += size;
+    return Result::kPiece;
+  }
+  if (!replay_.empty()) std::string().swap(replay_);  // its memory goes
   if (encoding_ == TextEncoding::kBytes) {
     if (buffered_ == 0) {
       if (atEnd_) return Result::kEnd;
@@ -149,7 +161,7 @@ ScoreReader::Result ScoreReader::next(std::span<char>& piece) {
 
 ScoreReader::Result ScoreReader::readInto(std::span<char> room, std::size_t& filled) {
   filled = 0;
-  if (encoding_ == TextEncoding::kBytes && buffered_ == 0) {
+  if (encoding_ == TextEncoding::kBytes && buffered_ == 0 && replay_.empty()) {
     if (atEnd_) return Result::kEnd;
     const std::optional<std::size_t> got = fill(room.first(std::min(room.size(), kReadChunk)));
     if (!got) return Result::kError;

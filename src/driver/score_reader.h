@@ -63,6 +63,9 @@ class ScoreReader {
   bool canReadAgain() const { return canReadAgain_; }
   // Back to the start of the score; the reason when it cannot be.
   std::optional<std::string> restart();
+  // Gives `text` (what next() gave so far, taken from a score that cannot be
+  // read again) once more before the rest of the score.
+  void replay(std::string text);
   // The line (counted from 1) of the byte at `offset` of what next() gave,
   // found by reading the score again; nothing when it cannot be.
   std::optional<std::uint64_t> lineOf(std::uint64_t offset);
@@ -86,6 +89,8 @@ class ScoreReader {
   std::string carry_;  // an odd byte of UTF-16 waiting for its pair
   bool atEnd_ = false;
   std::string error_;
+  std::string replay_;  // given again before the rest
+  std::size_t replayed_ = 0;
 };
 
 }  // namespace notavo
