@@ -1,5 +1,8 @@
 #include "transpose/full_mode.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "transpose/chord_handler.h"
 #include "transpose/key_handler.h"
 #include "transpose/tag_readers.h"
@@ -23,6 +26,27 @@ constexpr NamedTag kNamedTags[] = {
     {"<accidental", FullTag::kAccidental},
     {"<staff", FullTag::kStaff},
 };
+
+// Where "</name>" next stands in `text` from `from`; npos when it does not,
+// or when markup that could hide it (a comment, CDATA, a processing
+// instruction) comes first.
+std::size_t findEndTag(std::string_view text, std::string_view name, std::size_t from) {
+  const char* const bytes = text.data();
+  while (from < text.size()) {
+    const void* found = std::memchr(bytes + from, '<', text.size() - from);
+    if (found == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+    if (at + 1 < text.size() && (bytes[at + 1] == '!' || bytes[at + 1] == '?')) break;
+    if (at + 1 < text.size() && bytes[at + 1] == '/') {
+      const std::string_view rest = text.substr(at + 2);
+      if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == '>') {
+        return at;
+      }
+    }
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
 
 }  // namespace
 
@@ -88,6 +112,26 @@ std::string_view FullMode::nameOf(FullTag tag) {
     if (named.tag == tag) return named.name.substr(1);
   }
   return {};
+}
+
+std::optional<std::size_t> FullMode::endOf(FullTag tag, std::string_view text, std::size_t start,
+                                           std::size_t& walkFrom) {
+  const std::optional<std::size_t> startTagEnd = tagEnd(text, start);
+  if (!startTagEnd) return std::nullopt;
+  if (tag == FullTag::kPart || text[*startTagEnd - 2] == '/') return startTagEnd;
+  const std::string_view name = nameOf(tag);
+  // Nearly always the end tag is the first "</name>" and no markup stands
+  // before it that could hide one; otherwise the tags are walked.
+  const std::size_t from = std::max(walkFrom, *startTagEnd);
+  if (const std::size_t close = findEndTag(text, name, from); close != std::string_view::npos) {
+    return close + name.size() + 3;
+  }
+  TagWalker walker(text, from);
+  while (const std::optional<Tag> found = walker.next()) {
+    if (found->kind == Tag::Kind::kEnd && found->name == name) return found->end;
+  }
+  walkFrom = walker.position();
+  return std::nullopt;
 }
 
 void FullMode::noteStarts() {

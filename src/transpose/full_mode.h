@@ -43,6 +43,11 @@ class FullMode {
   FullTag classify(std::string_view rest, bool atEnd) const;
   // The name of a held element's tag.
   static std::string_view nameOf(FullTag tag);
+  // Where the element of kind `tag` whose '<' is at `start` of `text` ends
+  // (past its end tag, or its start tag for an empty one or a part's);
+  // nothing while `text` ends first, with `walkFrom` where looking goes on.
+  static std::optional<std::size_t> endOf(FullTag tag, std::string_view text, std::size_t start,
+                                          std::size_t& walkFrom);
 
   void noteStarts();
   // The interval the pitch of the current note moves by, and whether its

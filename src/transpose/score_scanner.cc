@@ -5,7 +5,6 @@
 
 #include "messages.h"
 #include "transpose/tag_readers.h"
-#include "transpose/tag_walker.h"
 
 namespace notavo {
 
@@ -15,27 +14,6 @@ constexpr std::string_view kMeasureTag = "<measure number";
 // Blanks that start a line are held back while a "<pitch>" may follow them
 // on that line; indentation longer than this is let go.
 constexpr std::size_t kLongestIndent = 64 * 1024;
-
-// Where "</name>" next stands in `text` from `from`; npos when it does not,
-// or when markup that could hide it (a comment, CDATA, a processing
-// instruction) comes first.
-std::size_t findEndTag(std::string_view text, std::string_view name, std::size_t from) {
-  const char* const bytes = text.data();
-  while (from < text.size()) {
-    const void* found = std::memchr(bytes + from, '<', text.size() - from);
-    if (found == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-    if (at + 1 < text.size() && (bytes[at + 1] == '!' || bytes[at + 1] == '?')) break;
-    if (at + 1 < text.size() && bytes[at + 1] == '/') {
-      const std::string_view rest = text.substr(at + 2);
-      if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == '>') {
-        return at;
-      }
-    }
-    from = at + 1;
-  }
-  return std::string_view::npos;
-}
 
 // True when `text` is shorter than `literal` and starts it: the bytes that
 // decide have not come yet.
@@ -377,29 +355,8 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
   // are cut never changes the outcome.
   const std::string_view window =
       text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
-  std::optional<std::size_t> end;
-  const std::optional<std::size_t> startTagEnd = tagEnd(window, held.start);
-  if (startTagEnd && (held.tag == FullTag::kPart || window[*startTagEnd - 2] == '/')) {
-    end = startTagEnd;
-  } else if (startTagEnd) {
-    const std::string_view name = FullMode::nameOf(held.tag);
-    // Nearly always the end tag is the first "</name>" and no markup stands
-    // before it that could hide one; otherwise the tags are walked.
-    const std::size_t from = std::max(held.walkFrom, *startTagEnd);
-    const std::size_t close = findEndTag(window, name, from);
-    if (close != std::string_view::npos) end = close + name.size() + 3;
-  }
-  if (!end && startTagEnd && held.tag != FullTag::kPart && window[*startTagEnd - 2] != '/') {
-    const std::string_view name = FullMode::nameOf(held.tag);
-    TagWalker walker(window, std::max(held.walkFrom, *startTagEnd));
-    while (const std::optional<Tag> tag = walker.next()) {
-      if (tag->kind == Tag::Kind::kEnd && tag->name == name) {
-        end = tag->end;
-        break;
-      }
-    }
-    held.walkFrom = walker.position();
-  }
+  const std::optional<std::size_t> end =
+      FullMode::endOf(held.tag, window, held.start, held.walkFrom);
   if (!end) {
     if (window.size() < text.size())
       return fail(text, held.start, std::string(messages::kElementTooLong));
