@@ -232,6 +232,33 @@ TEST(FullMode, KeepsTheLayoutOfAPitchWrittenOneTagALine) {
   EXPECT_EQ(outputOf(score, full(1)), expected);
 }
 
+TEST(FullMode, AChordsAlterComesAndGoesAsALineOfItsOwn) {
+  const std::string score =
+      "<part id=\"P1\">\n  <harmony>\n    <root>\n      <root-step>D</root-step>\n"
+      "    </root>\n  </harmony>\n  <harmony>\r\n    <root>\r\n      <root-step>C</root-step>\r\n"
+      "      <root-alter>1</root-alter>\r\n    </root>\r\n  </harmony>\n</part>\n";
+  const std::string expected =
+      "<part id=\"P1\">\n  <harmony>\n    <root>\n      <root-step>E</root-step>\n"
+      "      <root-alter>-1</root-alter>\n    </root>\n  </harmony>\n  <harmony>\r\n    <root>\r\n"
+      "      <root-step>D</root-step>\r\n    </root>\r\n  </harmony>\n</part>\n";
+  EXPECT_EQ(outputOf(score, full(1)), expected);
+}
+
+TEST(FullMode, AScoreWrittenMeasureByMeasureKeepsEachPartsInterval) {
+  // Each part chooses from its own first key, and goes on with it in every
+  // measure where it comes again.
+  const auto measure = [](int number, const std::string& first, const std::string& second) {
+    return "<measure number=\"" + std::to_string(number) + "\"><part id=\"P1\">" + first +
+           "</part><part id=\"P2\">" + second + "</part></measure>";
+  };
+  const std::string score = measure(1, keyOf(0) + note("C", "", 4), keyOf(2) + note("D", "", 4)) +
+                            measure(2, note("F", "1", 4), note("G", "1", 4));
+  const std::string expected =
+      measure(1, keyOf(6) + note("F", "1", 4), keyOf(-4) + note("A", "-1", 4)) +
+      measure(2, note("B", "1", 4), note("D", "", 5));
+  EXPECT_EQ(outputOf(score, full(6)), expected);
+}
+
 TEST(FullMode, AKeySpelledStepByStepMovesLikeNotes) {
   const std::string score = part(
       "<attributes><key><key-step>B</key-step><key-alter>-1</key-alter>"
