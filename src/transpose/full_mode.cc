@@ -27,27 +27,6 @@ constexpr NamedTag kNamedTags[] = {
     {"<staff", FullTag::kStaff},
 };
 
-// Where "</name>" next stands in `text` from `from`; npos when it does not,
-// or when markup that could hide it (a comment, CDATA, a processing
-// instruction) comes first.
-std::size_t findEndTag(std::string_view text, std::string_view name, std::size_t from) {
-  const char* const bytes = text.data();
-  while (from < text.size()) {
-    const void* found = std::memchr(bytes + from, '<', text.size() - from);
-    if (found == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-    if (at + 1 < text.size() && (bytes[at + 1] == '!' || bytes[at + 1] == '?')) break;
-    if (at + 1 < text.size() && bytes[at + 1] == '/') {
-      const std::string_view rest = text.substr(at + 2);
-      if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == '>') {
-        return at;
-      }
-    }
-    from = at + 1;
-  }
-  return std::string_view::npos;
-}
-
 }  // namespace
 
 FullMode::FullMode(const FullTransposition& transposition) : keys_(transposition) {}
@@ -115,22 +94,49 @@ std::string_view FullMode::nameOf(FullTag tag) {
 }
 
 std::optional<std::size_t> FullMode::endOf(FullTag tag, std::string_view text, std::size_t start,
-                                           std::size_t& walkFrom) {
+                                           EndSearch& search) {
   const std::optional<std::size_t> startTagEnd = tagEnd(text, start);
   if (!startTagEnd) return std::nullopt;
   if (tag == FullTag::kPart || text[*startTagEnd - 2] == '/') return startTagEnd;
   const std::string_view name = nameOf(tag);
+  std::size_t from = std::max(search.from, *startTagEnd);
   // Nearly always the end tag is the first "</name>" and no markup stands
-  // before it that could hide one; otherwise the tags are walked.
-  const std::size_t from = std::max(walkFrom, *startTagEnd);
-  if (const std::size_t close = findEndTag(text, name, from); close != std::string_view::npos) {
-    return close + name.size() + 3;
+  // before it that could hide one: a search for '<' finds it.
+  const char* const bytes = text.data();
+  while (!search.walking) {
+    const void* found =
+        from < text.size() ? std::memchr(bytes + from, '<', text.size() - from) : nullptr;
+    if (found == nullptr) {
+      search.from = text.size();
+      return std::nullopt;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+    const std::string_view rest = text.substr(at + 1);
+    if (rest.empty()) {
+      search.from = at;  // the byte that tells is still to come
+      return std::nullopt;
+    }
+    if (rest[0] == '!' || rest[0] == '?') {
+      // Markup may hide tags: they are walked from the start tag on.
+      search.walking = true;
+      from = *startTagEnd;
+      break;
+    }
+    if (rest[0] == '/') {
+      const std::string_view after = rest.substr(1);
+      if (after.size() <= name.size() && name.substr(0, after.size()) == after) {
+        search.from = at;  // perhaps the end tag, cut short
+        return std::nullopt;
+      }
+      if (after.starts_with(name) && after[name.size()] == '>') return at + name.size() + 3;
+    }
+    from = at + 1;
   }
   TagWalker walker(text, from);
   while (const std::optional<Tag> found = walker.next()) {
     if (found->kind == Tag::Kind::kEnd && found->name == name) return found->end;
   }
-  walkFrom = walker.position();
+  search.from = walker.position();
   return std::nullopt;
 }
 

@@ -33,6 +33,13 @@ enum class FullTag {
   kStaff,
 };
 
+// How far looking for the end of a held element has gone, so that it goes on
+// from there when more of the score comes.
+struct EndSearch {
+  std::size_t from = 0;  // where looking goes on
+  bool walking = false;  // markup stood in the way: the tags are walked one by one
+};
+
 class FullMode {
  public:
   explicit FullMode(const FullTransposition& transposition);
@@ -45,9 +52,10 @@ class FullMode {
   static std::string_view nameOf(FullTag tag);
   // Where the element of kind `tag` whose '<' is at `start` of `text` ends
   // (past its end tag, or its start tag for an empty one or a part's);
-  // nothing while `text` ends first, with `walkFrom` where looking goes on.
+  // nothing while `text` ends first, with `search` where looking goes on.
+  // The answer is the same however the text arrives.
   static std::optional<std::size_t> endOf(FullTag tag, std::string_view text, std::size_t start,
-                                          std::size_t& walkFrom);
+                                          EndSearch& search);
 
   void noteStarts();
   // The interval the pitch of the current note moves by, and whether its

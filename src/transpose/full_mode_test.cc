@@ -273,6 +273,16 @@ TEST(FullMode, AKeySpelledStepByStepMovesLikeNotes) {
   EXPECT_EQ(outputOf(score, full(2)), expected);
 }
 
+TEST(FullMode, AKeyTagThatCannotBeReadIsPassedOver) {
+  // A quote left open inside the attributes: nothing after it can be read
+  // as a tag, and reading goes on past it rather than round it again.
+  const std::string score = part(
+      "<attributes><key \"number=\"1\"><fifths>0</fifths></key></attributes>" + note("C", "", 4));
+  const Transposed t = transpose(score, full(2));
+  EXPECT_FALSE(t.failure);
+  EXPECT_NE(t.out.find("<step>D</step>"), std::string::npos) << t.out;
+}
+
 TEST(FullMode, ElementsThatNeverCloseAreRefused) {
   const Transposed open = transpose(part(keyOf(0)) + "<harmony><root>", full(2));
   ASSERT_TRUE(open.failure);

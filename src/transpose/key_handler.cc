@@ -234,11 +234,13 @@ std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t 
   // elements that matter are read.
   for (std::size_t at = nextOfInterest(element, start + 1, end); at != std::string_view::npos;) {
     TagWalker walker(element, at);
+    const int depth = reader.depth();
     while (const std::optional<Tag> tag = walker.next()) {
       if (auto failure = reader.read(*tag)) return failure;
-      if (reader.depth() == 0) break;
+      if (reader.depth() <= depth) break;
     }
-    at = nextOfInterest(element, walker.position(), end);
+    // On past a tag that could not be read, too.
+    at = nextOfInterest(element, std::max(walker.position(), at + 1), end);
   }
   return std::nullopt;
 }

@@ -53,7 +53,7 @@ void ScoreScanner::shiftBack(std::size_t by) {
   if (inPitch_) pitch_.shiftBack(by);
   if (held_) {
     held_->start -= by;
-    held_->walkFrom -= by;
+    held_->search.from -= by;
   }
   if (waiting_) {
     waiting_->pitch.shiftBack(by);
@@ -308,7 +308,7 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
             !spellWaitingNote(writable, out, console)) {
           return false;
         }
-        held_ = Held{tag, lt, lt};
+        held_ = Held{tag, lt, EndSearch{lt, false}};
         break;
     }
   }
@@ -355,8 +355,7 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
   // are cut never changes the outcome.
   const std::string_view window =
       text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
-  const std::optional<std::size_t> end =
-      FullMode::endOf(held.tag, window, held.start, held.walkFrom);
+  const std::optional<std::size_t> end = FullMode::endOf(held.tag, window, held.start, held.search);
   if (!end) {
     if (window.size() < text.size())
       return fail(text, held.start, std::string(messages::kElementTooLong));

@@ -74,8 +74,8 @@ class ScoreScanner {
   // closes.
   struct Held {
     FullTag tag;
-    std::size_t start;     // its '<'
-    std::size_t walkFrom;  // where looking for its end goes on
+    std::size_t start;  // its '<'
+    EndSearch search;   // how far looking for its end has gone
   };
   // A note whose spelling waits for its <staff>: its pitch, and its
   // accidental once read.
