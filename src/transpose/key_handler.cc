@@ -92,26 +92,6 @@ std::optional<ReadFailure> rewriteKey(const KeyParts& key, KeyContext& keys, Edi
 
 }  // namespace
 
-std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return std::nullopt;
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-    if (value > 1'000'000) return std::nullopt;
-  }
-  return negative ? -value : value;
-}
-
-Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t closeStart) {
-  const std::string_view inside = text.substr(openEnd, closeStart - openEnd);
-  const std::string_view content = trimmed(inside);
-  return Content{content, openEnd + static_cast<std::size_t>(content.data() - inside.data())};
-}
-
 namespace {
 
 // Reads the attributes that matter, tag by tag, from the walker's place to

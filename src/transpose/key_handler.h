@@ -11,6 +11,7 @@
 #include "transpose/key_context.h"
 #include "transpose/pitch_reader.h"
 #include "transpose/score_output.h"
+#include "transpose/tag_walker.h"
 
 namespace notavo {
 
@@ -18,18 +19,6 @@ namespace notavo {
 // edits of its keys to `edits`.
 std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
                                              std::size_t end, KeyContext& keys, EditList& edits);
-
-// The whole number an element holds, such as a key's fifths; nothing for
-// anything else or beyond a million.
-std::optional<std::int64_t> parseWholeNumber(std::string_view text);
-
-// The content of a simple element whose start tag is `open` and end tag starts
-// at `closeStart`, without white space around it, and where it stands.
-struct Content {
-  std::string_view text;
-  std::size_t at = 0;
-};
-Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t closeStart);
 
 }  // namespace notavo
 

@@ -15,10 +15,7 @@ constexpr std::string_view kPitchLine = "        <pitch>";
 
 // The content of an element without surrounding white space.
 std::string_view trimmedContent(std::string_view text, const ElementSpan& span) {
-  std::size_t first = span.contentStart, last = span.contentEnd;
-  while (first < last && isXmlSpace(text[first])) ++first;
-  while (last > first && isXmlSpace(text[last - 1])) --last;
-  return std::string_view(text.data() + first, last - first);
+  return trimmed(text.substr(span.contentStart, span.contentEnd - span.contentStart));
 }
 
 // The physical line of an element that stands alone on it: where it starts,

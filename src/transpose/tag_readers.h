@@ -25,6 +25,13 @@ inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isNameEnd(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
 
+// `text` without XML white space at either end.
+inline std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // `value` with one more decimal digit behind it, staying at the largest
 // 32-bit value once it would pass it.
 std::int32_t joinDigit(std::int32_t value, int digit);

@@ -106,10 +106,25 @@ std::optional<AttributeValue> attributeOf(std::string_view attributes, std::stri
   return std::nullopt;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
-  return text;
+std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+    if (value > 1'000'000) return std::nullopt;
+  }
+  return negative ? -value : value;
 }
+
+Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t closeStart) {
+  const std::string_view inside = text.substr(openEnd, closeStart - openEnd);
+  const std::string_view content = trimmed(inside);
+  return Content{content, openEnd + static_cast<std::size_t>(content.data() - inside.data())};
+}
+
 
 }  // namespace notavo

@@ -6,6 +6,7 @@
 #define NOTAVO_TRANSPOSE_TAG_WALKER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -50,8 +51,19 @@ struct AttributeValue {
 };
 std::optional<AttributeValue> attributeOf(std::string_view attributes, std::string_view name);
 
-// `text` without XML white space at either end.
-std::string_view trimmed(std::string_view text);
+// The content of a simple element, without white space around it, and where
+// it stands in the text.
+struct Content {
+  std::string_view text;
+  std::size_t at = 0;
+};
+// The content between a start tag ending at `openEnd` and the end tag
+// starting at `closeStart`.
+Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t closeStart);
+
+// The whole number an element holds, such as a key's fifths; nothing for
+// anything else or beyond a million.
+std::optional<std::int64_t> parseWholeNumber(std::string_view text);
 
 }  // namespace notavo
 
