@@ -80,7 +80,7 @@ notavo::Transposed transpose(std::string_view score, std::int64_t key, bool full
                              const std::vector<std::size_t>& cuts) {
   return notavo::transposeInPieces(
       score,
-      notavo::ScanMode{
+      notavo::ScoreTransposition{
           key, full ? std::optional(notavo::FullTransposition{key, std::nullopt}) : std::nullopt},
       cuts);
 }

@@ -73,8 +73,7 @@ std::optional<RunFailure> transposeText(ScoreReader& reader, const ScoreTranspos
                                         const TextWriter& write) {
   // A score that cannot be read again has its lines counted as it goes, for
   // a failure to name its line.
-  ScoreScanner scanner = how.full ? ScoreScanner(*how.full, !reader.canReadAgain())
-                                  : ScoreScanner(how.key, !reader.canReadAgain());
+  ScoreScanner scanner(how, !reader.canReadAgain());
   // Room for a piece and the lines a transposition adds to it.
   OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
   OutputBuffer trace(2 * kFlushSize);

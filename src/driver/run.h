@@ -12,6 +12,7 @@
 #include "driver/console.h"
 #include "transpose/first_key.h"
 #include "transpose/key_context.h"
+#include "transpose/score_scanner.h"
 #include "transpose/spelled_interval.h"
 
 namespace notavo {
@@ -30,13 +31,6 @@ struct TranspositionRequest {
   std::int64_t key = 0;        // semitones; found for each score with a tonic
   bool full = false;           // a musician's transposition
   std::optional<Tonic> tonic;  // the new tonic (implies full)
-};
-
-// How one score is transposed: by `key` semitones, and in full when `full`
-// is set.
-struct ScoreTransposition {
-  std::int64_t key = 0;
-  std::optional<FullTransposition> full;
 };
 
 // The transposition of a score whose first key signature is `firstKey`.

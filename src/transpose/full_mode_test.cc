@@ -10,9 +10,12 @@
 namespace notavo {
 namespace {
 
-ScanMode full(std::int64_t key) { return ScanMode{key, FullTransposition{key, std::nullopt}}; }
-ScanMode toTonic(std::int64_t steps, std::int64_t semitones) {
-  return ScanMode{semitones, FullTransposition{semitones, SpelledInterval{steps, semitones}}};
+ScoreTransposition full(std::int64_t key) {
+  return ScoreTransposition{key, FullTransposition{key, std::nullopt}};
+}
+ScoreTransposition toTonic(std::int64_t steps, std::int64_t semitones) {
+  return ScoreTransposition{semitones,
+                            FullTransposition{semitones, SpelledInterval{steps, semitones}}};
 }
 
 std::string part(const std::string& body, const std::string& id = "P1") {
@@ -31,7 +34,7 @@ std::string note(const std::string& step, const std::string& alter, int octave,
   return "<note>" + pitch(step, alter, octave) + rest + "</note>";
 }
 
-std::string outputOf(const std::string& score, const ScanMode& mode) {
+std::string outputOf(const std::string& score, const ScoreTransposition& mode) {
   const Transposed t = transpose(score, mode);
   EXPECT_FALSE(t.failure) << (t.failure ? t.failure->reason : "");
   return t.out;

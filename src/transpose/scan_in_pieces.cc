@@ -9,9 +9,9 @@ std::string Transposed::summary() const {
                   : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
 }
 
-Transposed transposeInPieces(std::string_view score, const ScanMode& mode,
+Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,
                              const std::vector<std::size_t>& cuts) {
-  ScoreScanner scanner = mode.full ? ScoreScanner(*mode.full, true) : ScoreScanner(mode.key, true);
+  ScoreScanner scanner(mode, true);
   Transposed result;
   OutputBuffer out, console;
   std::size_t from = 0;

@@ -24,14 +24,8 @@ struct Transposed {
   std::string summary() const;
 };
 
-// How the scanner transposes: by `key` semitones, or in full.
-struct ScanMode {
-  std::int64_t key = 0;
-  std::optional<FullTransposition> full;
-};
-
 // Feeds `score` to a scanner in the pieces that `cuts` make, lines counted.
-Transposed transposeInPieces(std::string_view score, const ScanMode& mode,
+Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,
                              const std::vector<std::size_t>& cuts);
 
 }  // namespace notavo

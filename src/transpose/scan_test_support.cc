@@ -4,7 +4,7 @@
 
 namespace notavo {
 
-Transposed transpose(std::string_view score, const ScanMode& key) {
+Transposed transpose(std::string_view score, const ScoreTransposition& key) {
   const Transposed whole = transposeInPieces(score, key, {});
   if (score.size() <= 4096) {
     for (std::size_t cut = 0; cut <= score.size(); ++cut) {

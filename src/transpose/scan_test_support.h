@@ -14,9 +14,9 @@ namespace notavo {
 // Transposes `score` whole, and checks (as a test expectation) that it comes
 // out the same however it is cut into pieces: in two at every place, and a
 // byte at a time, for scores of up to 4 KiB.
-Transposed transpose(std::string_view score, const ScanMode& mode);
+Transposed transpose(std::string_view score, const ScoreTransposition& mode);
 inline Transposed transpose(std::string_view score, std::int64_t key) {
-  return transpose(score, ScanMode{key, std::nullopt});
+  return transpose(score, ScoreTransposition{key, std::nullopt});
 }
 
 }  // namespace notavo

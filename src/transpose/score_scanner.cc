@@ -41,10 +41,10 @@ bool tagIsCut(std::string_view rest) {
 ScoreScanner::ScoreScanner(std::int64_t key, bool countLines)
     : key_(key), countLines_(countLines) {}
 
-ScoreScanner::ScoreScanner(const FullTransposition& transposition, bool countLines)
-    : key_(transposition.semitones),
+ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
+    : key_(how.key),
       countLines_(countLines),
-      full_(std::make_unique<FullMode>(transposition)) {}
+      full_(how.full ? std::make_unique<FullMode>(*how.full) : nullptr) {}
 
 ScoreScanner::~ScoreScanner() = default;
 

@@ -33,14 +33,21 @@ struct ScanFailure {
   std::optional<std::uint64_t> line;
 };
 
+// How a score is transposed: by `key` semitones, and as a musician would
+// when `full` is set.
+struct ScoreTransposition {
+  std::int64_t key = 0;
+  std::optional<FullTransposition> full;
+};
+
 class ScoreScanner {
  public:
   // `countLines`: keep count of the line ends let go, so that a failure
   // carries its line; without it the caller finds the line from the offset.
   explicit ScoreScanner(std::int64_t key, bool countLines = false);
-  // A musician's transposition: keys, spellings, accidentals, chord symbols
-  // and frets follow the new key.
-  explicit ScoreScanner(const FullTransposition& transposition, bool countLines = false);
+  // The same, in full where `how` says so: keys, spellings, accidentals,
+  // chord symbols and frets follow the new key.
+  explicit ScoreScanner(const ScoreTransposition& how, bool countLines = false);
   ~ScoreScanner();
 
   // Room for the next `size` bytes of the score, right behind the bytes held

@@ -126,5 +126,4 @@ Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t c
   return Content{content, openEnd + static_cast<std::size_t>(content.data() - inside.data())};
 }
 
-
 }  // namespace notavo
