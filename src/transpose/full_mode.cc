@@ -12,20 +12,29 @@ namespace notavo {
 
 namespace {
 
-struct NamedTag {
-  std::string_view name;
-  FullTag tag;
-};
-constexpr NamedTag kNamedTags[] = {
-    {"<note", FullTag::kNoteStart},
-    {"</note", FullTag::kNoteEnd},
-    {"<part", FullTag::kPart},
-    {"<attributes", FullTag::kAttributes},
-    {"<harmony", FullTag::kHarmony},
-    {"<notations", FullTag::kNotations},
-    {"<accidental", FullTag::kAccidental},
-    {"<staff", FullTag::kStaff},
-};
+// How each tag of interest starts.
+constexpr std::string_view startOf(FullTag tag) {
+  switch (tag) {
+    case FullTag::kNoteStart:
+      return "<note";
+    case FullTag::kNoteEnd:
+      return "</note";
+    case FullTag::kPart:
+      return "<part";
+    case FullTag::kAttributes:
+      return "<attributes";
+    case FullTag::kHarmony:
+      return "<harmony";
+    case FullTag::kNotations:
+      return "<notations";
+    case FullTag::kAccidental:
+      return "<accidental";
+    case FullTag::kStaff:
+      return "<staff";
+    default:
+      return {};
+  }
+}
 
 }  // namespace
 
@@ -41,41 +50,33 @@ const TagSet& FullMode::secondBytes() const {
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
   if (rest.size() < 2) return atEnd ? FullTag::kNone : FullTag::kCut;
-  // Told by the byte behind '<' and the one behind the name.
-  std::string_view name;
+  // Told by the byte behind '<' (and, between two names, the next ones),
+  // then the name and the byte behind it.
   FullTag tag = FullTag::kNone;
   switch (rest[1]) {
     case 'n':
-      name = "<note";
-      tag = FullTag::kNoteStart;
-      if (rest.size() > 3 && rest[3] == 't' && rest.size() > 4 && rest[4] == 'a') {
-        name = "<notations";
-        tag = FullTag::kNotations;
-      }
+      tag = rest.size() > 4 && rest[3] == 't' && rest[4] == 'a' ? FullTag::kNotations
+                                                                : FullTag::kNoteStart;
       break;
     case 'a':
-      name = rest.size() > 2 && rest[2] == 't' ? "<attributes" : "<accidental";
-      tag = name[2] == 't' ? FullTag::kAttributes : FullTag::kAccidental;
+      tag = rest.size() > 2 && rest[2] == 't' ? FullTag::kAttributes : FullTag::kAccidental;
       break;
     case 'h':
-      name = "<harmony";
       tag = FullTag::kHarmony;
       break;
     case 'p':
-      name = "<part";
       tag = FullTag::kPart;
       break;
     case 's':
-      name = "<staff";
       tag = FullTag::kStaff;
       break;
     case '/':
-      name = "</note";
       tag = FullTag::kNoteEnd;
       break;
     default:
       return FullTag::kNone;
   }
+  const std::string_view name = startOf(tag);
   if (rest.size() <= name.size()) {
     return !atEnd && name.starts_with(rest) ? FullTag::kCut : FullTag::kNone;
   }
@@ -87,10 +88,8 @@ FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
 }
 
 std::string_view FullMode::nameOf(FullTag tag) {
-  for (const NamedTag& named : kNamedTags) {
-    if (named.tag == tag) return named.name.substr(1);
-  }
-  return {};
+  const std::string_view start = startOf(tag);
+  return start.empty() ? start : start.substr(start[1] == '/' ? 2 : 1);
 }
 
 std::optional<std::size_t> FullMode::endOf(FullTag tag, std::string_view text, std::size_t start,
