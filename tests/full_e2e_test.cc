@@ -4,6 +4,8 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+
+#include <csignal>
 #endif
 
 #include <string>
@@ -134,6 +136,24 @@ TEST_F(FullEndToEnd, ToReadsTheKeyOfAScoreThatCanBeReadOnlyOnce) {
                            nameLines("song.musicxml", "song", "song(1).musicxml") +
                            kTraceUpASemitone);
   EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
+}
+
+TEST_F(FullEndToEnd, ToRefusesAPipedScoreWhoseKeyIsTooFarIn) {
+  const std::string fifo = folder_ / "song.musicxml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Invocation invocation = invocationOf({"-to", "F", "song.musicxml"}, "", folder_.path());
+  // notavo stops reading once it gives up: the rest of the write fails.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  invocation.whileRunning = [&](int) {
+    writeFile(fifo, "<score-partwise>" + std::string(17 << 20, ' ') + kEMinor);
+  };
+  const Outcome o = runNotavo(invocation);
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors,
+            "notavo: song.musicxml: -to found no key signature in the first 16 MiB of a score "
+            "read from a pipe\n");
+  EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
 }
 #endif
 

@@ -286,6 +286,52 @@ TEST(FullMode, AKeyTagThatCannotBeReadIsPassedOver) {
   EXPECT_NE(t.out.find("<step>D</step>"), std::string::npos) << t.out;
 }
 
+TEST(FullMode, WhatCannotBeReadIsRefusedWithItsReason) {
+  struct Case {
+    std::string body;
+    std::string_view reason;
+  };
+  for (const Case& c : {
+           Case{"<attributes><key><fifths>x</fifths></key></attributes>", messages::kBadFifths},
+           Case{"<attributes><key><cancel>+</cancel><fifths>1</fifths></key></attributes>",
+                messages::kBadFifths},
+           Case{
+               "<attributes><key><key-step>H</key-step><key-alter>1</key-alter></key></attributes>",
+               messages::kBadKeyStep},
+           Case{
+               "<attributes><key><key-step>B</key-step><key-alter>b</key-alter></key></attributes>",
+               messages::kBadKeyAlter},
+           Case{"<harmony><root><root-step>c</root-step></root></harmony>",
+                messages::kBadChordStep},
+           Case{
+               "<harmony><bass><bass-step>C</bass-step><bass-alter>#</bass-alter></bass></harmony>",
+               messages::kBadChordAlter},
+           Case{note("C", "", 4, "<notations><technical><fret>one</fret></technical></notations>"),
+                messages::kBadFret},
+       }) {
+    const Transposed t = transpose(part(keyOf(0) + c.body), full(2));
+    ASSERT_TRUE(t.failure) << c.body;
+    EXPECT_EQ(t.failure->reason, c.reason) << c.body;
+  }
+}
+
+TEST(FullMode, ElementsLongerThanTheyCanBeAreRefused) {
+  // An element held whole, and a note that waits for its staff, are held
+  // for at most 64 KiB.
+  const std::string filler(70 * 1024, ' ');
+  const Transposed attributes = transpose(part("<attributes>" + filler + "</attributes>"), full(2));
+  ASSERT_TRUE(attributes.failure);
+  EXPECT_EQ(attributes.failure->reason, messages::kElementTooLong);
+
+  const std::string staves =
+      "<attributes><staves>2</staves><key number=\"1\"><fifths>0</fifths></key>"
+      "<key number=\"2\"><fifths>6</fifths></key></attributes>";
+  const Transposed waiting =
+      transpose(part(staves + note("F", "1", 4, filler + "<staff>2</staff>")), full(2));
+  ASSERT_TRUE(waiting.failure);
+  EXPECT_EQ(waiting.failure->reason, messages::kNoteTooLong);
+}
+
 TEST(FullMode, ElementsThatNeverCloseAreRefused) {
   const Transposed open = transpose(part(keyOf(0)) + "<harmony><root>", full(2));
   ASSERT_TRUE(open.failure);
