@@ -15,7 +15,8 @@ constexpr std::string_view kPitchLine = "        <pitch>";
 
 // The content of an element without surrounding white space.
 std::string_view trimmedContent(std::string_view text, const ElementSpan& span) {
-  return trimmed(text.substr(span.contentStart, span.contentEnd - span.contentStart));
+  return trimmed(
+      std::string_view(text.data() + span.contentStart, span.contentEnd - span.contentStart));
 }
 
 // The physical line of an element that stands alone on it: where it starts,

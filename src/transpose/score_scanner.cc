@@ -250,7 +250,9 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       pos_ = lt + (kind == '?' ? 2 : rest[2] == '-' ? 4 : 9);
       continue;
     }
-    if (kind == 'p' && rest.starts_with("<pitch") && (rest.size() == 6 || isNameEnd(rest[6]))) {
+    // Byte by byte: on the path of every note, a library call costs more.
+    if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
+        rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]))) {
       // Nearly every start tag is the bare "<pitch>".
       StartTag tag{ReadResult::kComplete, lt + 7};
       if (rest.size() < 7 || rest[6] != '>') {
