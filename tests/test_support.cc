@@ -138,26 +138,37 @@ Outcome runNotavo(const Invocation& invocation) {
   for (const std::string& argument : invocation.arguments) commandLine += " \"" + argument + "\"";
   // Arguments in UTF-8, handed over in full as wide characters.
   std::wstring wideCommandLine = pathOf(commandLine).wstring();
-  HANDLE in = openInherited(inPath, false);
-  HANDLE out = openInherited(outPath, true);
-  HANDLE err = openInherited(errPath, true);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
+  // Wine now and then fails to open a file or start a process when the
+  // machine is loaded; a few tries, and the reason when all of them fail.
   PROCESS_INFORMATION process{};
-  const bool started =
-      in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-      CreateProcessW(pathOf(program).c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE, 0,
-                     nullptr,
-                     invocation.folder.empty() ? nullptr : pathOf(invocation.folder).c_str(),
-                     &startup, &process);
-  for (HANDLE handle : {in, out, err}) {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  bool started = false;
+  DWORD failure = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    HANDLE in = openInherited(inPath, false);
+    HANDLE out = openInherited(outPath, true);
+    HANDLE err = openInherited(errPath, true);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    started =
+        in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+        CreateProcessW(pathOf(program).c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr,
+                       invocation.folder.empty() ? nullptr : pathOf(invocation.folder).c_str(),
+                       &startup, &process);
+    if (!started) failure = GetLastError();
+    for (HANDLE handle : {in, out, err}) {
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
   }
-  if (!started) return outcome;
+  if (!started) {
+    outcome.errors = "could not start notavo.exe: error " + std::to_string(failure);
+    return outcome;
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
