@@ -5,6 +5,7 @@
 #define NOTAVO_TRANSPOSE_OUTPUT_BUFFER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -21,7 +22,7 @@ class OutputBuffer {
     if (capacity_ - size_ < bytes.size()) grow(bytes.size());
     if (bytes.size() <= 16) {
       // A few bytes, as between the edits of a note: no library call.
-      for (std::size_t i = 0; i < bytes.size(); ++i) data_[size_ + i] = bytes[i];
+      copyFew(data_.get() + size_, bytes);
     } else {
       std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
     }
@@ -52,6 +53,26 @@ class OutputBuffer {
 
  private:
   void grow(std::size_t more);  // room for `more` bytes behind the end
+
+  // Copies at most 16 bytes as two overlapping words, or byte by byte.
+  static void copyFew(char* to, std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, bytes.data(), 8);
+      std::memcpy(&tail, bytes.data() + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, bytes.data(), 4);
+      std::memcpy(&tail, bytes.data() + n - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = bytes[i];
+    }
+  }
 
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

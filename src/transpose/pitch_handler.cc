@@ -49,6 +49,21 @@ std::optional<LineAround> lineStoodAlone(std::string_view text, bool textStartsL
   return LineAround{lineStart, feed, feed + 1};
 }
 
+// True for "<pitch>" on a line of its own, after eight spaces, with a line
+// feed behind.
+bool isUsualPitchLine(std::string_view text, const PitchElement& pitch) {
+  // A line feed and eight spaces before it.
+  if (pitch.start < 9 || pitch.tagEnd != pitch.start + 7 || pitch.tagEnd >= text.size() ||
+      text[pitch.tagEnd] != '\n') {
+    return false;
+  }
+  const std::size_t lineStart = pitch.start - 8;
+  if (text[lineStart - 1] != '\n') return false;
+  std::uint64_t eight;
+  std::memcpy(&eight, text.data() + lineStart, sizeof eight);
+  return eight == 0x2020202020202020u;
+}
+
 // The line end of a line: CR LF, LF, or nothing for a last line without one.
 std::string_view lineEnding(std::string_view text, const LineAround& line) {
   if (line.feed == std::string_view::npos) return {};
@@ -109,12 +124,13 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   const std::string& newAlter = note.newAlter;
   const std::optional<LineAround> stepLine =
       lineStoodAlone(text, textStartsLine, step.start, step.end);
+  const std::string_view stepEnding = stepLine ? lineEnding(text, *stepLine) : std::string_view();
   if (stepLine) {
     // One tag a line: the old alter goes with its line, a new one is a line of
     // its own below the step, indented with the step line's own bytes. An
     // alter line that already stands there as it would be written stays.
     const std::string_view indent = text.substr(stepLine->start, step.start - stepLine->start);
-    const std::string_view ending = lineEnding(text, *stepLine);
+    const std::string_view ending = stepEnding;
     std::optional<LineAround> oldLine;
     if (pitch.alter)
       oldLine = lineStoodAlone(text, textStartsLine, pitch.alter->start, pitch.alter->end);
@@ -142,11 +158,13 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   }
 
   // A "<pitch>" line of its own is written as eight spaces and the tag; it
-  // ends as the step line does. Most are written so already.
-  if (const auto line = move.interval
+  // ends as the step line does. Most are written so already, which is told
+  // at a glance.
+  const bool writtenSo = isUsualPitchLine(text, pitch) && stepEnding != "\r\n";
+  if (const auto line = move.interval || writtenSo
                             ? std::nullopt
                             : lineStoodAlone(text, textStartsLine, pitch.start, pitch.tagEnd)) {
-    std::string_view ending = stepLine ? lineEnding(text, *stepLine) : std::string_view();
+    std::string_view ending = stepEnding;
     if (ending.empty()) ending = lineEnding(text, *line);
     const std::string_view asRead = text.substr(line->start, line->next - line->start);
     if (asRead.size() != kPitchLine.size() + ending.size() || !asRead.starts_with(kPitchLine) ||

@@ -35,14 +35,15 @@ struct AlterValue {
   std::string fraction;  // without trailing zeros; empty for a whole number
 };
 
-std::optional<AlterValue> parseAlter(std::string_view text) {
-  AlterValue value;
+// Reads `text` into `value`, which starts as zero; false when it is no
+// number.
+bool parseAlter(std::string_view text, AlterValue& value) {
   // Nearly every alter is a whole number of one digit, signed or not.
   const bool signedDigit = text.size() == 2 && (text[0] == '-' || text[0] == '+');
   if ((text.size() == 1 || signedDigit) && text.back() >= '0' && text.back() <= '9') {
     value.negative = text[0] == '-';
     value.whole = value.negative ? '0' - text.back() : text.back() - '0';
-    return value;
+    return true;
   }
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) value.negative = text[i++] == '-';
@@ -57,17 +58,15 @@ std::optional<AlterValue> parseAlter(std::string_view text) {
       value.fraction.push_back(text[i]);
     }
   }
-  if (!anyDigit || i != text.size() || value.whole > kLargestAlter) return std::nullopt;
+  if (!anyDigit || i != text.size() || value.whole > kLargestAlter) return false;
   while (!value.fraction.empty() && value.fraction.back() == '0') value.fraction.pop_back();
   if (value.negative) value.whole = -value.whole;
-  return value;
+  return true;
 }
 
-// The alter a transposed note gets: the table's accidental (0 or 1) plus the
-// fraction the note had, so that a microtone keeps its quarter or third.
-// Empty when the note is a plain natural.
-std::string composeAlter(int accidental, const AlterValue& old) {
-  if (old.fraction.empty()) return accidental == 0 ? std::string() : std::string("1");
+// The alter of a microtone moved: the table's accidental (0 or 1) plus the
+// fraction the note had, so that it keeps its quarter or third.
+std::string microtoneAlter(int accidental, const AlterValue& old) {
   if (!old.negative) return std::to_string(accidental) + "." + old.fraction;
   if (accidental == 0) return "-0." + old.fraction;
   // 1 - 0.f: the tens complement of the fraction's digits. The last digit is
@@ -110,9 +109,7 @@ std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t k
   AlterValue alter;
   char accidental = '\0';
   if (pitch.hasAlter) {
-    const std::optional<AlterValue> parsed = parseAlter(pitch.alter);
-    if (!parsed) return failure(SpellingFault::kAlter, messages::kBadAlter);
-    alter = *parsed;
+    if (!parseAlter(pitch.alter, alter)) return failure(SpellingFault::kAlter, messages::kBadAlter);
     // The trace names the note as written: "1" shows as a sharp, anything
     // else by its first character (a flat as '-').
     accidental = pitch.alter[0] == '1' ? '+' : pitch.alter[0];
@@ -129,7 +126,13 @@ std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t k
   }
   result.newOctave = shifted.octave;
   result.newName = noteNameAt(shifted.index);
-  result.newAlter = composeAlter(result.newName.accidental() == '+' ? 1 : 0, alter);
+  const int newAccidental = result.newName.accidental() == '+' ? 1 : 0;
+  // Empty for a plain natural; assigned in place, for this is every note.
+  if (alter.fraction.empty()) {
+    result.newAlter.assign(newAccidental == 0 ? "" : "1");
+  } else {
+    result.newAlter = microtoneAlter(newAccidental, alter);
+  }
   return std::nullopt;
 }
 

@@ -21,7 +21,10 @@ char charAfterTag(std::string_view line, std::size_t column, std::string_view ta
 
 // XML white space; the blanks that indent a line; the bytes that end a tag's
 // name.
-inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isXmlSpace(char c) {
+  // Most bytes tested are no space at all: one compare tells.
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+}
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isNameEnd(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
 
