@@ -129,7 +129,8 @@ std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t k
   const int newAccidental = result.newName.accidental() == '+' ? 1 : 0;
   // Empty for a plain natural; assigned in place, for this is every note.
   if (alter.fraction.empty()) {
-    result.newAlter.assign(newAccidental == 0 ? "" : "1");
+    result.newAlter.clear();
+    if (newAccidental != 0) result.newAlter.push_back('1');
   } else {
     result.newAlter = microtoneAlter(newAccidental, alter);
   }
