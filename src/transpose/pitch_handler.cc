@@ -12,6 +12,7 @@ namespace notavo {
 namespace {
 
 constexpr std::string_view kPitchLine = "        <pitch>";
+constexpr std::size_t kStepTagSize = 6;  // "<step>"
 
 // The content of an element without surrounding white space.
 std::string_view trimmedContent(std::string_view text, const ElementSpan& span) {
@@ -179,6 +180,36 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
     return ReadFailure{pitch.start, std::string(messages::kOverlappingEdits)};
   }
   return std::nullopt;
+}
+
+TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch, std::int64_t key,
+                               const PitchSinks& sinks) {
+  const std::string_view text(writable.data(), writable.size());
+  const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
+  const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
+                             text.substr(pitch.digit, 1)};
+  RespelledPitch note;
+  if (respell(written, key, note)) return TidyOutcome::kNotMoved;
+  sinks.range.highest = std::max(sinks.range.highest, note.pitchNumber);
+  sinks.range.lowest = std::min(sinks.range.lowest, note.pitchNumber);
+  appendTraceLine(note, sinks.console);
+
+  // An alter line that reads as the new one would stays.
+  const std::string& newAlter = note.newAlter;
+  const bool alterStays = pitch.hasAlter && alter == newAlter;
+  ElementEdits edits;
+  if (pitch.hasAlter && !alterStays) {
+    edits.add(pitch.afterStep, pitch.alterLineEnd - pitch.afterStep, {});
+  }
+  if (!newAlter.empty() && !alterStays) {
+    const std::string_view indent =
+        text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
+    edits.add(pitch.afterStep, 0, {indent, "<alter>", newAlter, "</alter>", "\n"});
+  }
+  writable[pitch.letter] = note.newName.letter();
+  writable[pitch.digit] = static_cast<char>('0' + note.newOctave);
+  return sinks.output.apply(writable, edits, sinks.out) ? TidyOutcome::kWritten
+                                                        : TidyOutcome::kOverlap;
 }
 
 }  // namespace notavo

@@ -60,6 +60,18 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
                                           const PitchMove& move, const PitchSinks& sinks,
                                           RespelledPitch& note);
 
+// What became of a tidy pitch element: written; left as it was, for it
+// cannot be respelled (read as any other, it is named then); or edits that
+// overlap what was written before.
+enum class TidyOutcome { kWritten, kNotMoved, kOverlap };
+
+// The tidy pitch element `pitch` of the text, moved by `key` semitones and
+// written out to `sinks` exactly as transposePitch writes it, with less work:
+// the letter and digit change in place, and the alter line stays, goes, is
+// replaced or added below the step with the step line's indentation.
+TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch, std::int64_t key,
+                               const PitchSinks& sinks);
+
 }  // namespace notavo
 
 #endif  // NOTAVO_TRANSPOSE_PITCH_HANDLER_H_

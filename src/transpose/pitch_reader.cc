@@ -76,6 +76,10 @@ constexpr std::uint64_t kPitchEndTagBytes = bytesOf("</pitch>");
 constexpr std::uint64_t kStepEndTag = bytesOf("</step>");
 constexpr std::uint64_t kAlterEndTag = bytesOf("</alter>");
 constexpr std::uint64_t kOctaveEndTagStart = bytesOf("</octave");
+constexpr std::uint64_t kPitchLineEnd = bytesOf("<pitch>\n");
+constexpr std::uint64_t kEightSpaces = bytesOf("        ");
+constexpr std::uint64_t kStepLineEnd = bytesOf("</step>\n");
+constexpr std::uint64_t kOctaveLineEnd = bytesOf("/octave>");  // behind "<", before "\n"
 
 // The first byte at or after `at` that is not white space (or the end):
 // sixteen bytes at a time, so that a line end and its indentation take one
@@ -227,7 +231,69 @@ ReadResult readTagInPitch(std::string_view text, PitchElement& pitch, std::size_
   return ReadResult::kNeedMore;  // read on: the element is not closed yet
 }
 
+// How many spaces stand in `text` from `at`: eight at a time, as most
+// indentation comes.
+std::size_t spacesAt(std::string_view text, std::size_t at) {
+  const std::size_t from = at;
+  while (eightBytesAt(text, at) == kEightSpaces) at += 8;
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at - from;
+}
+
 }  // namespace
+
+std::optional<TidyPitch> readTidyPitch(std::string_view text, std::size_t start) {
+  // "\n        <pitch>\n": the line feed, the spaces, the tag and its line end.
+  if (start < 9 || text[start - 9] != '\n' || eightBytesAt(text, start - 8) != kEightSpaces ||
+      eightBytesAt(text, start) != kPitchLineEnd) {
+    return std::nullopt;
+  }
+  TidyPitch pitch;
+  pitch.indentStart = start + 8;
+  const std::size_t indent = spacesAt(text, pitch.indentStart);
+  std::size_t at = pitch.indentStart + indent;
+  // "<step>C</step>\n"
+  if ((eightBytesAt(text, at) & kMaskSix) != kStepTag ||
+      eightBytesAt(text, at + 7) != kStepLineEnd) {
+    return std::nullopt;
+  }
+  pitch.letter = at + 6;
+  pitch.afterStep = at + 15;
+  // The next lines start with the same indentation.
+  at = pitch.afterStep;
+  if (spacesAt(text, at) != indent) return std::nullopt;
+  at += indent;
+  if ((eightBytesAt(text, at) & kMaskSeven) == kAlterTag) {
+    // "<alter>-1</alter>\n"
+    pitch.hasAlter = true;
+    pitch.alterStart = at + 7;
+    constexpr std::size_t kLongestAlter = 16;
+    std::size_t close = pitch.alterStart;
+    while (close < text.size() && close - pitch.alterStart <= kLongestAlter && text[close] != '<' &&
+           !isXmlSpace(text[close])) {
+      ++close;
+    }
+    if (close == pitch.alterStart || eightBytesAt(text, close) != kAlterEndTag ||
+        text.size() - close < 9 || text[close + 8] != '\n') {
+      return std::nullopt;
+    }
+    pitch.alterEnd = close;
+    pitch.alterLineEnd = close + 9;
+    at = pitch.alterLineEnd;
+    if (spacesAt(text, at) != indent) return std::nullopt;
+    at += indent;
+  }
+  // "<octave>4</octave>\n"
+  if (eightBytesAt(text, at) != kOctaveTag || eightBytesAt(text, at + 10) != kOctaveLineEnd ||
+      text.size() - at < 19 || text[at + 9] != '<' || text[at + 18] != '\n') {
+    return std::nullopt;
+  }
+  pitch.digit = at + 8;
+  at = skipSpace(text, at + 19);
+  if (eightBytesAt(text, at) != kPitchEndTagBytes) return std::nullopt;
+  pitch.end = at + kPitchEndTag.size();
+  return pitch;
+}
 
 void PitchElement::shiftBack(std::size_t by) {
   start -= by;

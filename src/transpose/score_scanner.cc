@@ -253,6 +253,23 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
     // Byte by byte: on the path of every note, a library call costs more.
     if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
         rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]))) {
+      // Most pitch elements are written tidily, one tag a line: moved in one
+      // go, the same as read a tag at a time.
+      if (!full_) {
+        const std::string_view window(text.data(),
+                                      std::min(text.size(), lt + kLongestPitchElement));
+        if (const std::optional<TidyPitch> tidy = readTidyPitch(window, lt)) {
+          const TidyOutcome outcome =
+              transposeTidyPitch(writable, *tidy, key_, PitchSinks{output_, out, console, range_});
+          if (outcome == TidyOutcome::kOverlap) {
+            return fail(text, lt, std::string(messages::kOverlappingEdits));
+          }
+          if (outcome == TidyOutcome::kWritten) {
+            pos_ = tidy->end;
+            continue;
+          }
+        }
+      }
       // Nearly every start tag is the bare "<pitch>".
       StartTag tag{ReadResult::kComplete, lt + 7};
       if (rest.size() < 7 || rest[6] != '>') {

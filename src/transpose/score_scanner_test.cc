@@ -93,6 +93,50 @@ TEST(ScoreScanner, ADeeplyIndentedStepGetsItsWholeAlterLine) {
                        "<alter>1</alter>\n<octave>4</octave>\n</pitch>\n");
 }
 
+TEST(ScoreScanner, PitchesWrittenOneTagALineComeOutAsIfReadATagAtATime) {
+  // Whole, these tidy or nearly tidy elements take the short way or not;
+  // cut (as transpose() also feeds them) they are read a tag at a time.
+  struct Case {
+    std::string_view in;
+    int key;
+    std::string_view out;
+  };
+  const std::string_view open = "\n        <pitch>\n";
+  const std::string_view close = "        </pitch>\n";
+  const Case cases[] = {
+      // An alter written "+1" is written anew, even with the same value.
+      {"          <step>C</step>\n          <alter>+1</alter>\n          <octave>4</octave>\n", 12,
+       "          <step>C</step>\n          <alter>1</alter>\n          <octave>5</octave>\n"},
+      // An alter line indented otherwise gives way to one indented as the step.
+      {"          <step>C</step>\n            <alter>1</alter>\n          <octave>4</octave>\n", 2,
+       "          <step>D</step>\n          <alter>1</alter>\n          <octave>4</octave>\n"},
+      {"          <step>C</step>\n            <alter>1</alter>\n          <octave>4</octave>\n", 1,
+       "          <step>D</step>\n          <octave>4</octave>\n"},
+      // Tabs, blanks behind a tag, a line below the step indented otherwise.
+      {"\t\t<step>C</step>\n\t\t<octave>4</octave>\n", 1,
+       "\t\t<step>C</step>\n\t\t<alter>1</alter>\n\t\t<octave>4</octave>\n"},
+      {"          <step>C</step> \n          <octave>4</octave>\n", 1,
+       "          <step>C</step> \n          <alter>1</alter>\n          <octave>4</octave>\n"},
+      {"          <step>C</step>\n            <octave>4</octave>\n", 1,
+       "          <step>C</step>\n          <alter>1</alter>\n            <octave>4</octave>\n"},
+      // An octave of two digits becomes one.
+      {"          <step>B</step>\n          <octave>04</octave>\n", 1,
+       "          <step>C</step>\n          <octave>5</octave>\n"},
+  };
+  for (const Case& c : cases) {
+    const Transposed t =
+        transpose(std::string(open) + std::string(c.in) + std::string(close), c.key);
+    ASSERT_FALSE(t.failure) << c.in << ": " << t.failure->reason;
+    EXPECT_EQ(t.out, std::string(open) + std::string(c.out) + std::string(close)) << c.in;
+  }
+  // A "<pitch>" line indented otherwise is written as eight spaces and the tag.
+  const Transposed t = transpose(
+      "\n   <pitch>\n          <step>C</step>\n          <octave>4</octave>\n</pitch>", 2);
+  ASSERT_FALSE(t.failure);
+  EXPECT_EQ(t.out,
+            "\n        <pitch>\n          <step>D</step>\n          <octave>4</octave>\n</pitch>");
+}
+
 TEST(ScoreScanner, PrintsABannerForEveryMeasure) {
   const std::string in =
       "  <measure number=\"7\">\n"
