@@ -231,11 +231,19 @@ ReadResult readTagInPitch(std::string_view text, PitchElement& pitch, std::size_
   return ReadResult::kNeedMore;  // read on: the element is not closed yet
 }
 
-// How many spaces stand in `text` from `at`: eight at a time, as most
-// indentation comes.
+// How many spaces stand in `text` from `at`.
 std::size_t spacesAt(std::string_view text, std::size_t at) {
   const std::size_t from = at;
-  while (eightBytesAt(text, at) == kEightSpaces) at += 8;
+#if defined(__SSE2__)
+  // Sixteen at a time, as most indentation comes.
+  const __m128i space = _mm_set1_epi8(' ');
+  while (text.size() - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+    if (spaces != 0xFFFFu) return at + static_cast<unsigned>(std::countr_one(spaces)) - from;
+    at += 16;
+  }
+#endif
   while (at < text.size() && text[at] == ' ') ++at;
   return at - from;
 }

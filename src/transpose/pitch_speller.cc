@@ -83,13 +83,35 @@ std::string microtoneAlter(int accidental, const AlterValue& old) {
 // The longest trace line: a pitch number of up to 11 bytes and the rest.
 constexpr std::size_t kLongestTraceLine = 48;
 
-// A note name (at most three bytes) padded to two, written at `at`; gives
-// where the next byte goes.
+// A note name (a letter and up to two more bytes) padded to two, written at
+// `at`; gives where the next byte goes.
 std::size_t appendPadded(std::span<char> line, std::size_t at, const NoteName& name) {
-  std::size_t length = 0;
-  while (length < 3 && name.bytes[length] != '\0') line[at++] = name.bytes[length++];
-  for (; length < 2; ++length) line[at++] = ' ';
+  if (name.bytes[0] == '\0') {
+    line[at++] = ' ';
+    line[at++] = ' ';
+    return at;
+  }
+  line[at++] = name.bytes[0];
+  if (name.bytes[1] == '\0') {
+    line[at++] = ' ';
+    return at;
+  }
+  line[at++] = name.bytes[1];
+  if (name.bytes[2] != '\0') line[at++] = name.bytes[2];
   return at;
+}
+
+// A pitch number written at `at`; gives where the next byte goes. Nearly all
+// have two digits.
+std::size_t appendNumber(std::span<char> line, std::size_t at, int number) {
+  if (number >= 10 && number < 100) {
+    line[at++] = static_cast<char>('0' + number / 10);
+    line[at++] = static_cast<char>('0' + number % 10);
+    return at;
+  }
+  const char* const start = line.data() + at;
+  return at + static_cast<std::size_t>(
+                  std::to_chars(line.data() + at, line.data() + line.size(), number).ptr - start);
 }
 
 SpellingFailure failure(SpellingFault fault, std::string_view reason) {
@@ -178,8 +200,7 @@ void appendTraceLine(const RespelledPitch& pitch, OutputBuffer& console) {
   const std::span<char> trace = console.room(kLongestTraceLine);
   std::size_t used = 0;
   trace[used++] = '(';
-  used = static_cast<std::size_t>(
-      std::to_chars(trace.data() + used, trace.data() + 16, pitch.pitchNumber).ptr - trace.data());
+  used = appendNumber(trace, used, pitch.pitchNumber);
   // The names: one to three bytes each, padded to two.
   trace[used++] = ')';
   trace[used++] = ' ';
