@@ -204,7 +204,8 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   if (!newAlter.empty() && !alterStays) {
     const std::string_view indent =
         text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
-    edits.add(pitch.afterStep, 0, {indent, "<alter>", newAlter, "</alter>", "\n"});
+    edits.add(pitch.afterStep, 0,
+              {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"});
   }
   writable[pitch.letter] = note.newName.letter();
   writable[pitch.digit] = static_cast<char>('0' + note.newOctave);

@@ -63,16 +63,18 @@ ReadResult readPitchElement(std::string_view text, PitchElement& pitch, std::siz
 // A pitch element written as exporters write it, one tag a line: "<pitch>"
 // after a line feed and eight spaces, then the step, the alter when there is
 // one, and the octave, each alone on a line indented by the same spaces and
-// ended by a line feed, then white space and "</pitch>". The step is one
+// ended as the "<pitch>" line is (LF, or CR LF), then white space and
+// "</pitch>". The step is one
 // letter, the octave one digit, the alter a few bytes without white space.
 // Offsets are into the text read.
 struct TidyPitch {
   std::size_t indentStart = 0;               // the step line's first byte
   std::size_t letter = 0;                    // the step's letter
   std::size_t afterStep = 0;                 // the first byte of the line below the step
+  bool crlf = false;                         // its lines end in CR LF, not LF
   bool hasAlter = false;                     // the alter line, if any, starts at afterStep
   std::size_t alterStart = 0, alterEnd = 0;  // its content
-  std::size_t alterLineEnd = 0;              // past its line feed
+  std::size_t alterLineEnd = 0;              // past its line end
   std::size_t digit = 0;                     // the octave's digit
   std::size_t end = 0;                       // past "</pitch>"
 };

@@ -123,18 +123,39 @@ TEST(ScoreScanner, PitchesWrittenOneTagALineComeOutAsIfReadATagAtATime) {
       {"          <step>B</step>\n          <octave>04</octave>\n", 1,
        "          <step>C</step>\n          <octave>5</octave>\n"},
   };
-  for (const Case& c : cases) {
-    const Transposed t =
-        transpose(std::string(open) + std::string(c.in) + std::string(close), c.key);
-    ASSERT_FALSE(t.failure) << c.in << ": " << t.failure->reason;
-    EXPECT_EQ(t.out, std::string(open) + std::string(c.out) + std::string(close)) << c.in;
+  // The same with LF line ends, and with CR LF.
+  const auto withEnds = [](std::string_view text, bool crlf) {
+    std::string ended;
+    for (const char c : text) ended += c == '\n' && crlf ? std::string("\r\n") : std::string(1, c);
+    return ended;
+  };
+  for (const bool crlf : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string in =
+          withEnds(std::string(open) + std::string(c.in) + std::string(close), crlf);
+      const Transposed t = transpose(in, c.key);
+      ASSERT_FALSE(t.failure) << in << ": " << t.failure->reason;
+      EXPECT_EQ(t.out, withEnds(std::string(open) + std::string(c.out) + std::string(close), crlf))
+          << in;
+    }
+    // A "<pitch>" line indented otherwise is written as eight spaces and the
+    // tag.
+    const Transposed t = transpose(
+        withEnds("\n   <pitch>\n          <step>C</step>\n          <octave>4</octave>\n</pitch>",
+                 crlf),
+        2);
+    ASSERT_FALSE(t.failure);
+    EXPECT_EQ(t.out, withEnds("\n        <pitch>\n          <step>D</step>\n          "
+                              "<octave>4</octave>\n</pitch>",
+                              crlf));
   }
-  // A "<pitch>" line indented otherwise is written as eight spaces and the tag.
+  // A "<pitch>" line that ends otherwise than the step line ends as it does.
   const Transposed t = transpose(
-      "\n   <pitch>\n          <step>C</step>\n          <octave>4</octave>\n</pitch>", 2);
+      "\n        <pitch>\n          <step>C</step>\r\n          <octave>4</octave>\r\n</pitch>", 1);
   ASSERT_FALSE(t.failure);
   EXPECT_EQ(t.out,
-            "\n        <pitch>\n          <step>D</step>\n          <octave>4</octave>\n</pitch>");
+            "\n        <pitch>\r\n          <step>C</step>\r\n          <alter>1</alter>\r\n"
+            "          <octave>4</octave>\r\n</pitch>");
 }
 
 TEST(ScoreScanner, PrintsABannerForEveryMeasure) {
