@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "messages.h"
 #include "transpose/tag_readers.h"
@@ -183,19 +184,33 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 }
 
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch, std::int64_t key,
-                               const PitchSinks& sinks) {
+                               PitchMemo& memo, const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
   const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
                              text.substr(pitch.digit, 1)};
-  RespelledPitch note;
-  if (respell(written, key, note)) return TidyOutcome::kNotMoved;
-  sinks.range.highest = std::max(sinks.range.highest, note.pitchNumber);
-  sinks.range.lowest = std::min(sinks.range.lowest, note.pitchNumber);
-  appendTraceLine(note, sinks.console);
+  MovedPitch moved;
+  std::string newAlter;
+  if (const MovedPitch* known = memo.find(written.step, alter, pitch.hasAlter, written.octave)) {
+    moved = *known;
+    sinks.console.append(moved.trace);
+    if (moved.sharp) newAlter.push_back('1');
+  } else {
+    // A microtone, say: spelled on its own.
+    RespelledPitch note;
+    if (respell(written, key, note)) return TidyOutcome::kNotMoved;
+    appendTraceLine(note, sinks.console);
+    moved = MovedPitch{note.newName.letter(),
+                       static_cast<char>('0' + note.newOctave),
+                       false,
+                       note.pitchNumber,
+                       {}};
+    newAlter = std::move(note.newAlter);
+  }
+  sinks.range.highest = std::max(sinks.range.highest, moved.pitchNumber);
+  sinks.range.lowest = std::min(sinks.range.lowest, moved.pitchNumber);
 
   // An alter line that reads as the new one would stays.
-  const std::string& newAlter = note.newAlter;
   const bool alterStays = pitch.hasAlter && alter == newAlter;
   ElementEdits edits;
   if (pitch.hasAlter && !alterStays) {
@@ -207,8 +222,8 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
     edits.add(pitch.afterStep, 0,
               {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"});
   }
-  writable[pitch.letter] = note.newName.letter();
-  writable[pitch.digit] = static_cast<char>('0' + note.newOctave);
+  writable[pitch.letter] = moved.letter;
+  writable[pitch.digit] = moved.digit;
   return sinks.output.apply(writable, edits, sinks.out) ? TidyOutcome::kWritten
                                                         : TidyOutcome::kOverlap;
 }

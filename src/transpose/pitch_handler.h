@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "transpose/pitch_memo.h"
 #include "transpose/pitch_reader.h"
 #include "transpose/pitch_speller.h"
 #include "transpose/score_output.h"
@@ -65,12 +66,13 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 // overlap what was written before.
 enum class TidyOutcome { kWritten, kNotMoved, kOverlap };
 
-// The tidy pitch element `pitch` of the text, moved by `key` semitones and
-// written out to `sinks` exactly as transposePitch writes it, with less work:
-// the letter and digit change in place, and the alter line stays, goes, is
-// replaced or added below the step with the step line's indentation.
+// The tidy pitch element `pitch` of the text, moved by `key` semitones (as
+// `memo` remembers pitches moved by it) and written out to `sinks` exactly as
+// transposePitch writes it, with less work: the letter and digit change in
+// place, and the alter line stays, goes, is replaced or added below the step
+// with the step line's indentation.
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch, std::int64_t key,
-                               const PitchSinks& sinks);
+                               PitchMemo& memo, const PitchSinks& sinks);
 
 }  // namespace notavo
 

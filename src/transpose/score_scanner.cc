@@ -39,10 +39,11 @@ bool tagIsCut(std::string_view rest) {
 }  // namespace
 
 ScoreScanner::ScoreScanner(std::int64_t key, bool countLines)
-    : key_(key), countLines_(countLines) {}
+    : key_(key), memo_(key), countLines_(countLines) {}
 
 ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
+      memo_(how.key),
       countLines_(countLines),
       full_(how.full ? std::make_unique<FullMode>(*how.full) : nullptr) {}
 
@@ -259,8 +260,8 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
         const std::string_view window(text.data(),
                                       std::min(text.size(), lt + kLongestPitchElement));
         if (const std::optional<TidyPitch> tidy = readTidyPitch(window, lt)) {
-          const TidyOutcome outcome =
-              transposeTidyPitch(writable, *tidy, key_, PitchSinks{output_, out, console, range_});
+          const TidyOutcome outcome = transposeTidyPitch(writable, *tidy, key_, memo_,
+                                                         PitchSinks{output_, out, console, range_});
           if (outcome == TidyOutcome::kOverlap) {
             return fail(text, lt, std::string(messages::kOverlappingEdits));
           }

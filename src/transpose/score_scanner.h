@@ -118,6 +118,7 @@ class ScoreScanner {
   std::uint64_t lineAt(std::string_view text, std::size_t at) const;
 
   std::int64_t key_;
+  PitchMemo memo_;  // pitches moved by key_, in plain mode
   bool countLines_;
   PitchRange range_;
   ScoreOutput output_;

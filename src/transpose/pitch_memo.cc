@@ -1,0 +1,69 @@
+#include "transpose/pitch_memo.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "transpose/output_buffer.h"
+#include "transpose/pitch_speller.h"
+
+namespace notavo {
+
+namespace {
+
+// The alters kept, as written; a missing one first.
+constexpr std::array<std::string_view, 6> kAlters = {"", "1", "-1", "0", "2", "-2"};
+constexpr std::size_t kSteps = 7, kOctaves = 10;
+// The longest trace line of a whole alter: "(-2) 0 C- - 0 C \n" and the like.
+constexpr std::size_t kLongestTrace = 24;
+
+std::optional<std::size_t> alterIndex(std::string_view alter, bool hasAlter) {
+  if (!hasAlter) return 0;
+  for (std::size_t i = 1; i < kAlters.size(); ++i) {
+    if (alter == kAlters[i]) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct PitchMemo::Entry {
+  enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
+  std::array<char, kLongestTrace> trace{};
+  MovedPitch moved;
+};
+
+PitchMemo::PitchMemo(std::int64_t key) : key_(key) {}
+
+PitchMemo::~PitchMemo() = default;
+
+const MovedPitch* PitchMemo::find(std::string_view step, std::string_view alter, bool hasAlter,
+                                  std::string_view octave) {
+  if (step.size() != 1 || step[0] < 'A' || step[0] > 'G' || octave.size() != 1 || octave[0] < '0' ||
+      octave[0] > '9') {
+    return nullptr;
+  }
+  const std::optional<std::size_t> alterAt = alterIndex(alter, hasAlter);
+  if (!alterAt) return nullptr;
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters.size() * kOctaves);
+  const auto stepAt = static_cast<std::size_t>(step[0] - 'A');
+  const auto octaveAt = static_cast<std::size_t>(octave[0] - '0');
+  Entry& entry = entries_[(stepAt * kAlters.size() + *alterAt) * kOctaves + octaveAt];
+  if (entry.state == Entry::State::kUnknown) {
+    RespelledPitch note;
+    OutputBuffer trace;
+    const bool moved = !respell(WrittenPitch{step, alter, hasAlter, octave}, key_, note);
+    if (moved) appendTraceLine(note, trace);
+    if (!moved || trace.size() > kLongestTrace) {
+      entry.state = Entry::State::kNotMoved;
+    } else {
+      entry.state = Entry::State::kMoved;
+      std::copy(trace.view().begin(), trace.view().end(), entry.trace.begin());
+      entry.moved = MovedPitch{note.newName.letter(), static_cast<char>('0' + note.newOctave),
+                               !note.newAlter.empty(), note.pitchNumber,
+                               std::string_view(entry.trace.data(), trace.size())};
+    }
+  }
+  return entry.state == Entry::State::kMoved ? &entry.moved : nullptr;
+}
+
+}  // namespace notavo
