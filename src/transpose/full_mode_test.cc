@@ -235,6 +235,25 @@ TEST(FullMode, KeepsTheLayoutOfAPitchWrittenOneTagALine) {
   EXPECT_EQ(outputOf(score, full(1)), expected);
 }
 
+TEST(FullMode, APitchWrittenAsExportersWriteItKeepsItsAccidentalInStep) {
+  // One tag a line, the "<pitch>" line indented by eight spaces.
+  const auto score = [](std::string_view key, std::string_view first, std::string_view sign,
+                        std::string_view second) {
+    return "<part id=\"P1\">\n  <attributes><key><fifths>" + std::string(key) +
+           "</fifths></key></attributes>\n      <note>\n        <pitch>\n" + std::string(first) +
+           "        </pitch>\n        <accidental>" + std::string(sign) +
+           "</accidental>\n      </note>\n      <note>\n        <pitch>\n" + std::string(second) +
+           "        </pitch>\n      </note>\n</part>\n";
+  };
+  EXPECT_EQ(outputOf(score("0",
+                           "          <step>C</step>\n          <alter>1</alter>\n"
+                           "          <octave>4</octave>\n",
+                           "sharp", "          <step>E</step>\n          <octave>4</octave>\n"),
+                     full(1)),
+            score("-5", "          <step>D</step>\n          <octave>4</octave>\n", "natural",
+                  "          <step>F</step>\n          <octave>4</octave>\n"));
+}
+
 TEST(FullMode, AChordsAlterComesAndGoesAsALineOfItsOwn) {
   const std::string score =
       "<part id=\"P1\">\n  <harmony>\n    <root>\n      <root-step>D</root-step>\n"

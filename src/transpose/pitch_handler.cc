@@ -183,29 +183,35 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   return std::nullopt;
 }
 
-TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch, std::int64_t key,
-                               PitchMemo& memo, const PitchSinks& sinks) {
+TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
+                               const PitchMove& move, PitchMemo* memo, const PitchSinks& sinks,
+                               RespelledPitch& note) {
   const std::string_view text(writable.data(), writable.size());
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
   const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
                              text.substr(pitch.digit, 1)};
   MovedPitch moved;
   std::string newAlter;
-  if (const MovedPitch* known = memo.find(written.step, alter, pitch.hasAlter, written.octave)) {
+  const MovedPitch* known = memo && !move.interval
+                                ? memo->find(written.step, alter, pitch.hasAlter, written.octave)
+                                : nullptr;
+  if (known) {
     moved = *known;
     sinks.console.append(moved.trace);
     if (moved.sharp) newAlter.push_back('1');
   } else {
-    // A microtone, say: spelled on its own.
-    RespelledPitch note;
-    if (respell(written, key, note)) return TidyOutcome::kNotMoved;
+    // A microtone, say, or a musician's spelling: spelled on its own.
+    if (move.interval ? respellInKey(written, *move.interval, note)
+                      : respell(written, move.key, note)) {
+      return TidyOutcome::kNotMoved;
+    }
     appendTraceLine(note, sinks.console);
     moved = MovedPitch{note.newName.letter(),
                        static_cast<char>('0' + note.newOctave),
                        false,
                        note.pitchNumber,
                        {}};
-    newAlter = std::move(note.newAlter);
+    newAlter = note.newAlter;
   }
   sinks.range.highest = std::max(sinks.range.highest, moved.pitchNumber);
   sinks.range.lowest = std::min(sinks.range.lowest, moved.pitchNumber);

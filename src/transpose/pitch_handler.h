@@ -66,13 +66,15 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 // overlap what was written before.
 enum class TidyOutcome { kWritten, kNotMoved, kOverlap };
 
-// The tidy pitch element `pitch` of the text, moved by `key` semitones (as
-// `memo` remembers pitches moved by it) and written out to `sinks` exactly as
-// transposePitch writes it, with less work: the letter and digit change in
-// place, and the alter line stays, goes, is replaced or added below the step
-// with the step line's indentation.
-TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch, std::int64_t key,
-                               PitchMemo& memo, const PitchSinks& sinks);
+// The tidy pitch element `pitch` of the text, moved as `move` says and
+// written out to `sinks` exactly as transposePitch writes it, with less work:
+// the letter and digit change in place, and the alter line stays, goes, is
+// replaced or added below the step with the step line's indentation. Moved
+// by semitones, the pitch is looked up in `memo` when there is one, and
+// `note` is left as it was; otherwise it is spelled into `note`.
+TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
+                               const PitchMove& move, PitchMemo* memo, const PitchSinks& sinks,
+                               RespelledPitch& note);
 
 }  // namespace notavo
 

@@ -255,17 +255,22 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
     if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
         rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]))) {
       // Most pitch elements are written tidily, one tag a line: moved in one
-      // go, the same as read a tag at a time.
-      if (!full_) {
+      // go, the same as read a tag at a time. (A note that waits for its
+      // staff is held as read.)
+      if (!full_ || !full_->noteWaitsForStaff()) {
         const std::string_view window(text.data(),
                                       std::min(text.size(), lt + kLongestPitchElement));
         if (const std::optional<TidyPitch> tidy = readTidyPitch(window, lt)) {
-          const TidyOutcome outcome = transposeTidyPitch(writable, *tidy, key_, memo_,
-                                                         PitchSinks{output_, out, console, range_});
+          const PitchMove move{key_, full_ ? &full_->noteInterval() : nullptr};
+          RespelledPitch note;
+          const TidyOutcome outcome =
+              transposeTidyPitch(writable, *tidy, move, full_ ? nullptr : &memo_,
+                                 PitchSinks{output_, out, console, range_}, note);
           if (outcome == TidyOutcome::kOverlap) {
             return fail(text, lt, std::string(messages::kOverlappingEdits));
           }
           if (outcome == TidyOutcome::kWritten) {
+            if (full_) full_->notePitched(note);
             pos_ = tidy->end;
             continue;
           }
