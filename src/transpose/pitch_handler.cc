@@ -185,7 +185,7 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                const PitchMove& move, PitchMemo* memo, const PitchSinks& sinks,
-                               RespelledPitch& note) {
+                               RespelledPitch* spelled) {
   const std::string_view text(writable.data(), writable.size());
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
   const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
@@ -201,6 +201,8 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
     if (moved.sharp) newAlter.push_back('1');
   } else {
     // A microtone, say, or a musician's spelling: spelled on its own.
+    RespelledPitch here;
+    RespelledPitch& note = spelled ? *spelled : here;
     if (move.interval ? respellInKey(written, *move.interval, note)
                       : respell(written, move.key, note)) {
       return TidyOutcome::kNotMoved;

@@ -14,6 +14,7 @@
 #include "transpose/pitch_reader.h"
 #include "transpose/pitch_speller.h"
 #include "transpose/score_output.h"
+#include "transpose/tidy_pitch.h"
 
 namespace notavo {
 
@@ -70,11 +71,11 @@ enum class TidyOutcome { kWritten, kNotMoved, kOverlap };
 // written out to `sinks` exactly as transposePitch writes it, with less work:
 // the letter and digit change in place, and the alter line stays, goes, is
 // replaced or added below the step with the step line's indentation. Moved
-// by semitones, the pitch is looked up in `memo` when there is one, and
-// `note` is left as it was; otherwise it is spelled into `note`.
+// by semitones, the pitch is looked up in `memo` when there is one;
+// otherwise it is spelled, into `spelled` when that is given.
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                const PitchMove& move, PitchMemo* memo, const PitchSinks& sinks,
-                               RespelledPitch& note);
+                               RespelledPitch* spelled);
 
 }  // namespace notavo
 

@@ -1,21 +1,12 @@
 #include "transpose/pitch_reader.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "messages.h"
+#include "transpose/pitch_words.h"
 #include "transpose/tag_readers.h"
 
 namespace notavo {
 
 namespace {
-
-constexpr std::string_view kPitchEndTag = "</pitch>";
 
 // `text.find(c, from)` for the few bytes between tags, without the cost of a
 // library call.
@@ -42,66 +33,6 @@ bool startsWith(std::string_view text, const char (&literal)[N]) {
     if (text[i] != literal[i]) return false;
   }
   return true;
-}
-
-// Eight bytes of `text` from `at` as one number, the first byte lowest; 0
-// when there are fewer.
-std::uint64_t eightBytesAt(std::string_view text, std::size_t at) {
-  std::uint64_t value = 0;
-  if (at > text.size() || text.size() - at < sizeof value) return value;  // matches no tag
-  const char* const bytes = text.data() + at;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, bytes, sizeof value);  // one load
-  } else {
-    for (std::size_t i = 0; i < 8; ++i) {
-      value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
-    }
-  }
-  return value;
-}
-
-constexpr std::uint64_t bytesOf(std::string_view text) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    value |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  }
-  return value;
-}
-constexpr std::uint64_t kMaskSix = (std::uint64_t{1} << 48) - 1;
-constexpr std::uint64_t kMaskSeven = (std::uint64_t{1} << 56) - 1;
-constexpr std::uint64_t kStepTag = bytesOf("<step>");
-constexpr std::uint64_t kAlterTag = bytesOf("<alter>");
-constexpr std::uint64_t kOctaveTag = bytesOf("<octave>");
-constexpr std::uint64_t kPitchEndTagBytes = bytesOf("</pitch>");
-constexpr std::uint64_t kStepEndTag = bytesOf("</step>");
-constexpr std::uint64_t kAlterEndTag = bytesOf("</alter>");
-constexpr std::uint64_t kOctaveEndTagStart = bytesOf("</octave");
-constexpr std::uint64_t kPitchLineLf = bytesOf("<pitch>\n");
-constexpr std::uint64_t kPitchLineCr = bytesOf("<pitch>\r");
-constexpr std::uint64_t kEightSpaces = bytesOf("        ");
-constexpr std::uint64_t kOctaveEndTagEnd = bytesOf("/octave>");  // behind its '<'
-
-// The first byte at or after `at` that is not white space (or the end):
-// sixteen bytes at a time, so that a line end and its indentation take one
-// step.
-std::size_t skipSpace(std::string_view text, std::size_t at) {
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  while (text.size() - at >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i blank = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, lineFeed)),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, carriageReturn)));
-    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-    if (other != 0) return at + static_cast<unsigned>(std::countr_zero(other));
-    at += 16;
-  }
-#endif
-  while (at < text.size() && isXmlSpace(text[at])) ++at;
-  return at;
 }
 
 // Where a tag of the pitch element ends: its name may be followed by white
@@ -139,7 +70,7 @@ std::optional<std::size_t> readPlainPitch(std::string_view text, PitchElement& r
   std::size_t at = read.tagEnd;
   for (;;) {
     at = skipSpace(text, at);
-    if (text.size() - at < kPitchEndTag.size() || text[at] != '<') return notPlain();
+    if (text.size() - at < kPitchEndTagSize || text[at] != '<') return notPlain();
     if (text[at + 1] == '/') {
       if (eightBytesAt(text, at) != kPitchEndTagBytes) return notPlain();
       return at;
@@ -231,103 +162,7 @@ ReadResult readTagInPitch(std::string_view text, PitchElement& pitch, std::size_
   return ReadResult::kNeedMore;  // read on: the element is not closed yet
 }
 
-// How many spaces stand in `text` from `at`.
-std::size_t spacesAt(std::string_view text, std::size_t at) {
-  const std::size_t from = at;
-#if defined(__SSE2__)
-  // Sixteen at a time, as most indentation comes.
-  const __m128i space = _mm_set1_epi8(' ');
-  while (text.size() - at >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
-    if (spaces != 0xFFFFu) return at + static_cast<unsigned>(std::countr_one(spaces)) - from;
-    at += 16;
-  }
-#endif
-  while (at < text.size() && text[at] == ' ') ++at;
-  return at - from;
-}
-
-// The lines of a tidy pitch element from its start tag's, which ends in CR
-// LF when `kCrLf`, else in LF: one function for each, so that every check
-// is a compare with a constant.
-template <bool kCrLf>
-std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start) {
-  constexpr std::size_t kLineEnd = kCrLf ? 2 : 1;
-  // The line end's first byte is checked with the tag before it; then this.
-  const auto lineEnds = [&](std::size_t at) {
-    if constexpr (kCrLf) {
-      return at + 1 < text.size() && text[at + 1] == '\n';
-    } else {
-      return true;
-    }
-  };
-  constexpr char kFirst = kCrLf ? '\r' : '\n';
-  constexpr std::uint64_t kStepEnd = bytesOf(kCrLf ? "</step>\r" : "</step>\n");
-  TidyPitch pitch;
-  pitch.crlf = kCrLf;
-  pitch.indentStart = start + 7 + kLineEnd;
-  const std::size_t indent = spacesAt(text, pitch.indentStart);
-  std::size_t at = pitch.indentStart + indent;
-  // "<step>C</step>"
-  if ((eightBytesAt(text, at) & kMaskSix) != kStepTag || eightBytesAt(text, at + 7) != kStepEnd ||
-      !lineEnds(at + 14)) {
-    return std::nullopt;
-  }
-  pitch.letter = at + 6;
-  pitch.afterStep = at + 14 + kLineEnd;
-  // The next lines start with the same indentation.
-  at = pitch.afterStep;
-  if (spacesAt(text, at) != indent) return std::nullopt;
-  at += indent;
-  if ((eightBytesAt(text, at) & kMaskSeven) == kAlterTag) {
-    // "<alter>-1</alter>"
-    pitch.hasAlter = true;
-    pitch.alterStart = at + 7;
-    constexpr std::size_t kLongestAlter = 16;
-    std::size_t close = pitch.alterStart;
-    while (close < text.size() && close - pitch.alterStart <= kLongestAlter && text[close] != '<' &&
-           !isXmlSpace(text[close])) {
-      ++close;
-    }
-    if (close == pitch.alterStart || eightBytesAt(text, close) != kAlterEndTag ||
-        text.size() - close < 9 || text[close + 8] != kFirst || !lineEnds(close + 8)) {
-      return std::nullopt;
-    }
-    pitch.alterEnd = close;
-    pitch.alterLineEnd = close + 8 + kLineEnd;
-    at = pitch.alterLineEnd;
-    if (spacesAt(text, at) != indent) return std::nullopt;
-    at += indent;
-  }
-  // "<octave>4</octave>"
-  if (eightBytesAt(text, at) != kOctaveTag || eightBytesAt(text, at + 10) != kOctaveEndTagEnd ||
-      text.size() - at < 19 || text[at + 9] != '<' || text[at + 18] != kFirst ||
-      !lineEnds(at + 18)) {
-    return std::nullopt;
-  }
-  pitch.digit = at + 8;
-  at = skipSpace(text, at + 18 + kLineEnd);
-  if (eightBytesAt(text, at) != kPitchEndTagBytes) return std::nullopt;
-  pitch.end = at + kPitchEndTag.size();
-  return pitch;
-}
-
 }  // namespace
-
-std::optional<TidyPitch> readTidyPitch(std::string_view text, std::size_t start) {
-  // "\n        <pitch>" and its line end, LF or CR LF, which every line of the
-  // element repeats.
-  if (start < 9 || text[start - 9] != '\n' || eightBytesAt(text, start - 8) != kEightSpaces) {
-    return std::nullopt;
-  }
-  const std::uint64_t tag = eightBytesAt(text, start);
-  if (tag == kPitchLineLf) return readTidyLines<false>(text, start);
-  if (tag == kPitchLineCr && text.size() - start > 8 && text[start + 8] == '\n') {
-    return readTidyLines<true>(text, start);
-  }
-  return std::nullopt;
-}
 
 void PitchElement::shiftBack(std::size_t by) {
   start -= by;
@@ -359,7 +194,7 @@ ReadResult readPitchElement(std::string_view text, PitchElement& pitch, std::siz
   if (pos == pitch.tagEnd && !pitch.step && !pitch.alter && !pitch.octave && !pitch.inComment) {
     if (const std::optional<std::size_t> close = readPlainPitch(text, pitch)) {
       closeStart = *close;
-      pos = *close + kPitchEndTag.size();
+      pos = *close + kPitchEndTagSize;
       return ReadResult::kComplete;
     }
   }

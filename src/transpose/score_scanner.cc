@@ -261,16 +261,11 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
         const std::string_view window(text.data(),
                                       std::min(text.size(), lt + kLongestPitchElement));
         if (const std::optional<TidyPitch> tidy = readTidyPitch(window, lt)) {
-          const PitchMove move{key_, full_ ? &full_->noteInterval() : nullptr};
-          RespelledPitch note;
-          const TidyOutcome outcome =
-              transposeTidyPitch(writable, *tidy, move, full_ ? nullptr : &memo_,
-                                 PitchSinks{output_, out, console, range_}, note);
+          const TidyOutcome outcome = tidyPitchRead(writable, *tidy, out, console);
           if (outcome == TidyOutcome::kOverlap) {
             return fail(text, lt, std::string(messages::kOverlappingEdits));
           }
           if (outcome == TidyOutcome::kWritten) {
-            if (full_) full_->notePitched(note);
             pos_ = tidy->end;
             continue;
           }
@@ -353,6 +348,17 @@ bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, O
   }
   if (full_) full_->notePitched(note);
   return true;
+}
+
+TidyOutcome ScoreScanner::tidyPitchRead(std::span<char> writable, const TidyPitch& pitch,
+                                        OutputBuffer& out, OutputBuffer& console) {
+  const PitchSinks sinks{output_, out, console, range_};
+  if (!full_) return transposeTidyPitch(writable, pitch, PitchMove{key_}, &memo_, sinks, nullptr);
+  RespelledPitch note;
+  const TidyOutcome outcome = transposeTidyPitch(
+      writable, pitch, PitchMove{key_, &full_->noteInterval()}, nullptr, sinks, &note);
+  if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
+  return outcome;
 }
 
 bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,

@@ -22,6 +22,7 @@
 #include "transpose/pitch_reader.h"
 #include "transpose/score_output.h"
 #include "transpose/tag_search.h"
+#include "transpose/tidy_pitch.h"
 
 namespace notavo {
 
@@ -102,6 +103,9 @@ class ScoreScanner {
   // failure; `waiting` set while it goes on past the text.
   bool readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
                 OutputBuffer& console);
+  // A tidy pitch element, moved and written in one go.
+  TidyOutcome tidyPitchRead(std::span<char> writable, const TidyPitch& pitch, OutputBuffer& out,
+                            OutputBuffer& console);
   // Spells the note that waited for its staff.
   bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
   // Bytes moved back by `by` as the text before them is let go.
