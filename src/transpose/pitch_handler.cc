@@ -1,9 +1,7 @@
 #include "transpose/pitch_handler.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "messages.h"
 #include "transpose/tag_readers.h"
@@ -51,21 +49,6 @@ std::optional<LineAround> lineStoodAlone(std::string_view text, bool textStartsL
   return LineAround{lineStart, feed, feed + 1};
 }
 
-// True for "<pitch>" on a line of its own, after eight spaces, with a line
-// feed behind.
-bool isUsualPitchLine(std::string_view text, const PitchElement& pitch) {
-  // A line feed and eight spaces before it.
-  if (pitch.start < 9 || pitch.tagEnd != pitch.start + 7 || pitch.tagEnd >= text.size() ||
-      text[pitch.tagEnd] != '\n') {
-    return false;
-  }
-  const std::size_t lineStart = pitch.start - 8;
-  if (text[lineStart - 1] != '\n') return false;
-  std::uint64_t eight;
-  std::memcpy(&eight, text.data() + lineStart, sizeof eight);
-  return eight == 0x2020202020202020u;
-}
-
 // The line end of a line: CR LF, LF, or nothing for a last line without one.
 std::string_view lineEnding(std::string_view text, const LineAround& line) {
   if (line.feed == std::string_view::npos) return {};
@@ -87,6 +70,13 @@ bool isAlterLine(std::string_view line, std::string_view indent, std::string_vie
          line.substr(kOpen.size(), value.size()) == value;
 }
 
+// Spells `written` anew as `move` says into `note`.
+std::optional<SpellingFailure> respellAsMoved(const WrittenPitch& written, const PitchMove& move,
+                                              RespelledPitch& note) {
+  return move.interval ? respellInKey(written, *move.interval, note)
+                       : respell(written, move.key, note);
+}
+
 }  // namespace
 
 std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
@@ -102,17 +92,14 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   WrittenPitch written{
       trimmedContent(text, step), {}, pitch.alter.has_value(), trimmedContent(text, octave)};
   if (pitch.alter) written.alter = trimmedContent(text, *pitch.alter);
-  if (const std::optional<SpellingFailure> failure =
-          move.interval ? respellInKey(written, *move.interval, note)
-                        : respell(written, move.key, note)) {
+  if (const std::optional<SpellingFailure> failure = respellAsMoved(written, move, note)) {
     const std::size_t at = failure->fault == SpellingFault::kStep     ? step.start
                            : failure->fault == SpellingFault::kAlter  ? pitch.alter->start
                            : failure->fault == SpellingFault::kOctave ? octave.start
                                                                       : pitch.start;
     return ReadFailure{at, failure->reason};
   }
-  sinks.range.highest = std::max(sinks.range.highest, note.pitchNumber);
-  sinks.range.lowest = std::min(sinks.range.lowest, note.pitchNumber);
+  sinks.range.add(note.pitchNumber);
   appendTraceLine(note, sinks.console);
 
   // The letter and a one-digit octave keep their length: changed in place.
@@ -160,10 +147,8 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   }
 
   // A "<pitch>" line of its own is written as eight spaces and the tag; it
-  // ends as the step line does. Most are written so already, which is told
-  // at a glance.
-  const bool writtenSo = isUsualPitchLine(text, pitch) && stepEnding != "\r\n";
-  if (const auto line = move.interval || writtenSo
+  // ends as the step line does. Most are written so already.
+  if (const auto line = move.interval
                             ? std::nullopt
                             : lineStoodAlone(text, textStartsLine, pitch.start, pitch.tagEnd)) {
     std::string_view ending = stepEnding;
@@ -203,10 +188,7 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
     // A microtone, say, or a musician's spelling: spelled on its own.
     RespelledPitch here;
     RespelledPitch& note = spelled ? *spelled : here;
-    if (move.interval ? respellInKey(written, *move.interval, note)
-                      : respell(written, move.key, note)) {
-      return TidyOutcome::kNotMoved;
-    }
+    if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;
     appendTraceLine(note, sinks.console);
     moved = MovedPitch{note.newName.letter(),
                        static_cast<char>('0' + note.newOctave),
@@ -215,8 +197,7 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                        {}};
     newAlter = note.newAlter;
   }
-  sinks.range.highest = std::max(sinks.range.highest, moved.pitchNumber);
-  sinks.range.lowest = std::min(sinks.range.lowest, moved.pitchNumber);
+  sinks.range.add(moved.pitchNumber);
 
   // An alter line that reads as the new one would stays.
   const bool alterStays = pitch.hasAlter && alter == newAlter;

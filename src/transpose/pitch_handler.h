@@ -26,6 +26,12 @@ inline constexpr int kHighestPitchStart = 0;
 struct PitchRange {
   int lowest = kLowestPitchStart;
   int highest = kHighestPitchStart;
+
+  // Takes in a note's pitch number.
+  void add(int pitch) {
+    lowest = pitch < lowest ? pitch : lowest;
+    highest = pitch > highest ? pitch : highest;
+  }
 };
 
 // How a pitch moves: by `key` semitones, spelled from the sharps-only table;
