@@ -14,18 +14,12 @@
 # Without scores: the example and the five real scores of ../shared/corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-size_mb=${1:-100}
-runs=${2:-11}
-shift $(($# < 2 ? $# : 2))
-notavo=${NOTAVO:-$root/build/notavo}
-scores=("$@")
+# shellcheck source=bench/score_builder.sh
+. "$root/bench/score_builder.sh"
+bench_arguments "$@"
 work=$(mktemp -d)
 busy_pid=""
 trap '[ -n "$busy_pid" ] && kill "$busy_pid" 2>/dev/null; rm -rf "$work"' EXIT
-
-# shellcheck source=bench/score_builder.sh
-. "$root/bench/score_builder.sh"
-[ ${#scores[@]} -gt 0 ] || default_scores
 
 copy() { cat "$work/big.musicxml" >"$work/copy"; }
 transpose() { "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }

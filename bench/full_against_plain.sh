@@ -11,17 +11,11 @@
 # Without scores: the example and the five real scores of ../shared/corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-size_mb=${1:-100}
-runs=${2:-11}
-shift $(($# < 2 ? $# : 2))
-notavo=${NOTAVO:-$root/build/notavo}
-scores=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 # shellcheck source=bench/score_builder.sh
 . "$root/bench/score_builder.sh"
-[ ${#scores[@]} -gt 0 ] || default_scores
+bench_arguments "$@"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 plain() { "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }
 full() { "$notavo" -full -key 3 "$work/big.musicxml" >/dev/null; }

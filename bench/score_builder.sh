@@ -1,10 +1,22 @@
-# Sourced by the benchmarks. default_scores fills the array `scores` with the
-# example and the five real scores of ../shared/corpus; seconds COMMAND...
-# runs a command and prints its wall time; median FILE prints the median of
-# the numbers in FILE; describe_machine prints the processor, cores and memory.
+# shellcheck shell=bash disable=SC2034,SC2154
+# Sourced by the benchmarks, which set root and work. bench_arguments
+# SIZE_MB RUNS SCORE... sets size_mb (default 100), runs (default 11), notavo
+# ($NOTAVO or build/notavo) and the array `scores` (default_scores when none
+# are named); default_scores fills `scores` with the example and the five
+# real scores of ../shared/corpus; seconds COMMAND... runs a command and
+# prints its wall time; median FILE prints the median of the numbers in FILE;
+# describe_machine prints the processor, cores and memory.
 describe_machine() {
   grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /machine: /'
   echo "cores: $(nproc), memory: $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)"
+}
+bench_arguments() {
+  size_mb=${1:-100}
+  runs=${2:-11}
+  shift $(($# < 2 ? $# : 2))
+  notavo=${NOTAVO:-$root/build/notavo}
+  scores=("$@")
+  [ ${#scores[@]} -gt 0 ] || default_scores
 }
 default_scores() {
   local corpus=$root/../shared/corpus name
