@@ -81,7 +81,7 @@ notavo::Transposed transpose(std::string_view score, std::int64_t key, bool full
   return notavo::transposeInPieces(
       score,
       notavo::ScoreTransposition{
-          key, full ? std::optional(notavo::FullTransposition{key, std::nullopt}) : std::nullopt},
+          key, full ? std::optional(notavo::FullTransposition{std::nullopt}) : std::nullopt},
       cuts);
 }
 

@@ -34,11 +34,11 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request,
                                    const KeySignature& firstKey) {
   if (!request.full) return ScoreTransposition{request.key, std::nullopt};
   if (!request.tonic) {
-    return ScoreTransposition{request.key, FullTransposition{request.key, std::nullopt}};
+    return ScoreTransposition{request.key, FullTransposition{std::nullopt}};
   }
   const SpelledInterval interval =
       intervalBetweenTonics(tonicOfKey(firstKey.fifths, firstKey.mode), *request.tonic);
-  return ScoreTransposition{interval.semitones, FullTransposition{interval.semitones, interval}};
+  return ScoreTransposition{interval.semitones, FullTransposition{interval}};
 }
 
 std::optional<std::string> readFirstKey(ScoreReader& reader, KeySignature& key) {

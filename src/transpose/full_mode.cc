@@ -38,7 +38,8 @@ constexpr std::string_view startOf(FullTag tag) {
 
 }  // namespace
 
-FullMode::FullMode(const FullTransposition& transposition) : keys_(transposition) {}
+FullMode::FullMode(std::int64_t semitones, const FullTransposition& transposition)
+    : keys_(semitones, transposition) {}
 
 const TagSet& FullMode::secondBytes() const {
   // '!' '?' 'p' 'm' as in plain mode; then attributes and accidentals, chord

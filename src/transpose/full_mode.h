@@ -42,7 +42,8 @@ struct EndSearch {
 
 class FullMode {
  public:
-  explicit FullMode(const FullTransposition& transposition);
+  // Moving by `semitones`, spelled as `transposition` says.
+  FullMode(std::int64_t semitones, const FullTransposition& transposition);
 
   // The bytes behind '<' that start the tags it needs now.
   const TagSet& secondBytes() const;

@@ -11,11 +11,10 @@ namespace notavo {
 namespace {
 
 ScoreTransposition full(std::int64_t key) {
-  return ScoreTransposition{key, FullTransposition{key, std::nullopt}};
+  return ScoreTransposition{key, FullTransposition{std::nullopt}};
 }
 ScoreTransposition toTonic(std::int64_t steps, std::int64_t semitones) {
-  return ScoreTransposition{semitones,
-                            FullTransposition{semitones, SpelledInterval{steps, semitones}}};
+  return ScoreTransposition{semitones, FullTransposition{SpelledInterval{steps, semitones}}};
 }
 
 std::string part(const std::string& body, const std::string& id = "P1") {

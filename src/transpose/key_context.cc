@@ -2,7 +2,8 @@
 
 namespace notavo {
 
-KeyContext::KeyContext(const FullTransposition& transposition) : transposition_(transposition) {}
+KeyContext::KeyContext(std::int64_t semitones, const FullTransposition& transposition)
+    : semitones_(semitones), transposition_(transposition) {}
 
 void KeyContext::enterPart(std::string_view id) {
   auto found = parts_.find(id);
@@ -20,7 +21,7 @@ KeyContext::Part& KeyContext::current() {
 void KeyContext::decide(Part& part, std::int64_t firstFifths) {
   part.decided = true;
   part.interval = transposition_.everyPart ? *transposition_.everyPart
-                                           : intervalForKey(firstFifths, transposition_.semitones);
+                                           : intervalForKey(firstFifths, semitones_);
   part.everyStaff = moveKey(firstFifths, part.interval).interval;
   part.ownKeys.clear();
 }

@@ -17,16 +17,16 @@
 
 namespace notavo {
 
-// How a score is transposed in full: by an amount, each part choosing its
-// interval from its first key, or by one interval for every part.
+// How a score's amount is spelled in full: each part choosing its interval
+// from its first key, or one interval for every part.
 struct FullTransposition {
-  std::int64_t semitones = 0;
   std::optional<SpelledInterval> everyPart;  // set for a new tonic
 };
 
 class KeyContext {
  public:
-  explicit KeyContext(const FullTransposition& transposition);
+  // Moving by `semitones`, spelled as `transposition` says.
+  KeyContext(std::int64_t semitones, const FullTransposition& transposition);
 
   // The part whose elements follow, by its id; a part seen before (as in a
   // score written measure by measure) goes on where it stopped.
@@ -80,6 +80,7 @@ class KeyContext {
   // The lines of a tablature staff: as given, else its highest tuned line.
   int linesOf(const Part& part, int staff) const;
 
+  std::int64_t semitones_;
   FullTransposition transposition_;
   std::map<std::string, Part, std::less<>> parts_;
   Part* part_ = nullptr;

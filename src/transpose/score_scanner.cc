@@ -45,7 +45,7 @@ ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
       memo_(how.key),
       countLines_(countLines),
-      full_(how.full ? std::make_unique<FullMode>(*how.full) : nullptr) {}
+      full_(how.full ? std::make_unique<FullMode>(how.key, *how.full) : nullptr) {}
 
 ScoreScanner::~ScoreScanner() = default;
 
