@@ -114,6 +114,14 @@ std::size_t appendNumber(std::span<char> line, std::size_t at, int number) {
                   std::to_chars(line.data() + at, line.data() + line.size(), number).ptr - start);
 }
 
+// The note as the trace names it as written: its letter and, for an alter
+// that has been read, "1" as a sharp and anything else by its first
+// character (a flat as '-').
+NoteName nameAsWritten(const WrittenPitch& pitch) {
+  const char accidental = !pitch.hasAlter ? '\0' : pitch.alter[0] == '1' ? '+' : pitch.alter[0];
+  return makeNoteName(pitch.step[0], accidental);
+}
+
 SpellingFailure failure(SpellingFault fault, std::string_view reason) {
   return SpellingFailure{fault, std::string(reason)};
 }
@@ -129,14 +137,10 @@ std::optional<SpellingFailure> respell(const WrittenPitch& pitch, std::int64_t k
   if (!octave) return failure(SpellingFault::kOctave, messages::kBadOctave);
 
   AlterValue alter;
-  char accidental = '\0';
-  if (pitch.hasAlter) {
-    if (!parseAlter(pitch.alter, alter)) return failure(SpellingFault::kAlter, messages::kBadAlter);
-    // The trace names the note as written: "1" shows as a sharp, anything
-    // else by its first character (a flat as '-').
-    accidental = pitch.alter[0] == '1' ? '+' : pitch.alter[0];
+  if (pitch.hasAlter && !parseAlter(pitch.alter, alter)) {
+    return failure(SpellingFault::kAlter, messages::kBadAlter);
   }
-  result.oldName = makeNoteName(pitch.step[0], accidental);
+  result.oldName = nameAsWritten(pitch);
   result.oldOctave = *octave;
   result.pitchNumber = *letterIndex + alter.whole + kSemitonesPerOctave * *octave;
 
@@ -167,14 +171,12 @@ std::optional<SpellingFailure> respellInKey(const WrittenPitch& pitch,
   const std::optional<int> octave = parseOctave(pitch.octave);
   if (!octave) return failure(SpellingFault::kOctave, messages::kBadOctave);
   DecimalAlter alter;
-  char accidental = '\0';
   if (pitch.hasAlter) {
     const std::optional<DecimalAlter> parsed = parseDecimalAlter(pitch.alter);
     if (!parsed) return failure(SpellingFault::kAlter, messages::kBadAlter);
     alter = *parsed;
-    accidental = pitch.alter[0] == '1' ? '+' : pitch.alter[0];  // as in the plain trace
   }
-  result.oldName = makeNoteName(pitch.step[0], accidental);
+  result.oldName = nameAsWritten(pitch);
   result.oldOctave = *octave;
   result.oldSpelling = SpelledPitch{kLettersPerOctave * *octave + *letter, alter};
   result.pitchNumber =
