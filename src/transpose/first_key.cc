@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kKeyTag = "<key";
 constexpr std::string_view kKeyEndTag = "</key>";
+constexpr std::string_view kCommentStart = "<!--";
+constexpr std::string_view kCommentEnd = "-->";
 
 // Reads the fifths and mode of a whole key element.
 KeySignature readKey(std::string_view element) {
@@ -36,8 +38,20 @@ KeySignature readKey(std::string_view element) {
 bool FirstKeyFinder::feed(std::string_view piece) {
   if (found_) return true;
   carry_.append(piece);
-  if (!inKey_) {
-    for (std::size_t at = carry_.find(kKeyTag); at != std::string::npos;
+  while (!inKey_) {
+    if (inComment_) {
+      // A key written inside a comment is no key.
+      const std::size_t close = carry_.find(kCommentEnd);
+      if (close == std::string::npos) {
+        // The next piece may finish a "-->" begun here.
+        carry_.erase(0, carry_.size() > 2 ? carry_.size() - 2 : 0);
+        return false;
+      }
+      carry_.erase(0, close + kCommentEnd.size());
+      inComment_ = false;
+    }
+    const std::size_t comment = carry_.find(kCommentStart);
+    for (std::size_t at = carry_.find(kKeyTag); at < comment && at != std::string::npos;
          at = carry_.find(kKeyTag, at + 1)) {
       if (at + kKeyTag.size() == carry_.size()) {
         carry_.erase(0, at);  // the byte that tells "<key>" from "<key-…" is to come
@@ -49,11 +63,15 @@ bool FirstKeyFinder::feed(std::string_view piece) {
         break;
       }
     }
-    if (!inKey_) {
-      // Only a "<key" cut by the end of the piece matters.
-      carry_.erase(0, carry_.size() > kKeyTag.size() ? carry_.size() - kKeyTag.size() : 0);
-      return false;
+    if (inKey_) break;
+    if (comment != std::string::npos) {
+      carry_.erase(0, comment + kCommentStart.size());
+      inComment_ = true;
+      continue;
     }
+    // Only a "<key" or "<!--" cut by the end of the piece matters.
+    carry_.erase(0, carry_.size() > kKeyTag.size() ? carry_.size() - kKeyTag.size() : 0);
+    return false;
   }
   const std::size_t end = carry_.find(kKeyEndTag);
   const bool empty = carry_.find("/>") < carry_.find('>');

@@ -24,6 +24,7 @@ class FirstKeyFinder {
 
  private:
   std::string carry_;  // from a "<key" not yet closed, or the last bytes
+  bool inComment_ = false;
   bool inKey_ = false;
   bool found_ = false;
   KeySignature key_;

@@ -33,6 +33,9 @@ TEST(FirstKey, FindsTheFirstKeyHoweverTheScoreIsCut) {
       {"<keyboard>1</keyboard><key-step>C</key-step><key><fifths>4</fifths></key>"
        "<key><fifths>-1</fifths></key>",
        4, ""},
+      // One in a comment is no key.
+      {"<!-- was <key><fifths>3</fifths></key> --><key><fifths>-2</fifths></key>", -2, ""},
+      {"<!--<key>--><!-- -- --><key><fifths>1</fifths></key>", 1, ""},
       // None, an empty one, one without fifths: C major.
       {"<note><pitch><step>C</step><octave>4</octave></pitch></note>", 0, ""},
       {"<key/><key><fifths>3</fifths></key>", 0, ""},
