@@ -20,8 +20,9 @@ class OutputBuffer {
 
   void append(std::string_view bytes) {
     if (capacity_ - size_ < bytes.size()) grow(bytes.size());
-    if (bytes.size() <= 16) {
-      // A few bytes, as between the edits of a note: no library call.
+    if (bytes.size() <= 32) {
+      // A few bytes, as between the edits of a note or a trace line: no
+      // library call.
       copyFew(data_.get() + size_, bytes);
     } else {
       std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
@@ -54,10 +55,16 @@ class OutputBuffer {
  private:
   void grow(std::size_t more);  // room for `more` bytes behind the end
 
-  // Copies at most 16 bytes as two overlapping words, or byte by byte.
+  // Copies at most 32 bytes as two overlapping blocks, or byte by byte.
   static void copyFew(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();
-    if (n >= 8) {
+    if (n >= 16) {
+      char head[16], tail[16];
+      std::memcpy(head, bytes.data(), 16);
+      std::memcpy(tail, bytes.data() + n - 16, 16);
+      std::memcpy(to, head, 16);
+      std::memcpy(to + n - 16, tail, 16);
+    } else if (n >= 8) {
       std::uint64_t head, tail;
       std::memcpy(&head, bytes.data(), 8);
       std::memcpy(&tail, bytes.data() + n - 8, 8);

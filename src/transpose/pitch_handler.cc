@@ -175,46 +175,45 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
   const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
                              text.substr(pitch.digit, 1)};
-  MovedPitch moved;
-  std::string newAlter;
+  char letter = 0, digit = 0;
+  std::string_view newAlter;
+  std::optional<RespelledPitch> here;  // made only where no memo knows the pitch
   const MovedPitch* known = memo && !move.interval
                                 ? memo->find(written.step, alter, pitch.hasAlter, written.octave)
                                 : nullptr;
   if (known) {
-    moved = *known;
-    sinks.console.append(moved.trace);
-    if (moved.sharp) newAlter.push_back('1');
+    sinks.console.append(known->trace);
+    sinks.range.add(known->pitchNumber);
+    letter = known->letter;
+    digit = known->digit;
+    if (known->sharp) newAlter = "1";
   } else {
     // A microtone, say, or a musician's spelling: spelled on its own.
-    RespelledPitch here;
-    RespelledPitch& note = spelled ? *spelled : here;
+    RespelledPitch& note = spelled ? *spelled : here.emplace();
     if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;
     appendTraceLine(note, sinks.console);
-    moved = MovedPitch{note.newName.letter(),
-                       static_cast<char>('0' + note.newOctave),
-                       false,
-                       note.pitchNumber,
-                       {}};
+    sinks.range.add(note.pitchNumber);
+    letter = note.newName.letter();
+    digit = static_cast<char>('0' + note.newOctave);
     newAlter = note.newAlter;
   }
-  sinks.range.add(moved.pitchNumber);
-
-  // An alter line that reads as the new one would stays.
-  const bool alterStays = pitch.hasAlter && alter == newAlter;
-  ElementEdits edits;
-  if (pitch.hasAlter && !alterStays) {
-    edits.add(pitch.afterStep, pitch.alterLineEnd - pitch.afterStep, {});
-  }
-  if (!newAlter.empty() && !alterStays) {
+  writable[pitch.letter] = letter;
+  writable[pitch.digit] = digit;
+  // An alter line that reads as the new one would stays; any other goes, and
+  // a new one is a line of its own below the step, indented as the step is.
+  if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  bool replaced = false;
+  if (newAlter.empty()) {
+    replaced = sinks.output.replace(text, pitch.afterStep, oldLength, {}, sinks.out);
+  } else {
     const std::string_view indent =
         text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
-    edits.add(pitch.afterStep, 0,
-              {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"});
+    replaced = sinks.output.replace(
+        text, pitch.afterStep, oldLength,
+        {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
   }
-  writable[pitch.letter] = moved.letter;
-  writable[pitch.digit] = moved.digit;
-  return sinks.output.apply(writable, edits, sinks.out) ? TidyOutcome::kWritten
-                                                        : TidyOutcome::kOverlap;
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
 
 }  // namespace notavo

@@ -18,10 +18,20 @@ constexpr std::size_t kLongestTrace = 24;
 
 std::optional<std::size_t> alterIndex(std::string_view alter, bool hasAlter) {
   if (!hasAlter) return 0;
-  for (std::size_t i = 1; i < kAlters.size(); ++i) {
-    if (alter == kAlters[i]) return i;
+  // "1", "0", "2", "-1" and "-2", told apart by length and last byte.
+  const bool negative = alter.size() == 2 && alter[0] == '-';
+  if (alter.size() != 1 && !negative) return std::nullopt;
+  switch (alter.back()) {
+    case '1':
+      return negative ? 2 : 1;
+    case '0':
+      if (negative) return std::nullopt;
+      return 3;
+    case '2':
+      return negative ? 5 : 4;
+    default:
+      return std::nullopt;
   }
-  return std::nullopt;
 }
 
 }  // namespace

@@ -82,6 +82,13 @@ class ScoreOutput {
   // text, or when the set overflowed.
   bool apply(std::span<char> text, const ElementEdits& edits, OutputBuffer& out);
 
+  // Replaces the `length` bytes at `at` by `parts`, one after another: the
+  // bytes of `text` not yet copied that stand before them are appended to
+  // `out`, then the parts. False, with nothing written, when `at` lies in
+  // bytes already written or the bytes reach past the text.
+  bool replace(std::string_view text, std::size_t at, std::size_t length,
+               std::initializer_list<std::string_view> parts, OutputBuffer& out);
+
   // Appends the bytes not yet copied before `end`; the text then starts
   // anew at `end` (the bytes behind it become the start of the next text).
   void release(std::string_view text, std::size_t end, OutputBuffer& out);

@@ -101,22 +101,39 @@ __attribute__((target("avx2"))) std::size_t findInSetAvx2(std::string_view text,
   return std::string_view::npos;
 }
 
-using FindFunction = std::size_t (*)(std::string_view, std::size_t);
-
-// Chosen once, by what the processor running the binary has.
-FindFunction chooseFind() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? findAvx2 : findSse2;
-}
-
 #endif
 
 }  // namespace
 
+VectorWidth widestVectors() {
+#if defined(NOTAVO_X86)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return VectorWidth::kAvx2;
+  return VectorWidth::kSse2;
+#else
+  return VectorWidth::kScalar;
+#endif
+}
+
+std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  switch (width) {
+#if defined(NOTAVO_X86)
+    case VectorWidth::kAvx2:
+      return findAvx2(text, from);
+    case VectorWidth::kSse2:
+      return findSse2(text, from);
+#endif
+    default:
+      return findScalar(text, from);
+  }
+}
+
 std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
   if (from >= text.size()) return std::string_view::npos;
 #if defined(NOTAVO_X86)
-  static const FindFunction find = chooseFind();
+  // Chosen once, by what the processor running the binary has.
+  static const auto find = widestVectors() == VectorWidth::kAvx2 ? findAvx2 : findSse2;
   return find(text, from);
 #else
   return findScalar(text, from);

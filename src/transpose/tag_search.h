@@ -16,6 +16,13 @@ namespace notavo {
 // AVX2 where the processor has it, SSE2 otherwise.
 std::size_t findTagOfInterest(std::string_view text, std::size_t from);
 
+// The vectors a search can use, narrowest first.
+enum class VectorWidth { kScalar, kSse2, kAvx2 };
+// The widest the processor running this has.
+VectorWidth widestVectors();
+// findTagOfInterest with vectors of `width`, which the processor must have.
+std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from);
+
 // A set of bytes that may follow '<' in the tags a search stops at, with
 // the tables the vector search looks them up in.
 class TagSet {

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace notavo {
 namespace {
@@ -31,12 +32,25 @@ TEST(TagSearch, FindsOnlyTheTagsThatMatter) {
   for (const Case& c : cases) EXPECT_EQ(findTagOfInterest(c.text, c.from), c.at) << c.text;
 }
 
-TEST(TagSearch, AgreesWithAByteByByteSearch) {
+// Every width this processor has, the narrowest first.
+std::vector<VectorWidth> widthsHere() {
+  std::vector<VectorWidth> widths;
+  for (int w = 0; w <= static_cast<int>(widestVectors()); ++w) {
+    widths.push_back(static_cast<VectorWidth>(w));
+  }
+  return widths;
+}
+
+TEST(TagSearch, EveryWidthAgreesWithAByteByByteSearch) {
   std::mt19937 random(7);
   const std::string_view alphabet = "<<<pm!?\nx/";
   for (int round = 0; round < 5000; ++round) {
-    std::string text(random() % 120, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    // Mostly plain bytes, so that whole blocks hold no tag.
+    std::string text(random() % 300, 'x');
+    const std::size_t density = 1 + random() % 40;
+    for (char& c : text) {
+      if (random() % density == 0) c = alphabet[random() % alphabet.size()];
+    }
     const std::size_t from = text.empty() ? 0 : random() % text.size();
     std::size_t expected = std::string_view::npos;
     for (std::size_t i = from; i < text.size(); ++i) {
@@ -46,7 +60,10 @@ TEST(TagSearch, AgreesWithAByteByByteSearch) {
         break;
       }
     }
-    ASSERT_EQ(findTagOfInterest(text, from), expected) << text;
+    for (const VectorWidth width : widthsHere()) {
+      ASSERT_EQ(findTagOfInterestUsing(width, text, from), expected)
+          << static_cast<int>(width) << ": " << text;
+    }
   }
 }
 
