@@ -1,6 +1,8 @@
 #include "transpose/score_scanner.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
 
 #include "messages.h"
@@ -165,9 +167,15 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
     }
   }
   if (pos_ == text.size() && !atEnd) return false;
-  console.append(messages::kMeasureBannerStart);
-  console.append(std::to_string(number.value));
-  console.append(messages::kMeasureBannerEnd);
+  // The banner, made whole and appended once: there is one for every measure.
+  std::array<char, messages::kMeasureBannerStart.size() + 11 + messages::kMeasureBannerEnd.size()>
+      banner;
+  char* const numberAt = std::copy(messages::kMeasureBannerStart.begin(),
+                                   messages::kMeasureBannerStart.end(), banner.data());
+  char* const numberEnd = std::to_chars(numberAt, banner.data() + banner.size(), number.value).ptr;
+  char* const end = std::copy(messages::kMeasureBannerEnd.begin(),
+                              messages::kMeasureBannerEnd.end(), numberEnd);
+  console.append(std::string_view(banner.data(), static_cast<std::size_t>(end - banner.data())));
   measure_.reset();
   return true;
 }
