@@ -173,8 +173,8 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
   char* const numberAt = std::copy(messages::kMeasureBannerStart.begin(),
                                    messages::kMeasureBannerStart.end(), banner.data());
   char* const numberEnd = std::to_chars(numberAt, banner.data() + banner.size(), number.value).ptr;
-  char* const end = std::copy(messages::kMeasureBannerEnd.begin(),
-                              messages::kMeasureBannerEnd.end(), numberEnd);
+  char* const end =
+      std::copy(messages::kMeasureBannerEnd.begin(), messages::kMeasureBannerEnd.end(), numberEnd);
   console.append(std::string_view(banner.data(), static_cast<std::size_t>(end - banner.data())));
   measure_.reset();
   return true;
