@@ -77,6 +77,33 @@ std::optional<SpellingFailure> respellAsMoved(const WrittenPitch& written, const
                        : respell(written, move.key, note);
 }
 
+// The tidy pitch element `pitch` written out with its new letter, octave
+// digit and alter: the letter and digit in place; an alter line that reads
+// as the new one would stays, any other goes, and a new one is a line of its
+// own below the step, indented as the step is.
+[[gnu::always_inline]] inline TidyOutcome writeTidyPitch(std::span<char> writable,
+                                                         const TidyPitch& pitch, char letter,
+                                                         char digit, std::string_view newAlter,
+                                                         const PitchSinks& sinks) {
+  const std::string_view text(writable.data(), writable.size());
+  writable[pitch.letter] = letter;
+  writable[pitch.digit] = digit;
+  const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
+  if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  bool replaced = false;
+  if (newAlter.empty()) {
+    replaced = sinks.output.replace(text, pitch.afterStep, oldLength, {}, sinks.out);
+  } else {
+    const std::string_view indent =
+        text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
+    replaced = sinks.output.replace(
+        text, pitch.afterStep, oldLength,
+        {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
+  }
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
+}
+
 }  // namespace
 
 std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
@@ -175,45 +202,22 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
   const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
                              text.substr(pitch.digit, 1)};
-  char letter = 0, digit = 0;
-  std::string_view newAlter;
-  std::optional<RespelledPitch> here;  // made only where no memo knows the pitch
-  const MovedPitch* known = memo && !move.interval
-                                ? memo->find(written.step, alter, pitch.hasAlter, written.octave)
-                                : nullptr;
-  if (known) {
+  if (const MovedPitch* known =
+          memo && !move.interval ? memo->find(written.step, alter, pitch.hasAlter, written.octave)
+                                 : nullptr) {
     sinks.console.append(known->trace);
     sinks.range.add(known->pitchNumber);
-    letter = known->letter;
-    digit = known->digit;
-    if (known->sharp) newAlter = "1";
-  } else {
-    // A microtone, say, or a musician's spelling: spelled on its own.
-    RespelledPitch& note = spelled ? *spelled : here.emplace();
-    if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;
-    appendTraceLine(note, sinks.console);
-    sinks.range.add(note.pitchNumber);
-    letter = note.newName.letter();
-    digit = static_cast<char>('0' + note.newOctave);
-    newAlter = note.newAlter;
+    return writeTidyPitch(writable, pitch, known->letter, known->digit,
+                          known->sharp ? "1" : std::string_view(), sinks);
   }
-  writable[pitch.letter] = letter;
-  writable[pitch.digit] = digit;
-  // An alter line that reads as the new one would stays; any other goes, and
-  // a new one is a line of its own below the step, indented as the step is.
-  if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
-  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
-  bool replaced = false;
-  if (newAlter.empty()) {
-    replaced = sinks.output.replace(text, pitch.afterStep, oldLength, {}, sinks.out);
-  } else {
-    const std::string_view indent =
-        text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
-    replaced = sinks.output.replace(
-        text, pitch.afterStep, oldLength,
-        {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
-  }
-  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
+  // A microtone, say, or a musician's spelling: spelled on its own.
+  RespelledPitch here;
+  RespelledPitch& note = spelled ? *spelled : here;
+  if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;
+  appendTraceLine(note, sinks.console);
+  sinks.range.add(note.pitchNumber);
+  return writeTidyPitch(writable, pitch, note.newName.letter(),
+                        static_cast<char>('0' + note.newOctave), note.newAlter, sinks);
 }
 
 }  // namespace notavo
