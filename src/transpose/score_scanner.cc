@@ -233,8 +233,22 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
     }
 
-    const std::size_t lt = full_ ? findTagStartingWith(text, pos_, full_->secondBytes())
-                                 : findTagOfInterest(text, pos_);
+    std::size_t lt = std::string_view::npos;
+    if (full_) {
+      lt = findTagStartingWith(text, pos_, full_->secondBytes());
+    } else {
+      // From one tidy pitch element to the next, in a loop of its own: most
+      // of what a score holds.
+      for (;;) {
+        lt = findTagOfInterest(text, pos_);
+        if (lt == std::string_view::npos) break;
+        const TidyOutcome outcome = moveTidyPitch(writable, lt, out, console);
+        if (outcome == TidyOutcome::kOverlap) {
+          return fail(text, lt, std::string(messages::kOverlappingEdits));
+        }
+        if (outcome != TidyOutcome::kWritten) break;
+      }
+    }
     if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
       return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
     }
@@ -263,21 +277,14 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
     if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
         rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]))) {
       // Most pitch elements are written tidily, one tag a line: moved in one
-      // go, the same as read a tag at a time. (A note that waits for its
-      // staff is held as read.)
-      if (!full_ || !full_->noteWaitsForStaff()) {
-        const std::string_view window(text.data(),
-                                      std::min(text.size(), lt + kLongestPitchElement));
-        if (const std::optional<TidyPitch> tidy = readTidyPitch(window, lt)) {
-          const TidyOutcome outcome = tidyPitchRead(writable, *tidy, out, console);
-          if (outcome == TidyOutcome::kOverlap) {
-            return fail(text, lt, std::string(messages::kOverlappingEdits));
-          }
-          if (outcome == TidyOutcome::kWritten) {
-            pos_ = tidy->end;
-            continue;
-          }
+      // go, the same as read a tag at a time. (Plain mode has tried already,
+      // and a note that waits for its staff is held as read.)
+      if (full_ && !full_->noteWaitsForStaff()) {
+        const TidyOutcome outcome = moveTidyPitch(writable, lt, out, console);
+        if (outcome == TidyOutcome::kOverlap) {
+          return fail(text, lt, std::string(messages::kOverlappingEdits));
         }
+        if (outcome == TidyOutcome::kWritten) continue;
       }
       // Nearly every start tag is the bare "<pitch>".
       StartTag tag{ReadResult::kComplete, lt + 7};
@@ -358,14 +365,23 @@ bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, O
   return true;
 }
 
-TidyOutcome ScoreScanner::tidyPitchRead(std::span<char> writable, const TidyPitch& pitch,
+TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
                                         OutputBuffer& out, OutputBuffer& console) {
+  const std::string_view text(writable.data(), writable.size());
+  const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
+  const std::optional<TidyPitch> pitch = readTidyPitch(window, start);
+  if (!pitch) return TidyOutcome::kNotMoved;
   const PitchSinks sinks{output_, out, console, range_};
-  if (!full_) return transposeTidyPitch(writable, pitch, PitchMove{key_}, &memo_, sinks, nullptr);
-  RespelledPitch note;
-  const TidyOutcome outcome = transposeTidyPitch(
-      writable, pitch, PitchMove{key_, &full_->noteInterval()}, nullptr, sinks, &note);
-  if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
+  TidyOutcome outcome = TidyOutcome::kNotMoved;
+  if (!full_) {
+    outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_}, &memo_, sinks, nullptr);
+  } else {
+    RespelledPitch note;
+    outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_, &full_->noteInterval()}, nullptr,
+                                 sinks, &note);
+    if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
+  }
+  if (outcome == TidyOutcome::kWritten) pos_ = pitch->end;
   return outcome;
 }
 

@@ -103,8 +103,10 @@ class ScoreScanner {
   // failure; `waiting` set while it goes on past the text.
   bool readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
                 OutputBuffer& console);
-  // A tidy pitch element, moved and written in one go.
-  TidyOutcome tidyPitchRead(std::span<char> writable, const TidyPitch& pitch, OutputBuffer& out,
+  // The pitch element whose start tag stands at `start`, when it is tidy:
+  // moved and written in one go, and pos_ put past it. kNotMoved when it is
+  // not tidy or cannot be moved so (it is then read as any other).
+  TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, OutputBuffer& out,
                             OutputBuffer& console);
   // Spells the note that waited for its staff.
   bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
