@@ -28,8 +28,10 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
   pitch.indentStart = start + 7 + kLineEnd;
   const std::size_t indent = spacesAt(text, pitch.indentStart);
   std::size_t at = pitch.indentStart + indent;
-  // "<step>C</step>"
-  if ((eightBytesAt(text, at) & kMaskSix) != kStepTag || eightBytesAt(text, at + 7) != kStepEnd ||
+  // "<step>C</step>"; each line's length is checked first, which spares the
+  // word reads their own checks.
+  if (at > text.size() || text.size() - at < 15 ||
+      (eightBytesAt(text, at) & kMaskSix) != kStepTag || eightBytesAt(text, at + 7) != kStepEnd ||
       !lineEnds(at + 14)) {
     return std::nullopt;
   }
@@ -39,6 +41,7 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
   at = pitch.afterStep;
   if (spacesAt(text, at) != indent) return std::nullopt;
   at += indent;
+  if (at > text.size() || text.size() - at < 19) return std::nullopt;  // no octave line fits
   if ((eightBytesAt(text, at) & kMaskSeven) == kAlterTag) {
     // "<alter>-1</alter>"
     pitch.hasAlter = true;
@@ -49,8 +52,9 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
            !isXmlSpace(text[close])) {
       ++close;
     }
-    if (close == pitch.alterStart || eightBytesAt(text, close) != kAlterEndTag ||
-        text.size() - close < 9 || text[close + 8] != kFirst || !lineEnds(close + 8)) {
+    if (close == pitch.alterStart || text.size() - close < 9 ||
+        eightBytesAt(text, close) != kAlterEndTag || text[close + 8] != kFirst ||
+        !lineEnds(close + 8)) {
       return std::nullopt;
     }
     pitch.alterEnd = close;
@@ -60,9 +64,9 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
     at += indent;
   }
   // "<octave>4</octave>"
-  if (eightBytesAt(text, at) != kOctaveTag || eightBytesAt(text, at + 10) != kOctaveEndTagEnd ||
-      text.size() - at < 19 || text[at + 9] != '<' || text[at + 18] != kFirst ||
-      !lineEnds(at + 18)) {
+  if (at > text.size() || text.size() - at < 19 || eightBytesAt(text, at) != kOctaveTag ||
+      eightBytesAt(text, at + 10) != kOctaveEndTagEnd || text[at + 9] != '<' ||
+      text[at + 18] != kFirst || !lineEnds(at + 18)) {
     return std::nullopt;
   }
   pitch.digit = at + 8;
