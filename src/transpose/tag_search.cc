@@ -49,23 +49,24 @@ __attribute__((target("sse2"))) std::size_t findSse2(std::string_view text, std:
   return findScalar(text, at);
 }
 
-// The same, thirty-two bytes at a time.
+// The same, thirty-two bytes at a time. The four bytes that may follow a
+// '<' have four different low halves ('p' 0x70, '!' 0x21, 'm' 0x6D, '?'
+// 0x3F), so one table indexed by a byte's low half tells whether it is one of
+// them: the byte found there must be the byte itself. Every other entry has
+// another low half than its index, and bytes from 0x80 up look up 0.
 __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std::size_t at) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<');
-  const __m256i bang = _mm256_set1_epi8('!');
-  const __m256i question = _mm256_set1_epi8('?');
-  const __m256i p = _mm256_set1_epi8('p');
-  const __m256i m = _mm256_set1_epi8('m');
+  const __m256i byLowHalf =
+      _mm256_setr_epi8('p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?',  //
+                       'p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?');
   for (; text.size() - at > 32; at += 32) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
     const auto lessThans =
         static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lessThan)));
-    if (lessThans == 0) continue;  // most blocks of a score hold no tag at all
+    if (lessThans == 0) continue;  // a block of text without any tag
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
-    const __m256i wanted = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(next, bang), _mm256_cmpeq_epi8(next, question)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(next, p), _mm256_cmpeq_epi8(next, m)));
+    const __m256i wanted = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(byLowHalf, next), next);
     const auto hits = lessThans & static_cast<unsigned>(_mm256_movemask_epi8(wanted));
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }

@@ -41,9 +41,30 @@ std::vector<VectorWidth> widthsHere() {
   return widths;
 }
 
+TEST(TagSearch, EveryWidthTellsEveryByteThatMayFollowALessThanSign) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char next = static_cast<char>(byte);
+    const bool wanted = next == '!' || next == '?' || next == 'p' || next == 'm';
+    // At every place in a block of the widest vectors.
+    for (std::size_t before = 0; before < 40; before += 13) {
+      std::string text(before, 'x');
+      text += '<';
+      text += next;
+      text += std::string(40, 'x');
+      for (const VectorWidth width : widthsHere()) {
+        ASSERT_EQ(findTagOfInterestUsing(width, text, 0), wanted ? before : std::string_view::npos)
+            << static_cast<int>(width) << ": byte " << byte << " at " << before;
+      }
+    }
+  }
+}
+
 TEST(TagSearch, EveryWidthAgreesWithAByteByByteSearch) {
   std::mt19937 random(7);
-  const std::string_view alphabet = "<<<pm!?\nx/";
+  // Besides the bytes that matter, bytes that share their low or high half
+  // with them, and bytes from 0x80 up.
+  using namespace std::string_view_literals;
+  const std::string_view alphabet = "<<<pm!?\nx/\r-=]}1Aa0@P`qO\x80\xEF\xF0\xFD\0"sv;
   for (int round = 0; round < 5000; ++round) {
     // Mostly plain bytes, so that whole blocks hold no tag.
     std::string text(random() % 300, 'x');
