@@ -183,6 +183,7 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
 bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
                         OutputBuffer& console) {
   const std::string_view text(writable.data(), writable.size());
+  const PitchSinks sinks{output_, out, console, range_};
   ReadFailure readFailure;  // filled in only when reading fails
   cutTag_ = false;
   for (;;) {
@@ -242,7 +243,7 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       for (;;) {
         lt = findTagOfInterest(text, pos_);
         if (lt == std::string_view::npos) break;
-        const TidyOutcome outcome = moveTidyPitch(writable, lt, out, console);
+        const TidyOutcome outcome = moveTidyPitch(writable, lt, sinks);
         if (outcome == TidyOutcome::kOverlap) {
           return fail(text, lt, std::string(messages::kOverlappingEdits));
         }
@@ -280,7 +281,7 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       // go, the same as read a tag at a time. (Plain mode has tried already,
       // and a note that waits for its staff is held as read.)
       if (full_ && !full_->noteWaitsForStaff()) {
-        const TidyOutcome outcome = moveTidyPitch(writable, lt, out, console);
+        const TidyOutcome outcome = moveTidyPitch(writable, lt, sinks);
         if (outcome == TidyOutcome::kOverlap) {
           return fail(text, lt, std::string(messages::kOverlappingEdits));
         }
@@ -366,12 +367,11 @@ bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, O
 }
 
 TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
-                                        OutputBuffer& out, OutputBuffer& console) {
+                                        const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
   const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
   const std::optional<TidyPitch> pitch = readTidyPitch(window, start);
   if (!pitch) return TidyOutcome::kNotMoved;
-  const PitchSinks sinks{output_, out, console, range_};
   TidyOutcome outcome = TidyOutcome::kNotMoved;
   if (!full_) {
     outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_}, &memo_, sinks, nullptr);

@@ -106,8 +106,7 @@ class ScoreScanner {
   // The pitch element whose start tag stands at `start`, when it is tidy:
   // moved and written in one go, and pos_ put past it. kNotMoved when it is
   // not tidy or cannot be moved so (it is then read as any other).
-  TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, OutputBuffer& out,
-                            OutputBuffer& console);
+  TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
   // Spells the note that waited for its staff.
   bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
   // Bytes moved back by `by` as the text before them is let go.
