@@ -168,14 +168,17 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
   }
   if (pos_ == text.size() && !atEnd) return false;
   // The banner, made whole and appended once: there is one for every measure.
-  std::array<char, messages::kMeasureBannerStart.size() + 11 + messages::kMeasureBannerEnd.size()>
-      banner;
-  char* const numberAt = std::copy(messages::kMeasureBannerStart.begin(),
-                                   messages::kMeasureBannerStart.end(), banner.data());
-  char* const numberEnd = std::to_chars(numberAt, banner.data() + banner.size(), number.value).ptr;
-  char* const end =
-      std::copy(messages::kMeasureBannerEnd.begin(), messages::kMeasureBannerEnd.end(), numberEnd);
-  console.append(std::string_view(banner.data(), static_cast<std::size_t>(end - banner.data())));
+  constexpr std::string_view kStart = messages::kMeasureBannerStart;
+  constexpr std::string_view kEnd = messages::kMeasureBannerEnd;
+  std::array<char, kStart.size() + 11 + kEnd.size()> banner;  // 11: "-2147483648"
+  std::copy(kStart.begin(), kStart.end(), banner.begin());
+  // The number stops short of the room the end needs, whatever it is.
+  char* const numberEnd = std::to_chars(banner.data() + kStart.size(),
+                                        banner.data() + banner.size() - kEnd.size(), number.value)
+                              .ptr;
+  std::copy(kEnd.begin(), kEnd.end(), numberEnd);
+  console.append(std::string_view(
+      banner.data(), static_cast<std::size_t>(numberEnd - banner.data()) + kEnd.size()));
   measure_.reset();
   return true;
 }
