@@ -18,7 +18,7 @@ class OutputBuffer {
   OutputBuffer() = default;
   explicit OutputBuffer(std::size_t capacity) { reserve(capacity); }
 
-  void append(std::string_view bytes) {
+  [[gnu::always_inline]] void append(std::string_view bytes) {
     if (capacity_ - size_ < bytes.size()) grow(bytes.size());
     if (bytes.size() <= 32) {
       // A few bytes, as between the edits of a note or a trace line: no

@@ -97,9 +97,14 @@ std::optional<SpellingFailure> respellAsMoved(const WrittenPitch& written, const
   } else {
     const std::string_view indent =
         text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
-    replaced = sinks.output.replace(
-        text, pitch.afterStep, oldLength,
-        {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
+    const std::string_view ending = pitch.crlf ? "\r\n" : "\n";
+    // A sharp, the only alter plain mode writes, has its line in one piece.
+    const std::string_view sharp = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
+    replaced =
+        newAlter == "1"
+            ? sinks.output.replace(text, pitch.afterStep, oldLength, {indent, sharp}, sinks.out)
+            : sinks.output.replace(text, pitch.afterStep, oldLength,
+                                   {indent, "<alter>", newAlter, "</alter>", ending}, sinks.out);
   }
   return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
@@ -200,17 +205,18 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                RespelledPitch* spelled) {
   const std::string_view text(writable.data(), writable.size());
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
-  const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
-                             text.substr(pitch.digit, 1)};
   if (const MovedPitch* known =
-          memo && !move.interval ? memo->find(written.step, alter, pitch.hasAlter, written.octave)
-                                 : nullptr) {
+          memo && !move.interval
+              ? memo->find(text[pitch.letter], alter, pitch.hasAlter, text[pitch.digit])
+              : nullptr) {
     sinks.console.append(known->trace);
     sinks.range.add(known->pitchNumber);
     return writeTidyPitch(writable, pitch, known->letter, known->digit,
                           known->sharp ? "1" : std::string_view(), sinks);
   }
   // A microtone, say, or a musician's spelling: spelled on its own.
+  const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
+                             text.substr(pitch.digit, 1)};
   RespelledPitch here;
   RespelledPitch& note = spelled ? *spelled : here;
   if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;

@@ -48,20 +48,23 @@ PitchMemo::~PitchMemo() = default;
 
 const MovedPitch* PitchMemo::find(std::string_view step, std::string_view alter, bool hasAlter,
                                   std::string_view octave) {
-  if (step.size() != 1 || step[0] < 'A' || step[0] > 'G' || octave.size() != 1 || octave[0] < '0' ||
-      octave[0] > '9') {
-    return nullptr;
-  }
+  if (step.size() != 1 || octave.size() != 1) return nullptr;
+  return find(step[0], alter, hasAlter, octave[0]);
+}
+
+const MovedPitch* PitchMemo::find(char step, std::string_view alter, bool hasAlter, char octave) {
+  if (step < 'A' || step > 'G' || octave < '0' || octave > '9') return nullptr;
   const std::optional<std::size_t> alterAt = alterIndex(alter, hasAlter);
   if (!alterAt) return nullptr;
   if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters.size() * kOctaves);
-  const auto stepAt = static_cast<std::size_t>(step[0] - 'A');
-  const auto octaveAt = static_cast<std::size_t>(octave[0] - '0');
+  const auto stepAt = static_cast<std::size_t>(step - 'A');
+  const auto octaveAt = static_cast<std::size_t>(octave - '0');
   Entry& entry = entries_[(stepAt * kAlters.size() + *alterAt) * kOctaves + octaveAt];
   if (entry.state == Entry::State::kUnknown) {
+    const std::string_view stepText(&step, 1), octaveText(&octave, 1);
     RespelledPitch note;
     OutputBuffer trace;
-    const bool moved = !respell(WrittenPitch{step, alter, hasAlter, octave}, key_, note);
+    const bool moved = !respell(WrittenPitch{stepText, alter, hasAlter, octaveText}, key_, note);
     if (moved) appendTraceLine(note, trace);
     if (!moved || trace.size() > kLongestTrace) {
       entry.state = Entry::State::kNotMoved;
