@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "messages.h"
+#include "transpose/pitch_words.h"
 #include "transpose/tag_readers.h"
 
 namespace notavo {
@@ -13,6 +14,9 @@ namespace notavo {
 namespace {
 
 constexpr std::string_view kMeasureTag = "<measure number";
+// Its two halves as words, which overlap by a byte.
+constexpr std::uint64_t kMeasureHead = bytesOf(kMeasureTag.substr(0, 8));
+constexpr std::uint64_t kMeasureTail = bytesOf(kMeasureTag.substr(kMeasureTag.size() - 8));
 // Blanks that start a line are held back while a "<pitch>" may follow them
 // on that line; indentation longer than this is let go.
 constexpr std::size_t kLongestIndent = 64 * 1024;
@@ -320,7 +324,8 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       pos_ = tag.end;
       continue;
     }
-    if (kind == 'm' && rest.starts_with(kMeasureTag)) {
+    if (kind == 'm' && eightBytesAt(rest, 0) == kMeasureHead &&
+        eightBytesAt(rest, kMeasureTag.size() - 8) == kMeasureTail) {
       measure_ = MeasureNumber{};
       pos_ = lt + kMeasureTag.size();
       continue;
