@@ -377,9 +377,14 @@ bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, O
 TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
                                         const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
-  const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
-  const std::optional<TidyPitch> pitch = readTidyPitch(window, start);
-  if (!pitch) return TidyOutcome::kNotMoved;
+  // Laid out as one of the last ones, or read line by line.
+  std::optional<TidyPitch> pitch = layouts_.match(text, start);
+  if (!pitch) {
+    const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
+    pitch = readTidyPitch(window, start);
+    if (!pitch) return TidyOutcome::kNotMoved;
+    layouts_.keep(text, start, *pitch);  // as read, before it is written
+  }
   TidyOutcome outcome = TidyOutcome::kNotMoved;
   if (!full_) {
     outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_}, &memo_, sinks, nullptr);

@@ -22,6 +22,7 @@
 #include "transpose/pitch_reader.h"
 #include "transpose/score_output.h"
 #include "transpose/tag_search.h"
+#include "transpose/tidy_layout.h"
 #include "transpose/tidy_pitch.h"
 
 namespace notavo {
@@ -123,7 +124,8 @@ class ScoreScanner {
   std::uint64_t lineAt(std::string_view text, std::size_t at) const;
 
   std::int64_t key_;
-  PitchMemo memo_;  // pitches moved by key_, in plain mode
+  PitchMemo memo_;       // pitches moved by key_, in plain mode
+  TidyLayouts layouts_;  // the layouts of the last tidy pitch elements
   bool countLines_;
   PitchRange range_;
   ScoreOutput output_;

@@ -28,6 +28,25 @@ struct TidyPitch {
   std::size_t end = 0;                       // past "</pitch>"
 };
 
+// The parts of `pitch`, read with its start tag at `start`, for the same
+// bytes with the start tag at `to`.
+inline TidyPitch movedTo(const TidyPitch& pitch, std::size_t start, std::size_t to) {
+  // Every part stands at or after the start tag.
+  const auto move = [&](std::size_t& offset) { offset = offset - start + to; };
+  TidyPitch moved = pitch;
+  move(moved.indentStart);
+  move(moved.letter);
+  move(moved.afterStep);
+  move(moved.digit);
+  move(moved.end);
+  if (moved.hasAlter) {
+    move(moved.alterStart);
+    move(moved.alterEnd);
+    move(moved.alterLineEnd);
+  }
+  return moved;
+}
+
 // The pitch element whose start tag stands at `start`, when it is written
 // tidily and ends within `text`; nothing otherwise, and then it is read as
 // any other is.
