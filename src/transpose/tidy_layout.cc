@@ -42,12 +42,14 @@ unsigned equalBytes(const char* a, const char* b) {
 
 }  // namespace
 
-// True when the bytes from `text` are those of `layout`, but for the ones it
-// skips; the first sixteen, the head, are known to be.
-bool TidyLayouts::matches(const Layout& layout, const char* text) {
+// True when `element` holds the bytes of `layout`, but for the ones it
+// skips; its first sixteen, the head, are known to.
+bool TidyLayouts::matches(const Layout& layout, std::string_view element) {
+  if (element.size() != layout.length) return false;
   for (std::size_t chunk = 1; chunk < layout.chunks; ++chunk) {
-    const std::size_t at = layout.chunkAt[chunk];
-    if ((equalBytes(text + at, layout.bytes.data() + at) | layout.skipped[chunk]) != 0xFFFFu) {
+    const std::size_t at = layout.chunkAt[chunk];  // sixteen bytes within both
+    if ((equalBytes(element.data() + at, layout.bytes.data() + at) | layout.skipped[chunk]) !=
+        0xFFFFu) {
       return false;
     }
   }
@@ -65,7 +67,9 @@ std::optional<TidyPitch> TidyLayouts::match(std::string_view text, std::size_t s
   for (std::size_t tried = 0; tried < kKept; ++tried) {
     const std::size_t index = (last_ + tried) % kKept;
     const Layout& layout = layouts_[index];
-    if (layout.length == 0 || layout.length > left || !matches(layout, text.data() + from)) {
+    // (Within the text: its length was checked first.)
+    if (layout.length == 0 || layout.length > left ||
+        !matches(layout, std::string_view(text.data() + from, layout.length))) {
       continue;
     }
     last_ = index;

@@ -42,7 +42,7 @@ class TidyLayouts {
     std::size_t chunks = 0;
     TidyPitch pitch;  // counted from the start tag
   };
-  static bool matches(const Layout& layout, const char* text);
+  static bool matches(const Layout& layout, std::string_view element);
 
   std::array<Layout, kKept> layouts_;
   std::size_t next_ = 0;  // the layout let go next
