@@ -24,7 +24,7 @@ std::size_t chunkStart(std::size_t chunk, std::size_t length) {
 
 // The bits of the sixteen bytes from `at` in which `place` stands.
 std::uint16_t bitOf(std::size_t place, std::size_t at) {
-  return place >= at && place < at + 16 ? static_cast<std::uint16_t>(1u << (place - at)) : 0;
+  return static_cast<std::uint16_t>(place >= at && place < at + 16 ? 1u << (place - at) : 0u);
 }
 
 // A mask of the sixteen bytes from `a` and `b` that are equal.
