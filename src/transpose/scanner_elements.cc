@@ -1,0 +1,132 @@
+// What the scanner does at each element it stops at: a measure's banner, a
+// pitch element (tidy or read a tag at a time), and the elements the full
+// mode holds until they close. (The pass itself is score_scanner.cc.)
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "messages.h"
+#include "transpose/score_scanner.h"
+#include "transpose/tag_readers.h"
+
+namespace notavo {
+
+bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console) {
+  MeasureNumber& number = *measure_;
+  for (; pos_ < text.size(); ++pos_) {
+    const char c = text[pos_];
+    if (c == '>' || c == '<' || c == '\n') break;
+    if (number.skip > 0) {
+      --number.skip;
+    } else if (c >= '0' && c <= '9') {
+      number.value = joinDigit(number.value, c - '0');  // as digitsOf joins them
+    }
+  }
+  if (pos_ == text.size() && !atEnd) return false;
+  // The banner, made whole and appended once: there is one for every measure.
+  constexpr std::string_view kStart = messages::kMeasureBannerStart;
+  constexpr std::string_view kEnd = messages::kMeasureBannerEnd;
+  std::array<char, kStart.size() + 11 + kEnd.size()> banner;  // 11: "-2147483648"
+  std::copy(kStart.begin(), kStart.end(), banner.begin());
+  // The number stops short of the room the end needs, whatever it is.
+  char* const numberEnd = std::to_chars(banner.data() + kStart.size(),
+                                        banner.data() + banner.size() - kEnd.size(), number.value)
+                              .ptr;
+  std::copy(kEnd.begin(), kEnd.end(), numberEnd);
+  console.append(std::string_view(
+      banner.data(), static_cast<std::size_t>(numberEnd - banner.data()) + kEnd.size()));
+  measure_.reset();
+  return true;
+}
+
+bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
+                             OutputBuffer& console) {
+  if (full_ && full_->noteWaitsForStaff()) {
+    waiting_ = WaitingNote{pitch_, closeStart, std::nullopt};
+    return true;
+  }
+  const PitchMove move{key_, full_ ? &full_->noteInterval() : nullptr};
+  RespelledPitch note;
+  if (auto failure = transposePitch(writable, heldStartsLine_, pitch_, closeStart, move,
+                                    PitchSinks{output_, out, console, range_}, note)) {
+    return fail(std::string_view(writable.data(), writable.size()), failure->at, failure->reason);
+  }
+  if (full_) full_->notePitched(note);
+  return true;
+}
+
+TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
+                                        const PitchSinks& sinks) {
+  const std::string_view text(writable.data(), writable.size());
+  // Laid out as one of the last ones, or read line by line.
+  std::optional<TidyPitch> pitch = layouts_.match(text, start);
+  if (!pitch) {
+    const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
+    pitch = readTidyPitch(window, start);
+    if (!pitch) return TidyOutcome::kNotMoved;
+    layouts_.keep(text, start, *pitch);  // as read, before it is written
+  }
+  TidyOutcome outcome = TidyOutcome::kNotMoved;
+  if (!full_) {
+    outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_}, &memo_, sinks, nullptr);
+  } else {
+    RespelledPitch note;
+    outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_, &full_->noteInterval()}, nullptr,
+                                 sinks, &note);
+    if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
+  }
+  if (outcome == TidyOutcome::kWritten) pos_ = pitch->end;
+  return outcome;
+}
+
+bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,
+                                    OutputBuffer& console) {
+  const WaitingNote note = *waiting_;
+  waiting_.reset();
+  pitch_ = note.pitch;
+  full_->staffKnown();
+  if (!pitchRead(writable, note.closeStart, out, console)) return false;
+  if (!note.accidental) return true;
+  const std::string_view text(writable.data(), writable.size());
+  full_->rewrite(FullTag::kAccidental, text, note.accidental->first, note.accidental->second,
+                 edits_);
+  if (!edits_.applyTo(output_, writable, out)) {
+    return fail(text, note.accidental->first, std::string(messages::kOverlappingEdits));
+  }
+  return true;
+}
+
+bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
+                            OutputBuffer& console) {
+  const std::string_view text(writable.data(), writable.size());
+  Held& held = *held_;
+  // Nothing past the longest element is looked at, so that where the pieces
+  // are cut never changes the outcome.
+  const std::string_view window =
+      text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
+  const std::optional<std::size_t> end = FullMode::endOf(held.tag, window, held.start, held.search);
+  if (!end) {
+    if (window.size() < text.size())
+      return fail(text, held.start, std::string(messages::kElementTooLong));
+    if (atEnd) return fail(text, held.start, std::string(messages::kEndsInsideElement));
+    waiting = true;
+    return true;
+  }
+  const Held done = held;
+  held_.reset();
+  pos_ = *end;
+  if (done.tag == FullTag::kAccidental && waiting_) {
+    waiting_->accidental = std::make_pair(done.start, *end);
+    return true;
+  }
+  if (auto failure = full_->rewrite(done.tag, text, done.start, *end, edits_)) {
+    return fail(text, failure->at, failure->reason);
+  }
+  if (!edits_.applyTo(output_, writable, out)) {
+    return fail(text, done.start, std::string(messages::kOverlappingEdits));
+  }
+  if (done.tag == FullTag::kStaff && waiting_) return spellWaitingNote(writable, out, console);
+  return true;
+}
+
+}  // namespace notavo
