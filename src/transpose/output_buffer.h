@@ -5,7 +5,6 @@
 #define NOTAVO_TRANSPOSE_OUTPUT_BUFFER_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -57,28 +56,26 @@ class OutputBuffer {
 
   // Copies at most 32 bytes as two overlapping blocks, or byte by byte.
   static void copyFew(char* to, std::string_view bytes) {
-    const std::size_t n = bytes.size();
-    if (n >= 16) {
-      char head[16], tail[16];
-      std::memcpy(head, bytes.data(), 16);
-      std::memcpy(tail, bytes.data() + n - 16, 16);
-      std::memcpy(to, head, 16);
-      std::memcpy(to + n - 16, tail, 16);
-    } else if (n >= 8) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, bytes.data(), 8);
-      std::memcpy(&tail, bytes.data() + n - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, bytes.data(), 4);
-      std::memcpy(&tail, bytes.data() + n - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + n - 4, &tail, 4);
+    if (bytes.size() >= 16) {
+      copyEnds<16>(to, bytes);
+    } else if (bytes.size() >= 8) {
+      copyEnds<8>(to, bytes);
+    } else if (bytes.size() >= 4) {
+      copyEnds<4>(to, bytes);
     } else {
-      for (std::size_t i = 0; i < n; ++i) to[i] = bytes[i];
+      for (std::size_t i = 0; i < bytes.size(); ++i) to[i] = bytes[i];
     }
+  }
+  // Copies `bytes` (kBlock to twice kBlock of them) as its first and its last
+  // kBlock bytes, which may overlap.
+  template <std::size_t kBlock>
+  static void copyEnds(char* to, std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    char head[kBlock], tail[kBlock];
+    std::memcpy(head, bytes.data(), kBlock);
+    std::memcpy(tail, bytes.data() + n - kBlock, kBlock);
+    std::memcpy(to, head, kBlock);
+    std::memcpy(to + n - kBlock, tail, kBlock);
   }
 
   std::unique_ptr<char[]> data_;
