@@ -10,8 +10,8 @@ namespace notavo {
 
 namespace {
 
-// The alters kept, as written; a missing one first.
-constexpr std::array<std::string_view, 6> kAlters = {"", "1", "-1", "0", "2", "-2"};
+// The alters kept: none, "1", "-1", "0", "2" and "-2", numbered by alterIndex().
+constexpr std::size_t kAlters = 6;
 constexpr std::size_t kSteps = 7, kOctaves = 10;
 // The longest trace line of a whole alter: "(-2) 0 C- - 0 C \n" and the like.
 constexpr std::size_t kLongestTrace = 24;
@@ -56,10 +56,10 @@ const MovedPitch* PitchMemo::find(char step, std::string_view alter, bool hasAlt
   if (step < 'A' || step > 'G' || octave < '0' || octave > '9') return nullptr;
   const std::optional<std::size_t> alterAt = alterIndex(alter, hasAlter);
   if (!alterAt) return nullptr;
-  if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters.size() * kOctaves);
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters * kOctaves);
   const auto stepAt = static_cast<std::size_t>(step - 'A');
   const auto octaveAt = static_cast<std::size_t>(octave - '0');
-  Entry& entry = entries_[(stepAt * kAlters.size() + *alterAt) * kOctaves + octaveAt];
+  Entry& entry = entries_[(stepAt * kAlters + *alterAt) * kOctaves + octaveAt];
   if (entry.state == Entry::State::kUnknown) {
     const std::string_view stepText(&step, 1), octaveText(&octave, 1);
     RespelledPitch note;
