@@ -52,7 +52,7 @@ bool ScoreOutput::apply(std::span<char> text, const ElementEdits& edits, OutputB
       }
       continue;
     }
-    out.append(std::string_view(text.data() + copied_, edit.at - copied_));
+    copyUpTo(std::string_view(text.data(), text.size()), edit.at, out);
     for (std::size_t p = edit.firstPart; p < edit.firstPart + edit.partCount; ++p) {
       out.append(edits.part(p));
     }
@@ -64,7 +64,7 @@ bool ScoreOutput::apply(std::span<char> text, const ElementEdits& edits, OutputB
 bool ScoreOutput::replace(std::string_view text, std::size_t at, std::size_t length,
                           std::initializer_list<std::string_view> parts, OutputBuffer& out) {
   if (at < copied_ || at > text.size() || length > text.size() - at) return false;
-  out.append(text.substr(copied_, at - copied_));
+  copyUpTo(text, at, out);
   for (const std::string_view part : parts) out.append(part);
   copied_ = at + length;
   return true;
@@ -93,8 +93,13 @@ bool EditList::applyTo(ScoreOutput& output, std::span<char> text, OutputBuffer& 
   return applied;
 }
 
+void ScoreOutput::copyUpTo(std::string_view text, std::size_t end, OutputBuffer& out) {
+  const std::size_t stop = std::min(end, text.size());
+  if (stop > copied_) out.append(std::string_view(text.data() + copied_, stop - copied_));
+}
+
 void ScoreOutput::release(std::string_view text, std::size_t end, OutputBuffer& out) {
-  if (end > copied_) out.append(text.substr(copied_, end - copied_));
+  copyUpTo(text, end, out);
   copied_ = copied_ > end ? copied_ - end : 0;
 }
 

@@ -94,6 +94,9 @@ class ScoreOutput {
   void release(std::string_view text, std::size_t end, OutputBuffer& out);
 
  private:
+  // Appends the bytes of `text` not yet copied before `end` (or its end).
+  void copyUpTo(std::string_view text, std::size_t end, OutputBuffer& out);
+
   std::size_t copied_ = 0;  // bytes of the text already written
 };
 
