@@ -155,7 +155,7 @@ bool TagSet::contains(char c) const { return seconds_.find(c) != std::string_vie
 std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
   if (from >= text.size()) return std::string_view::npos;
 #if defined(NOTAVO_X86)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 = widestVectors() == VectorWidth::kAvx2;
   if (avx2) {
     const std::size_t found = findInSetAvx2(text, from, set);
     if (found != std::string_view::npos) return found;
