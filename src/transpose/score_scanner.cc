@@ -211,21 +211,23 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
     }
 
+    // From one tidy pitch element to the next, in a loop of its own: most of
+    // what a score holds. Each is moved in one go, the same as read a tag at
+    // a time (but for a note that waits for its staff, which is held as read).
     std::size_t lt = std::string_view::npos;
-    if (full_) {
-      lt = findTagStartingWith(text, pos_, full_->secondBytes());
-    } else {
-      // From one tidy pitch element to the next, in a loop of its own: most
-      // of what a score holds.
-      for (;;) {
-        lt = findTagOfInterest(text, pos_);
-        if (lt == std::string_view::npos) break;
-        const TidyOutcome outcome = moveTidyPitch(writable, lt, sinks);
-        if (outcome == TidyOutcome::kOverlap) {
-          return fail(text, lt, std::string(messages::kOverlappingEdits));
-        }
-        if (outcome != TidyOutcome::kWritten) break;
+    for (;;) {
+      lt = full_ ? findTagStartingWith(text, pos_, full_->secondBytes())
+                 : findTagOfInterest(text, pos_);
+      // Only "<p" can start one.
+      if (lt == std::string_view::npos || text.size() - lt < 2 || text[lt + 1] != 'p' ||
+          (full_ && full_->noteWaitsForStaff())) {
+        break;
       }
+      const TidyOutcome outcome = moveTidyPitch(writable, lt, sinks);
+      if (outcome == TidyOutcome::kOverlap) {
+        return fail(text, lt, std::string(messages::kOverlappingEdits));
+      }
+      if (outcome != TidyOutcome::kWritten) break;
     }
     if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
       return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
@@ -254,16 +256,7 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
     // Byte by byte: on the path of every note, a library call costs more.
     if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
         rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]))) {
-      // Most pitch elements are written tidily, one tag a line: moved in one
-      // go, the same as read a tag at a time. (Plain mode has tried already,
-      // and a note that waits for its staff is held as read.)
-      if (full_ && !full_->noteWaitsForStaff()) {
-        const TidyOutcome outcome = moveTidyPitch(writable, lt, sinks);
-        if (outcome == TidyOutcome::kOverlap) {
-          return fail(text, lt, std::string(messages::kOverlappingEdits));
-        }
-        if (outcome == TidyOutcome::kWritten) continue;
-      }
+      // (A tidy one has been moved above.)
       // Nearly every start tag is the bare "<pitch>".
       StartTag tag{ReadResult::kComplete, lt + 7};
       if (rest.size() < 7 || rest[6] != '>') {
