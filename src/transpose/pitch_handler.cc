@@ -226,4 +226,22 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                         static_cast<char>('0' + note.newOctave), note.newAlter, sinks);
 }
 
+TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
+                            const MovedPitch& moved, const PitchSinks& sinks) {
+  sinks.console.append(moved.trace);
+  sinks.range.add(moved.pitchNumber);
+  const TidyPitch& pitch = layout.pitch;
+  writable[start + pitch.letter] = moved.letter;
+  writable[start + pitch.digit] = moved.digit;
+  // Kept when it reads as the new one would.
+  if (moved.sharp ? layout.alterIsSharp : !pitch.hasAlter) return TidyOutcome::kWritten;
+  const std::string_view text(writable.data(), writable.size());
+  const std::size_t at = start + pitch.afterStep;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  const bool replaced = moved.sharp
+                            ? sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out)
+                            : sinks.output.replace(text, at, oldLength, {}, sinks.out);
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
+}
+
 }  // namespace notavo

@@ -14,7 +14,7 @@
 #include "transpose/pitch_reader.h"
 #include "transpose/pitch_speller.h"
 #include "transpose/score_output.h"
-#include "transpose/tidy_pitch.h"
+#include "transpose/tidy_layout.h"
 
 namespace notavo {
 
@@ -82,6 +82,12 @@ enum class TidyOutcome { kWritten, kNotMoved, kOverlap };
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                const PitchMove& move, PitchMemo* memo, const PitchSinks& sinks,
                                RespelledPitch* spelled);
+
+// The same for a pitch already moved, `moved`, in an element laid out as
+// `layout` with its start tag at `start`: what plain mode does for most
+// notes.
+TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
+                            const MovedPitch& moved, const PitchSinks& sinks);
 
 }  // namespace notavo
 

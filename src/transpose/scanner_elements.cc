@@ -59,8 +59,23 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
                                         const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
   // Laid out as one of the last ones, or read line by line.
-  std::optional<TidyPitch> pitch = layouts_.match(text, start);
-  if (!pitch) {
+  const KeptLayout* const kept = layouts_.match(text, start);
+  std::optional<TidyPitch> pitch;
+  if (kept) {
+    if (!full_) {
+      // Most notes: a pitch the table knows, in a layout seen before.
+      const TidyPitch& parts = kept->pitch;
+      const std::string_view alter(text.data() + start + parts.alterStart,
+                                   parts.alterEnd - parts.alterStart);
+      if (const MovedPitch* known = memo_.find(text[start + parts.letter], alter, parts.hasAlter,
+                                               text[start + parts.digit])) {
+        const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
+        if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
+        return outcome;
+      }
+    }
+    pitch = movedTo(kept->pitch, 0, start);
+  } else {
     const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
     pitch = readTidyPitch(window, start);
     if (!pitch) return TidyOutcome::kNotMoved;

@@ -1,5 +1,6 @@
 #include "transpose/tidy_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -56,12 +57,12 @@ bool TidyLayouts::matches(const Layout& layout, std::string_view element) {
   return true;
 }
 
-std::optional<TidyPitch> TidyLayouts::match(std::string_view text, std::size_t start) {
-  if (start < kBefore || start > text.size()) return std::nullopt;
+const KeptLayout* TidyLayouts::match(std::string_view text, std::size_t start) {
+  if (start < kBefore || start > text.size()) return nullptr;
   const std::size_t from = start - kBefore;
   const std::size_t left = text.size() - from;
   if (left < kHead.size() || equalBytes(text.data() + from, kHead.data()) != 0xFFFFu) {
-    return std::nullopt;
+    return nullptr;
   }
   // Most elements are laid out as the one before.
   for (std::size_t tried = 0; tried < kKept; ++tried) {
@@ -73,9 +74,9 @@ std::optional<TidyPitch> TidyLayouts::match(std::string_view text, std::size_t s
       continue;
     }
     last_ = index;
-    return movedTo(layout.pitch, 0, start);
+    return &layout.kept;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch& pitch) {
@@ -83,6 +84,8 @@ void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch
   const std::size_t from = start - kBefore;
   const std::size_t length = pitch.end - from;
   if (length > kLongest || length < kHead.size()) return;
+  constexpr std::string_view kOpen = "<step>";
+  if (pitch.letter < pitch.indentStart + kOpen.size()) return;
   Layout& layout = layouts_[next_];
   next_ = (next_ + 1) % kKept;
   std::memcpy(layout.bytes.data(), text.data() + from, length);
@@ -94,7 +97,17 @@ void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch
     layout.skipped[chunk] =
         static_cast<std::uint16_t>(bitOf(pitch.letter - from, at) | bitOf(pitch.digit - from, at));
   }
-  layout.pitch = movedTo(pitch, start, 0);
+  KeptLayout& kept = layout.kept;
+  kept.pitch = movedTo(pitch, start, 0);
+  kept.alterIsSharp =
+      pitch.hasAlter && text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart) == "1";
+  // The step's indentation, then the alter line, as a sharp is written.
+  const std::string_view indent =
+      text.substr(pitch.indentStart, pitch.letter - kOpen.size() - pitch.indentStart);
+  const std::string_view line = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
+  std::copy(indent.begin(), indent.end(), kept.sharpLine.begin());
+  std::copy(line.begin(), line.end(), kept.sharpLine.begin() + indent.size());
+  kept.sharpLineLength = indent.size() + line.size();
 }
 
 }  // namespace notavo

@@ -15,16 +15,30 @@
 
 namespace notavo {
 
+// The longest element kept, from the line end before its start tag to past
+// "</pitch>".
+inline constexpr std::size_t kLongestKeptLayout = 160;
+
+// What a kept layout tells of every element laid out so.
+struct KeptLayout {
+  TidyPitch pitch;            // where its parts stand, counted from the start tag
+  bool alterIsSharp = false;  // its alter line reads "<alter>1</alter>"
+  // The line a sharp has in it: the step's indentation, "<alter>1</alter>"
+  // and the line end.
+  std::array<char, kLongestKeptLayout + 18> sharpLine{};
+  std::size_t sharpLineLength = 0;
+  std::string_view sharp() const { return std::string_view(sharpLine.data(), sharpLineLength); }
+};
+
 class TidyLayouts {
  public:
-  // The longest element kept, from the line end before its start tag to
-  // past "</pitch>".
-  static constexpr std::size_t kLongest = 160;
+  static constexpr std::size_t kLongest = kLongestKeptLayout;
 
-  // The pitch element whose start tag stands at `start`, when its bytes are
-  // those of an element kept but for the letter and the octave digit: where
-  // its parts stand, as readTidyPitch gives them. Nothing otherwise.
-  std::optional<TidyPitch> match(std::string_view text, std::size_t start);
+  // The kept layout of the pitch element whose start tag stands at `start`,
+  // when its bytes are those of an element kept but for the letter and the
+  // octave digit; null otherwise. Its parts stand where readTidyPitch finds
+  // them.
+  const KeptLayout* match(std::string_view text, std::size_t start);
   // Keeps the layout of the tidy element `pitch` of `text`, whose start tag
   // stands at `start`, as read, in place of the layout kept longest.
   void keep(std::string_view text, std::size_t start, const TidyPitch& pitch);
@@ -40,7 +54,7 @@ class TidyLayouts {
     std::array<std::uint16_t, kChunks> skipped{};
     std::array<unsigned char, kChunks> chunkAt{};  // where each sixteen start
     std::size_t chunks = 0;
-    TidyPitch pitch;  // counted from the start tag
+    KeptLayout kept;
   };
   static bool matches(const Layout& layout, std::string_view element);
 

@@ -50,11 +50,11 @@ TEST(TidyLayouts, MatchesOnlyWhatReadingWouldFindAndFindsTheSame) {
         std::string changed = text;
         changed[at] = c;
         const std::optional<TidyPitch> read = readTidyPitch(changed, start);
-        const std::optional<TidyPitch> matched = layouts.match(changed, start);
+        const KeptLayout* matched = layouts.match(changed, start);
         const std::string what = std::to_string(at) + " as " + std::string(1, c);
         if (matched) {
           ASSERT_TRUE(read) << what;
-          expectSame(*matched, *read, what);
+          expectSame(movedTo(matched->pitch, 0, start), *read, what);
         } else if (read) {
           // Read, but not matched: something besides the letter or digit changed.
           EXPECT_TRUE(at != read->letter && at != read->digit) << what;
@@ -67,9 +67,9 @@ TEST(TidyLayouts, MatchesOnlyWhatReadingWouldFindAndFindsTheSame) {
     ASSERT_TRUE(read);
     other[read->letter] = 'G';
     other[read->digit] = '6';
-    const std::optional<TidyPitch> matched = layouts.match(other, start);
+    const KeptLayout* matched = layouts.match(other, start);
     ASSERT_TRUE(matched);
-    expectSame(*matched, *read, "another pitch");
+    expectSame(movedTo(matched->pitch, 0, start), *read, "another pitch");
   }
 }
 
