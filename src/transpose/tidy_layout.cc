@@ -3,99 +3,133 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NOTAVO_X86 1
 #endif
 
 namespace notavo {
 
 namespace {
 
-// The line end and eight spaces before a tidy start tag, and the tag: the
-// first sixteen bytes of every layout.
+// The line end and eight spaces before a tidy start tag, and the tag: how
+// every layout starts.
 constexpr std::string_view kHead = "\n        <pitch>";
 constexpr std::size_t kBefore = 9;
+constexpr std::size_t kChunk = 32;
 
-// Where the `chunk`th sixteen bytes of an element of `length` bytes start:
-// every sixteen, the last ones ending with the element.
+// Where the `chunk`th thirty-two bytes of an element of `length` bytes (at
+// least 32) start: every thirty-two, the last ones ending with the element.
 std::size_t chunkStart(std::size_t chunk, std::size_t length) {
-  const std::size_t at = chunk * 16;
-  return at + 16 <= length ? at : length - 16;
+  const std::size_t at = chunk * kChunk;
+  return at + kChunk <= length ? at : length - kChunk;
 }
 
-// The bits of the sixteen bytes from `at` in which `place` stands.
-std::uint16_t bitOf(std::size_t place, std::size_t at) {
-  return static_cast<std::uint16_t>(place >= at && place < at + 16 ? 1u << (place - at) : 0u);
+// The bit of the thirty-two bytes from `at` in which `place` stands.
+std::uint32_t bitOf(std::size_t place, std::size_t at) {
+  return place >= at && place < at + kChunk ? std::uint32_t{1} << (place - at) : 0u;
 }
 
-// A mask of the sixteen bytes from `a` and `b` that are equal.
-unsigned equalBytes(const char* a, const char* b) {
-#if defined(__SSE2__)
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-#else
-  unsigned mask = 0;
-  for (unsigned i = 0; i < 16; ++i) mask |= a[i] == b[i] ? 1u << i : 0u;
+// A mask of the thirty-two bytes from `a` and `b` that are equal, byte by
+// byte.
+std::uint32_t equalScalar(const char* a, const char* b) {
+  std::uint32_t mask = 0;
+  for (unsigned i = 0; i < kChunk; ++i) mask |= a[i] == b[i] ? std::uint32_t{1} << i : 0u;
   return mask;
-#endif
 }
+
+#if defined(NOTAVO_X86)
+__attribute__((target("sse2"))) inline std::uint32_t equalSse2(const char* a, const char* b) {
+  const auto half = [](const char* x, const char* y) {
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)))));
+  };
+  return half(a, b) | half(a + 16, b + 16) << 16;
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t equalAvx2(const char* a, const char* b) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)));
+}
+#endif
 
 }  // namespace
 
-// True when `element` holds the bytes of `layout`, but for the ones it
-// skips; its first sixteen, the head, are known to.
-bool TidyLayouts::matches(const Layout& layout, std::string_view element) {
-  if (element.size() != layout.length) return false;
-  for (std::size_t chunk = 1; chunk < layout.chunks; ++chunk) {
-    const std::size_t at = layout.chunkAt[chunk];  // sixteen bytes within both
-    if ((equalBytes(element.data() + at, layout.bytes.data() + at) | layout.skipped[chunk]) !=
-        0xFFFFu) {
-      return false;
-    }
-  }
-  return true;
-}
-
-const KeptLayout* TidyLayouts::match(std::string_view text, std::size_t start) {
-  if (start < kBefore || start > text.size()) return nullptr;
-  const std::size_t from = start - kBefore;
-  const std::size_t left = text.size() - from;
-  if (left < kHead.size() || equalBytes(text.data() + from, kHead.data()) != 0xFFFFu) {
-    return nullptr;
-  }
+// The kept layout `element` (the text left from the line end before the
+// start tag) has, compared by `equal`: all chunks of each, a mask of the
+// equal bytes of each, so that the compare does not branch.
+template <typename Equal>
+[[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view element,
+                                                                  Equal equal) {
   // Most elements are laid out as the one before.
   for (std::size_t tried = 0; tried < kKept; ++tried) {
     const std::size_t index = (last_ + tried) % kKept;
     const Layout& layout = layouts_[index];
-    // (Within the text: its length was checked first.)
-    if (layout.length == 0 || layout.length > left ||
-        !matches(layout, std::string_view(text.data() + from, layout.length))) {
-      continue;
+    // (Within the text: its length is checked first. Unused chunks compare
+    // the first again.)
+    if (layout.length == 0 || layout.length > element.size()) continue;
+    std::uint32_t all = ~std::uint32_t{0};
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < kChunks; ++i) {
+      const std::size_t at = layout.chunkAt[i];
+      all &= equal(element.data() + at, layout.bytes.data() + at) | layout.skipped[i];
     }
+    if (all != ~std::uint32_t{0}) continue;
     last_ = index;
     return &layout.kept;
   }
   return nullptr;
 }
 
+#if defined(NOTAVO_X86)
+__attribute__((target("avx2"))) const KeptLayout* TidyLayouts::findAvx2(std::string_view element) {
+  return find(element, equalAvx2);
+}
+__attribute__((target("sse2"))) const KeptLayout* TidyLayouts::findSse2(std::string_view element) {
+  return find(element, equalSse2);
+}
+#endif
+
+TidyLayouts::TidyLayouts(VectorWidth width) : width_(width) {}
+
+const KeptLayout* TidyLayouts::match(std::string_view text, std::size_t start) {
+  if (start < kBefore || start > text.size()) return nullptr;
+  const std::string_view element = text.substr(start - kBefore);
+  switch (width_) {
+#if defined(NOTAVO_X86)
+    case VectorWidth::kAvx2:
+      return findAvx2(element);
+    case VectorWidth::kSse2:
+      return findSse2(element);
+#endif
+    default:
+      return find(element, equalScalar);
+  }
+}
+
 void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch& pitch) {
   if (start < kBefore || pitch.end > text.size() || pitch.end < start) return;
   const std::size_t from = start - kBefore;
   const std::size_t length = pitch.end - from;
-  if (length > kLongest || length < kHead.size()) return;
+  if (length > kLongest || length < kChunk || text.substr(from, kHead.size()) != kHead) return;
   constexpr std::string_view kOpen = "<step>";
   if (pitch.letter < pitch.indentStart + kOpen.size()) return;
   Layout& layout = layouts_[next_];
   next_ = (next_ + 1) % kKept;
   std::memcpy(layout.bytes.data(), text.data() + from, length);
   layout.length = length;
-  layout.chunks = (length + 15) / 16;
-  for (std::size_t chunk = 0; chunk < layout.chunks; ++chunk) {
+  const std::size_t chunks = (length + kChunk - 1) / kChunk;
+  for (std::size_t chunk = 0; chunk < kChunks; ++chunk) {
+    if (chunk >= chunks) {  // compares the first again, whatever it holds
+      layout.chunkAt[chunk] = 0;
+      layout.skipped[chunk] = ~std::uint32_t{0};
+      continue;
+    }
     const std::size_t at = chunkStart(chunk, length);
     layout.chunkAt[chunk] = static_cast<unsigned char>(at);
-    layout.skipped[chunk] =
-        static_cast<std::uint16_t>(bitOf(pitch.letter - from, at) | bitOf(pitch.digit - from, at));
+    layout.skipped[chunk] = bitOf(pitch.letter - from, at) | bitOf(pitch.digit - from, at);
   }
   KeptLayout& kept = layout.kept;
   kept.pitch = movedTo(pitch, start, 0);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "transpose/tag_search.h"
 #include "transpose/tidy_pitch.h"
 
 namespace notavo {
@@ -34,6 +35,10 @@ class TidyLayouts {
  public:
   static constexpr std::size_t kLongest = kLongestKeptLayout;
 
+  // Compares with the widest vectors `width` allows (the processor's own by
+  // default).
+  explicit TidyLayouts(VectorWidth width = widestVectors());
+
   // The kept layout of the pitch element whose start tag stands at `start`,
   // when its bytes are those of an element kept but for the letter and the
   // octave digit; null otherwise. Its parts stand where readTidyPitch finds
@@ -45,19 +50,22 @@ class TidyLayouts {
 
  private:
   static constexpr std::size_t kKept = 4;
-  static constexpr std::size_t kChunks = kLongest / 16;
+  static constexpr std::size_t kChunks = kLongest / 32;
   struct Layout {
     std::array<char, kLongest> bytes{};  // from the line end before the start tag
     std::size_t length = 0;              // 0 for none yet
-    // For each sixteen bytes compared (the last ones ending with the
+    // For each thirty-two bytes compared (the last ones ending with the
     // element), a bit for each byte not compared: the letter and the digit.
-    std::array<std::uint16_t, kChunks> skipped{};
-    std::array<unsigned char, kChunks> chunkAt{};  // where each sixteen start
-    std::size_t chunks = 0;
+    std::array<std::uint32_t, kChunks> skipped{};
+    std::array<unsigned char, kChunks> chunkAt{};  // where each thirty-two start
     KeptLayout kept;
   };
-  static bool matches(const Layout& layout, std::string_view element);
+  template <typename Equal>
+  const KeptLayout* find(std::string_view element, Equal equal);
+  const KeptLayout* findAvx2(std::string_view element);
+  const KeptLayout* findSse2(std::string_view element);
 
+  VectorWidth width_;
   std::array<Layout, kKept> layouts_;
   std::size_t next_ = 0;  // the layout let go next
   std::size_t last_ = 0;  // the layout matched last, tried first
