@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace notavo {
 namespace {
@@ -37,39 +38,50 @@ void keepFrom(TidyLayouts& layouts, std::string_view text) {
   layouts.keep(text, start, *pitch);
 }
 
+// Every width the processor has, and the narrower ones.
+std::vector<VectorWidth> widthsHere() {
+  std::vector<VectorWidth> widths{VectorWidth::kScalar};
+  if (widestVectors() != VectorWidth::kScalar) widths.push_back(VectorWidth::kSse2);
+  if (widestVectors() == VectorWidth::kAvx2) widths.push_back(VectorWidth::kAvx2);
+  return widths;
+}
+
 TEST(TidyLayouts, MatchesOnlyWhatReadingWouldFindAndFindsTheSame) {
-  for (const std::string_view element : {kLf, kCrLf}) {
-    TidyLayouts layouts;
-    keepFrom(layouts, element);
-    // The same element further on, then with every byte changed in turn.
-    const std::string before = "<measure number=\"2\">\n  ";
-    const std::string text = before + std::string(element);
-    const std::size_t start = text.find("<pitch>");
-    for (std::size_t at = start - 9; at < text.size(); ++at) {
-      for (const char c : std::string_view("CG29 x<\n\t")) {
-        std::string changed = text;
-        changed[at] = c;
-        const std::optional<TidyPitch> read = readTidyPitch(changed, start);
-        const KeptLayout* matched = layouts.match(changed, start);
-        const std::string what = std::to_string(at) + " as " + std::string(1, c);
-        if (matched) {
-          ASSERT_TRUE(read) << what;
-          expectSame(movedTo(matched->pitch, 0, start), *read, what);
-        } else if (read) {
-          // Read, but not matched: something besides the letter or digit changed.
-          EXPECT_TRUE(at != read->letter && at != read->digit) << what;
+  for (const VectorWidth width : widthsHere()) {
+    for (const std::string_view element : {kLf, kCrLf}) {
+      TidyLayouts layouts(width);
+      keepFrom(layouts, element);
+      // The same element further on, then with every byte changed in turn.
+      const std::string before = "<measure number=\"2\">\n  ";
+      const std::string text = before + std::string(element);
+      const std::size_t start = text.find("<pitch>");
+      for (std::size_t at = start - 9; at < text.size(); ++at) {
+        for (const char c : std::string_view("CG29 x<\n\t")) {
+          std::string changed = text;
+          changed[at] = c;
+          const std::optional<TidyPitch> read = readTidyPitch(changed, start);
+          const KeptLayout* matched = layouts.match(changed, start);
+          const std::string what = std::to_string(at) + " as " + std::string(1, c) + " width " +
+                                   std::to_string(static_cast<int>(width));
+          if (matched) {
+            ASSERT_TRUE(read) << what;
+            expectSame(movedTo(matched->pitch, 0, start), *read, what);
+          } else if (read) {
+            // Read, but not matched: something besides the letter or digit changed.
+            EXPECT_TRUE(at != read->letter && at != read->digit) << what;
+          }
         }
       }
+      // Another letter and octave are matched where they stand.
+      std::string other = text;
+      const std::optional<TidyPitch> read = readTidyPitch(other, start);
+      ASSERT_TRUE(read);
+      other[read->letter] = 'G';
+      other[read->digit] = '6';
+      const KeptLayout* matched = layouts.match(other, start);
+      ASSERT_TRUE(matched);
+      expectSame(movedTo(matched->pitch, 0, start), *read, "another pitch");
     }
-    // Another letter and octave are matched where they stand.
-    std::string other = text;
-    const std::optional<TidyPitch> read = readTidyPitch(other, start);
-    ASSERT_TRUE(read);
-    other[read->letter] = 'G';
-    other[read->digit] = '6';
-    const KeptLayout* matched = layouts.match(other, start);
-    ASSERT_TRUE(matched);
-    expectSame(movedTo(matched->pitch, 0, start), *read, "another pitch");
   }
 }
 
