@@ -10,13 +10,12 @@ namespace notavo {
 
 namespace {
 
-// The alters kept: none, "1", "-1", "0", "2" and "-2", numbered by alterIndex().
-constexpr std::size_t kAlters = 6;
-constexpr std::size_t kSteps = 7, kOctaves = 10;
-// The longest trace line of a whole alter: "(-2) 0 C- - 0 C \n" and the like.
-constexpr std::size_t kLongestTrace = 24;
+// The alters of the rows, as written.
+constexpr std::array<std::string_view, 6> kRowAlters = {"", "1", "-1", "0", "2", "-2"};
 
-std::optional<std::size_t> alterIndex(std::string_view alter, bool hasAlter) {
+}  // namespace
+
+std::optional<std::size_t> PitchMemo::alterRow(std::string_view alter, bool hasAlter) {
   if (!hasAlter) return 0;
   // "1", "0", "2", "-1" and "-2", told apart by length and last byte.
   const bool negative = alter.size() == 2 && alter[0] == '-';
@@ -34,14 +33,6 @@ std::optional<std::size_t> alterIndex(std::string_view alter, bool hasAlter) {
   }
 }
 
-}  // namespace
-
-struct PitchMemo::Entry {
-  enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
-  std::array<char, kLongestTrace> trace{};
-  MovedPitch moved;
-};
-
 PitchMemo::PitchMemo(std::int64_t key) : key_(key) {}
 
 PitchMemo::~PitchMemo() = default;
@@ -53,18 +44,25 @@ const MovedPitch* PitchMemo::find(std::string_view step, std::string_view alter,
 }
 
 const MovedPitch* PitchMemo::find(char step, std::string_view alter, bool hasAlter, char octave) {
-  if (step < 'A' || step > 'G' || octave < '0' || octave > '9') return nullptr;
-  const std::optional<std::size_t> alterAt = alterIndex(alter, hasAlter);
-  if (!alterAt) return nullptr;
+  const std::optional<std::size_t> row = alterRow(alter, hasAlter);
+  return row ? find(step, *row, octave) : nullptr;
+}
+
+const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {
+  if (step < 'A' || step > 'G' || octave < '0' || octave > '9' || alterRow >= kAlters) {
+    return nullptr;
+  }
   if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters * kOctaves);
   const auto stepAt = static_cast<std::size_t>(step - 'A');
   const auto octaveAt = static_cast<std::size_t>(octave - '0');
-  Entry& entry = entries_[(stepAt * kAlters + *alterAt) * kOctaves + octaveAt];
+  Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
   if (entry.state == Entry::State::kUnknown) {
     const std::string_view stepText(&step, 1), octaveText(&octave, 1);
+    const std::string_view alter = kRowAlters[alterRow];
     RespelledPitch note;
     OutputBuffer trace;
-    const bool moved = !respell(WrittenPitch{stepText, alter, hasAlter, octaveText}, key_, note);
+    const bool moved =
+        !respell(WrittenPitch{stepText, alter, alterRow != 0, octaveText}, key_, note);
     if (moved) appendTraceLine(note, trace);
     if (!moved || trace.size() > kLongestTrace) {
       entry.state = Entry::State::kNotMoved;

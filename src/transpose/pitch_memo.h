@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace notavo {
@@ -25,6 +26,11 @@ class PitchMemo {
   explicit PitchMemo(std::int64_t key);
   ~PitchMemo();
 
+  // The row of the table for an alter written so (`hasAlter`), or nothing
+  // for one it does not keep: none, or a whole number from -2 to 2 written
+  // plainly ("1", "-1", "0", "2", "-2").
+  static std::optional<std::size_t> alterRow(std::string_view alter, bool hasAlter);
+
   // The pitch written with this step, alter (when `hasAlter`) and octave,
   // moved: from memory after the first time. Nothing for a pitch it does not
   // keep (a step, octave or alter other than a letter, a digit and a whole
@@ -33,9 +39,31 @@ class PitchMemo {
                          std::string_view octave);
   // The same for a step and an octave of one byte each.
   const MovedPitch* find(char step, std::string_view alter, bool hasAlter, char octave);
+  // The same for an alter known by its row: a few instructions once the
+  // pitch has been moved.
+  const MovedPitch* find(char step, std::size_t alterRow, char octave) {
+    const auto stepAt = static_cast<unsigned char>(step - 'A');
+    const auto octaveAt = static_cast<unsigned char>(octave - '0');
+    if (entries_ && stepAt < kSteps && octaveAt < kOctaves && alterRow < kAlters) {
+      const Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+      if (entry.state == Entry::State::kMoved) return &entry.moved;
+    }
+    return moveOnce(step, alterRow, octave);
+  }
 
  private:
-  struct Entry;
+  static constexpr std::size_t kAlters = 6;  // rows
+  static constexpr std::size_t kSteps = 7, kOctaves = 10;
+  // The longest trace line of a whole alter: "(-2) 0 C- - 0 C \n" and the like.
+  static constexpr std::size_t kLongestTrace = 24;
+  struct Entry {
+    enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
+    std::array<char, kLongestTrace> trace{};
+    MovedPitch moved;
+  };
+  // The entry for a pitch, filled in the first time it is asked for.
+  const MovedPitch* moveOnce(char step, std::size_t alterRow, char octave);
+
   std::int64_t key_;
   std::unique_ptr<Entry[]> entries_;  // made at the first note
 };

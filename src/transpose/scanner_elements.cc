@@ -62,13 +62,11 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
   const KeptLayout* const kept = layouts_.match(text, start);
   std::optional<TidyPitch> pitch;
   if (kept) {
-    if (!full_) {
+    if (!full_ && kept->alterRow) {
       // Most notes: a pitch the table knows, in a layout seen before.
       const TidyPitch& parts = kept->pitch;
-      const std::string_view alter(text.data() + start + parts.alterStart,
-                                   parts.alterEnd - parts.alterStart);
-      if (const MovedPitch* known = memo_.find(text[start + parts.letter], alter, parts.hasAlter,
-                                               text[start + parts.digit])) {
+      if (const MovedPitch* known =
+              memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
         const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
         if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
         return outcome;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "transpose/pitch_memo.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define NOTAVO_X86 1
@@ -133,8 +135,9 @@ void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch
   }
   KeptLayout& kept = layout.kept;
   kept.pitch = movedTo(pitch, start, 0);
-  kept.alterIsSharp =
-      pitch.hasAlter && text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart) == "1";
+  const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
+  kept.alterIsSharp = pitch.hasAlter && alter == "1";
+  kept.alterRow = PitchMemo::alterRow(alter, pitch.hasAlter);
   // The step's indentation, then the alter line, as a sharp is written.
   const std::string_view indent =
       text.substr(pitch.indentStart, pitch.letter - kOpen.size() - pitch.indentStart);

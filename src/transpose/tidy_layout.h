@@ -22,8 +22,9 @@ inline constexpr std::size_t kLongestKeptLayout = 160;
 
 // What a kept layout tells of every element laid out so.
 struct KeptLayout {
-  TidyPitch pitch;            // where its parts stand, counted from the start tag
-  bool alterIsSharp = false;  // its alter line reads "<alter>1</alter>"
+  TidyPitch pitch;                      // where its parts stand, counted from the start tag
+  bool alterIsSharp = false;            // its alter line reads "<alter>1</alter>"
+  std::optional<std::size_t> alterRow;  // its alter's row in the pitch table, if it keeps it
   // The line a sharp has in it: the step's indentation, "<alter>1</alter>"
   // and the line end.
   std::array<char, kLongestKeptLayout + 18> sharpLine{};
