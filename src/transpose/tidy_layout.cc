@@ -72,6 +72,12 @@ template <typename Equal>
     // (Within the text: its length is checked first. Unused chunks compare
     // the first again.)
     if (layout.length == 0 || layout.length > element.size()) continue;
+    // Told apart first by where "</pitch>" ends, which is where they differ
+    // most: their last eight bytes.
+    if (std::memcmp(element.data() + layout.length - 8, layout.bytes.data() + layout.length - 8,
+                    8) != 0) {
+      continue;
+    }
     std::uint32_t all = ~std::uint32_t{0};
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < kChunks; ++i) {
