@@ -1,6 +1,7 @@
 #include "transpose/tag_search.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -54,20 +55,31 @@ __attribute__((target("sse2"))) std::size_t findSse2(std::string_view text, std:
 // 0x3F), so one table indexed by a byte's low half tells whether it is one of
 // them: the byte found there must be the byte itself. Every other entry has
 // another low half than its index, and bytes from 0x80 up look up 0.
+// A mask of the thirty-two bytes from `from` that start a tag of interest.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t tagStartsAvx2(
+    const char* from, __m256i lessThan, __m256i byLowHalf) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
+  const __m256i wanted = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(byLowHalf, next), next);
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted)));
+}
+
 __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std::size_t at) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<');
   const __m256i byLowHalf =
       _mm256_setr_epi8('p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?',  //
                        'p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?');
+  // Sixty-four bytes a turn: tags of interest are a few hundred bytes apart.
+  for (; text.size() - at > 64; at += 64) {
+    const std::uint64_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf) |
+                               std::uint64_t{tagStartsAvx2(bytes + at + 32, lessThan, byLowHalf)}
+                                   << 32;
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
   for (; text.size() - at > 32; at += 32) {
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const auto lessThans =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lessThan)));
-    if (lessThans == 0) continue;  // a block of text without any tag
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
-    const __m256i wanted = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(byLowHalf, next), next);
-    const auto hits = lessThans & static_cast<unsigned>(_mm256_movemask_epi8(wanted));
+    const std::uint32_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf);
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   return findSse2(text, at);
