@@ -60,18 +60,24 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
   const std::string_view text(writable.data(), writable.size());
   // Laid out as one of the last ones, or read line by line.
   const KeptLayout* const kept = layouts_.match(text, start);
+  if (kept && !full_ && kept->alterRow) {
+    // Most notes: a pitch the table knows, in a layout seen before.
+    const TidyPitch& parts = kept->pitch;
+    if (const MovedPitch* known =
+            memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
+      const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
+      if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
+      return outcome;
+    }
+  }
+  return spellTidyPitch(writable, start, kept, sinks);
+}
+
+TidyOutcome ScoreScanner::spellTidyPitch(std::span<char> writable, std::size_t start,
+                                         const KeptLayout* kept, const PitchSinks& sinks) {
+  const std::string_view text(writable.data(), writable.size());
   std::optional<TidyPitch> pitch;
   if (kept) {
-    if (!full_ && kept->alterRow) {
-      // Most notes: a pitch the table knows, in a layout seen before.
-      const TidyPitch& parts = kept->pitch;
-      if (const MovedPitch* known =
-              memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
-        const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
-        if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
-        return outcome;
-      }
-    }
     pitch = movedTo(kept->pitch, 0, start);
   } else {
     const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
