@@ -3,7 +3,12 @@
 // mode holds until they close. (The pass itself is score_scanner.cc.)
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "messages.h"
 #include "transpose/score_scanner.h"
@@ -11,17 +16,45 @@
 
 namespace notavo {
 
+namespace {
+
+// Where the tag whose bytes go on at `at` stops: its '>', or a '<' or line
+// feed that cuts it short; the end of the text when none comes.
+std::size_t tagStop(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  const __m128i greater = _mm_set1_epi8('>'), less = _mm_set1_epi8('<');
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; text.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, greater), _mm_cmpeq_epi8(bytes, less)),
+                     _mm_cmpeq_epi8(bytes, feed))));
+    if (stops != 0) return at + static_cast<unsigned>(std::countr_zero(stops));
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (text[at] == '>' || text[at] == '<' || text[at] == '\n') break;
+  }
+  return at;
+}
+
+}  // namespace
+
 bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console) {
   MeasureNumber& number = *measure_;
-  for (; pos_ < text.size(); ++pos_) {
-    const char c = text[pos_];
-    if (c == '>' || c == '<' || c == '\n') break;
-    if (number.skip > 0) {
-      --number.skip;
-    } else if (c >= '0' && c <= '9') {
-      number.value = joinDigit(number.value, c - '0');  // as digitsOf joins them
-    }
+  // In locals, which the bytes read cannot alias.
+  const std::size_t stop = tagStop(text, pos_);
+  std::size_t pos = pos_;
+  int skip = number.skip;
+  std::int32_t value = number.value;
+  for (; skip > 0 && pos < stop; ++pos) --skip;
+  for (; pos < stop; ++pos) {
+    const char c = text[pos];
+    if (c >= '0' && c <= '9') value = joinDigit(value, c - '0');  // as digitsOf joins them
   }
+  pos_ = pos;
+  number.skip = skip;
+  number.value = value;
   if (pos_ == text.size() && !atEnd) return false;
   // The banner, made whole and appended once: there is one for every measure.
   constexpr std::string_view kStart = messages::kMeasureBannerStart;
