@@ -29,6 +29,13 @@ class OutputBuffer {
     size_ += bytes.size();
   }
   void push_back(char c) { append(std::string_view(&c, 1)); }
+  // Appends the first `size` (at most 32) of the 32 bytes at `bytes`, all of
+  // which may be read: all are copied, and what follows writes over the rest.
+  [[gnu::always_inline]] void appendOf32(const char* bytes, std::size_t size) {
+    if (capacity_ - size_ < 32) grow(32);
+    std::memcpy(data_.get() + size_, bytes, 32);
+    size_ += size < 32 ? size : 32;
+  }
 
   std::string_view view() const { return std::string_view(data_.get(), size_); }
   std::span<char> writable() { return std::span<char>(data_.get(), size_); }

@@ -12,7 +12,13 @@ TEST(OutputBuffer, KeepsEveryByteAppendedAcrossGrowth) {
   std::string expected;
   for (int i = 0; i < 2000; ++i) {
     const std::string piece(static_cast<std::size_t>(i % 40), static_cast<char>('a' + i % 26));
-    buffer.append(piece);
+    if (i % 3 == 0 && piece.size() <= 32) {
+      // Its first bytes out of 32 read, the rest written over by what follows.
+      std::string padded = piece + std::string(32 - piece.size(), '#');
+      buffer.appendOf32(padded.data(), piece.size());
+    } else {
+      buffer.append(piece);
+    }
     expected += piece;
   }
   buffer.push_back('\0');

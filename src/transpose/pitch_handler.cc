@@ -228,7 +228,7 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
 
 TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
                             const MovedPitch& moved, const PitchSinks& sinks) {
-  sinks.console.append(moved.trace);
+  sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
   sinks.range.add(moved.pitchNumber);
   const TidyPitch& pitch = layout.pitch;
   writable[start + pitch.letter] = moved.letter;

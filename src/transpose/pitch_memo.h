@@ -12,7 +12,8 @@
 namespace notavo {
 
 // What a pitch becomes: its new letter, octave digit and alter ("1" or none),
-// its trace line, and its pitch number as written.
+// its trace line (32 bytes may be read from its start: see
+// OutputBuffer::appendOf32), and its pitch number as written.
 struct MovedPitch {
   char letter = 0;
   char digit = 0;
@@ -56,9 +57,10 @@ class PitchMemo {
   static constexpr std::size_t kSteps = 7, kOctaves = 10;
   // The longest trace line of a whole alter: "(-2) 0 C- - 0 C \n" and the like.
   static constexpr std::size_t kLongestTrace = 24;
+  static constexpr std::size_t kTraceRoom = 32;  // readable behind the trace's start
   struct Entry {
     enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
-    std::array<char, kLongestTrace> trace{};
+    std::array<char, kTraceRoom> trace{};
     MovedPitch moved;
   };
   // The entry for a pitch, filled in the first time it is asked for.
