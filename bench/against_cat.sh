@@ -21,19 +21,8 @@ work=$(mktemp -d)
 busy_pid=""
 trap '[ -n "$busy_pid" ] && kill "$busy_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-# Both sides run on the same core, the busy loop on another: the cores of a
-# virtual machine may differ in speed, and which one a run lands on would
-# otherwise weigh more than what is measured. NOTAVO_BENCH_PIN=0 leaves the
-# choice to the scheduler.
-pin=()
-busy_pin=()
-if [ "${NOTAVO_BENCH_PIN:-1}" != 0 ] && command -v taskset >/dev/null && [ "$(nproc)" -gt 1 ]; then
-  read -r first second < <(taskset -pc $$ | sed 's/.*: //' | tr ',-' '  ')
-  pin=(taskset -c "$first")
-  busy_pin=(taskset -c "${second:-$((first + 1))}")
-fi
-copy() { "${pin[@]}" cat "$work/big.musicxml" >"$work/copy"; }
-transpose() { "${pin[@]}" "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }
+copy() { cat "$work/big.musicxml" >"$work/copy"; }
+transpose() { "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }
 
 # Alternating runs, outputs deleted before each; prints "notavo cat".
 measure() {
@@ -48,7 +37,7 @@ measure() {
 }
 
 describe_machine
-echo "median of $runs runs; times in seconds${pin[*]:+; measured on core ${pin[2]}, busy loop on core ${busy_pin[2]}}"
+echo "median of $runs runs; times in seconds"
 echo "| score | MB | notes | notavo | cat | ratio | notavo, one core busy | cat, one core busy | ratio | peak memory |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 for score in "${scores[@]}"; do
@@ -57,7 +46,7 @@ for score in "${scores[@]}"; do
   notes=$(grep -o '<pitch>' "$work/big.musicxml" | wc -l)
   copy && transpose  # warm the page cache
   read -r idle_notavo idle_cat < <(measure)
-  "${busy_pin[@]}" bash -c 'while :; do :; done' &
+  (while :; do :; done) &
   busy_pid=$!
   read -r busy_notavo busy_cat < <(measure)
   kill "$busy_pid" && wait "$busy_pid" 2>/dev/null || true
