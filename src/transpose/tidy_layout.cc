@@ -124,6 +124,11 @@ void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch
   if (length > kLongest || length < kChunk || text.substr(from, kHead.size()) != kHead) return;
   constexpr std::string_view kOpen = "<step>";
   if (pitch.letter < pitch.indentStart + kOpen.size()) return;
+  // The step's indentation, then the alter line, as a sharp is written.
+  const std::string_view indent =
+      text.substr(pitch.indentStart, pitch.letter - kOpen.size() - pitch.indentStart);
+  const std::string_view line = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
+  if (indent.size() + line.size() > KeptLayout::kSharpLineRoom) return;
   Layout& layout = layouts_[next_];
   next_ = (next_ + 1) % kKept;
   std::memcpy(layout.bytes.data(), text.data() + from, length);
@@ -144,10 +149,6 @@ void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
   kept.alterIsSharp = pitch.hasAlter && alter == "1";
   kept.alterRow = PitchMemo::alterRow(alter, pitch.hasAlter);
-  // The step's indentation, then the alter line, as a sharp is written.
-  const std::string_view indent =
-      text.substr(pitch.indentStart, pitch.letter - kOpen.size() - pitch.indentStart);
-  const std::string_view line = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
   std::copy(indent.begin(), indent.end(), kept.sharpLine.begin());
   std::copy(line.begin(), line.end(), kept.sharpLine.begin() + indent.size());
   kept.sharpLineLength = indent.size() + line.size();

@@ -27,7 +27,8 @@ struct KeptLayout {
   std::optional<std::size_t> alterRow;  // its alter's row in the pitch table, if it keeps it
   // The line a sharp has in it: the step's indentation, "<alter>1</alter>"
   // and the line end.
-  std::array<char, kLongestKeptLayout + 18> sharpLine{};
+  static constexpr std::size_t kSharpLineRoom = kLongestKeptLayout + 18;
+  std::array<char, kSharpLineRoom> sharpLine{};
   std::size_t sharpLineLength = 0;
   std::string_view sharp() const { return std::string_view(sharpLine.data(), sharpLineLength); }
 };
@@ -56,7 +57,8 @@ class TidyLayouts {
     std::array<char, kLongest> bytes{};  // from the line end before the start tag
     std::size_t length = 0;              // 0 for none yet
     // For each thirty-two bytes compared (the last ones ending with the
-    // element), a bit for each byte not compared: the letter and the digit.
+    // element), a bit for each byte not compared: the letter and the digit,
+    // and every byte of a chunk the element does not reach.
     std::array<std::uint32_t, kChunks> skipped{};
     std::array<unsigned char, kChunks> chunkAt{};  // where each thirty-two start
     KeptLayout kept;
