@@ -105,6 +105,9 @@ TidyLayouts::TidyLayouts(VectorWidth width) : width_(width) {}
 const KeptLayout* TidyLayouts::match(std::string_view text, std::size_t start) {
   if (start < kBefore || start > text.size()) return nullptr;
   const std::string_view element = text.substr(start - kBefore);
+  // Every layout has a space before the start tag: a compact element is
+  // told at once.
+  if (text[start - 1] != ' ') return nullptr;
   switch (width_) {
 #if defined(NOTAVO_X86)
     case VectorWidth::kAvx2:
