@@ -50,12 +50,12 @@ __attribute__((target("sse2"))) std::size_t findSse2(std::string_view text, std:
   return findScalar(text, at);
 }
 
-// The same, thirty-two bytes at a time. The four bytes that may follow a
-// '<' have four different low halves ('p' 0x70, '!' 0x21, 'm' 0x6D, '?'
-// 0x3F), so one table indexed by a byte's low half tells whether it is one of
-// them: the byte found there must be the byte itself. Every other entry has
-// another low half than its index, and bytes from 0x80 up look up 0.
 // A mask of the thirty-two bytes from `from` that start a tag of interest.
+// The four bytes that may follow a '<' have four different low halves ('p'
+// 0x70, '!' 0x21, 'm' 0x6D, '?' 0x3F), so one table indexed by a byte's low
+// half, `byLowHalf`, tells whether it is one of them: the byte found there
+// must be the byte itself. Every other entry has another low half than its
+// index, and bytes from 0x80 up look up 0.
 __attribute__((target("avx2"), always_inline)) inline std::uint32_t tagStartsAvx2(
     const char* from, __m256i lessThan, __m256i byLowHalf) {
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
@@ -65,6 +65,7 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t tagStartsAvx
       _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted)));
 }
 
+// The same search as findSse2, with AVX2.
 __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std::size_t at) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<');
