@@ -2,6 +2,8 @@
 // memory, with no file in the way.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "transpose/score_scanner.h"
@@ -18,10 +20,26 @@ std::string pitchNote(bool compact) {
          "        <type>quarter</type>\n      </note>\n";
 }
 
-enum class Content { kPlainLines, kMeasureLines, kOneTagPerLine, kCompact };
+enum class Content { kPlainLines, kMeasureLines, kOneTagPerLine, kCompact, kExample };
 
-// About a megabyte of score.
+// The example score with its measures repeated to about `size` bytes.
+std::string example(std::size_t size) {
+  std::ifstream file(NOTAVO_EXAMPLE, std::ios::binary);
+  std::ostringstream read;
+  read << file.rdbuf();
+  const std::string whole = read.str();
+  const std::size_t measure = whole.find("<measure"), part = whole.find("</part>");
+  if (measure == std::string::npos || part == std::string::npos || part < measure) return whole;
+  const std::size_t first = whole.rfind('\n', measure) + 1;
+  const std::size_t last = whole.rfind('\n', part) + 1;
+  std::string text(whole, 0, first);
+  while (text.size() < size) text.append(whole, first, last - first);
+  return text.append(whole, last);
+}
+
+// About a megabyte of score (three of the example).
 std::string score(Content content) {
+  if (content == Content::kExample) return example(std::size_t{3} << 20);
   std::string text;
   for (int m = 1; text.size() < (1u << 20); ++m) {
     switch (content) {
@@ -31,6 +49,7 @@ std::string score(Content content) {
       case Content::kMeasureLines:
         text += "    <measure number=\"" + std::to_string(m) + "\">\n    </measure>\n";
         break;
+      case Content::kExample:
       case Content::kOneTagPerLine:
       case Content::kCompact:
         text += "    <measure number=\"" + std::to_string(m) + "\">\n";
@@ -66,6 +85,7 @@ BENCHMARK_CAPTURE(transpose, PlainLines, Content::kPlainLines);
 BENCHMARK_CAPTURE(transpose, MeasureLines, Content::kMeasureLines);
 BENCHMARK_CAPTURE(transpose, PitchBlocksOneTagPerLine, Content::kOneTagPerLine);
 BENCHMARK_CAPTURE(transpose, PitchBlocksCompact, Content::kCompact);
+BENCHMARK_CAPTURE(transpose, TheExampleRepeated, Content::kExample);
 
 }  // namespace
 
