@@ -77,38 +77,6 @@ std::optional<SpellingFailure> respellAsMoved(const WrittenPitch& written, const
                        : respell(written, move.key, note);
 }
 
-// The tidy pitch element `pitch` written out with its new letter, octave
-// digit and alter: the letter and digit in place; an alter line that reads
-// as the new one would stays, any other goes, and a new one is a line of its
-// own below the step, indented as the step is.
-[[gnu::always_inline]] inline TidyOutcome writeTidyPitch(std::span<char> writable,
-                                                         const TidyPitch& pitch, char letter,
-                                                         char digit, std::string_view newAlter,
-                                                         const PitchSinks& sinks) {
-  const std::string_view text(writable.data(), writable.size());
-  writable[pitch.letter] = letter;
-  writable[pitch.digit] = digit;
-  const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
-  if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
-  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
-  bool replaced = false;
-  if (newAlter.empty()) {
-    replaced = sinks.output.replace(text, pitch.afterStep, oldLength, {}, sinks.out);
-  } else {
-    const std::string_view indent =
-        text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
-    const std::string_view ending = pitch.crlf ? "\r\n" : "\n";
-    // A sharp, the only alter plain mode writes, has its line in one piece.
-    const std::string_view sharp = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
-    replaced =
-        newAlter == "1"
-            ? sinks.output.replace(text, pitch.afterStep, oldLength, {indent, sharp}, sinks.out)
-            : sinks.output.replace(text, pitch.afterStep, oldLength,
-                                   {indent, "<alter>", newAlter, "</alter>", ending}, sinks.out);
-  }
-  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
-}
-
 }  // namespace
 
 std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
@@ -201,20 +169,10 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 }
 
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
-                               const PitchMove& move, PitchMemo* memo, const PitchSinks& sinks,
+                               const PitchMove& move, const PitchSinks& sinks,
                                RespelledPitch* spelled) {
   const std::string_view text(writable.data(), writable.size());
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
-  if (const MovedPitch* known =
-          memo && !move.interval
-              ? memo->find(text[pitch.letter], alter, pitch.hasAlter, text[pitch.digit])
-              : nullptr) {
-    sinks.console.append(known->trace);
-    sinks.range.add(known->pitchNumber);
-    return writeTidyPitch(writable, pitch, known->letter, known->digit,
-                          known->sharp ? "1" : std::string_view(), sinks);
-  }
-  // A microtone, say, or a musician's spelling: spelled on its own.
   const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
                              text.substr(pitch.digit, 1)};
   RespelledPitch here;
@@ -222,8 +180,23 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;
   appendTraceLine(note, sinks.console);
   sinks.range.add(note.pitchNumber);
-  return writeTidyPitch(writable, pitch, note.newName.letter(),
-                        static_cast<char>('0' + note.newOctave), note.newAlter, sinks);
+  // The letter and digit in place; an alter line that reads as the new one
+  // would stays, any other goes, and a new one is a line of its own below
+  // the step, indented as the step is.
+  writable[pitch.letter] = note.newName.letter();
+  writable[pitch.digit] = static_cast<char>('0' + note.newOctave);
+  const std::string_view newAlter = note.newAlter;
+  if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  const std::string_view indent =
+      text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
+  const bool replaced =
+      newAlter.empty()
+          ? sinks.output.replace(text, pitch.afterStep, oldLength, {}, sinks.out)
+          : sinks.output.replace(
+                text, pitch.afterStep, oldLength,
+                {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
 
 TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,

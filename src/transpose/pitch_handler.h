@@ -76,11 +76,10 @@ enum class TidyOutcome { kWritten, kNotMoved, kOverlap };
 // The tidy pitch element `pitch` of the text, moved as `move` says and
 // written out to `sinks` exactly as transposePitch writes it, with less work:
 // the letter and digit change in place, and the alter line stays, goes, is
-// replaced or added below the step with the step line's indentation. Moved
-// by semitones, the pitch is looked up in `memo` when there is one;
-// otherwise it is spelled, into `spelled` when that is given.
+// replaced or added below the step with the step line's indentation. The
+// pitch is spelled into `spelled` when that is given.
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
-                               const PitchMove& move, PitchMemo* memo, const PitchSinks& sinks,
+                               const PitchMove& move, const PitchSinks& sinks,
                                RespelledPitch* spelled);
 
 // The same for a pitch already moved, `moved`, in an element laid out as

@@ -10,27 +10,18 @@ namespace notavo {
 
 namespace {
 
-// The alters of the rows, as written.
+// The alters of the rows, as written; a missing one first.
 constexpr std::array<std::string_view, 6> kRowAlters = {"", "1", "-1", "0", "2", "-2"};
 
 }  // namespace
 
 std::optional<std::size_t> PitchMemo::alterRow(std::string_view alter, bool hasAlter) {
+  static_assert(kRowAlters.size() == kAlters);
   if (!hasAlter) return 0;
-  // "1", "0", "2", "-1" and "-2", told apart by length and last byte.
-  const bool negative = alter.size() == 2 && alter[0] == '-';
-  if (alter.size() != 1 && !negative) return std::nullopt;
-  switch (alter.back()) {
-    case '1':
-      return negative ? 2 : 1;
-    case '0':
-      if (negative) return std::nullopt;
-      return 3;
-    case '2':
-      return negative ? 5 : 4;
-    default:
-      return std::nullopt;
+  for (std::size_t row = 1; row < kRowAlters.size(); ++row) {
+    if (alter == kRowAlters[row]) return row;
   }
+  return std::nullopt;
 }
 
 PitchMemo::PitchMemo(std::int64_t key) : key_(key) {}
@@ -39,13 +30,9 @@ PitchMemo::~PitchMemo() = default;
 
 const MovedPitch* PitchMemo::find(std::string_view step, std::string_view alter, bool hasAlter,
                                   std::string_view octave) {
-  if (step.size() != 1 || octave.size() != 1) return nullptr;
-  return find(step[0], alter, hasAlter, octave[0]);
-}
-
-const MovedPitch* PitchMemo::find(char step, std::string_view alter, bool hasAlter, char octave) {
   const std::optional<std::size_t> row = alterRow(alter, hasAlter);
-  return row ? find(step, *row, octave) : nullptr;
+  if (step.size() != 1 || octave.size() != 1 || !row) return nullptr;
+  return find(step[0], *row, octave[0]);
 }
 
 const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {

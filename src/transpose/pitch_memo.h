@@ -38,8 +38,6 @@ class PitchMemo {
   // number from -2 to 2) or that cannot be moved; respell() tells why.
   const MovedPitch* find(std::string_view step, std::string_view alter, bool hasAlter,
                          std::string_view octave);
-  // The same for a step and an octave of one byte each.
-  const MovedPitch* find(char step, std::string_view alter, bool hasAlter, char octave);
   // The same for an alter known by its row: a few instructions once the
   // pitch has been moved.
   const MovedPitch* find(char step, std::size_t alterRow, char octave) {

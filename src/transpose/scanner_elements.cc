@@ -92,9 +92,14 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
                                         const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
   // Laid out as one of the last ones, or read line by line.
-  const KeptLayout* const kept = layouts_.match(text, start);
-  if (kept && !full_ && kept->alterRow) {
-    // Most notes: a pitch the table knows, in a layout seen before.
+  const KeptLayout* kept = layouts_.match(text, start);
+  if (!kept) {
+    std::optional<TidyPitch> read;
+    kept = keepLayoutOf(text, start, read);
+    if (!kept) return read ? spellTidyPitch(writable, *read, sinks) : TidyOutcome::kNotMoved;
+  }
+  if (!full_ && kept->alterRow) {
+    // Most notes: a pitch the table knows.
     const TidyPitch& parts = kept->pitch;
     if (const MovedPitch* known =
             memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
@@ -103,31 +108,29 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
       return outcome;
     }
   }
-  return spellTidyPitch(writable, start, kept, sinks);
+  return spellTidyPitch(writable, movedTo(kept->pitch, 0, start), sinks);
 }
 
-TidyOutcome ScoreScanner::spellTidyPitch(std::span<char> writable, std::size_t start,
-                                         const KeptLayout* kept, const PitchSinks& sinks) {
-  const std::string_view text(writable.data(), writable.size());
-  std::optional<TidyPitch> pitch;
-  if (kept) {
-    pitch = movedTo(kept->pitch, 0, start);
-  } else {
-    const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
-    pitch = readTidyPitch(window, start);
-    if (!pitch) return TidyOutcome::kNotMoved;
-    layouts_.keep(text, start, *pitch);  // as read, before it is written
-  }
+const KeptLayout* ScoreScanner::keepLayoutOf(std::string_view text, std::size_t start,
+                                             std::optional<TidyPitch>& read) {
+  const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
+  read = readTidyPitch(window, start);
+  // Kept as read, before it is written.
+  return read ? layouts_.keep(text, start, *read) : nullptr;
+}
+
+TidyOutcome ScoreScanner::spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
+                                         const PitchSinks& sinks) {
   TidyOutcome outcome = TidyOutcome::kNotMoved;
   if (!full_) {
-    outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_}, &memo_, sinks, nullptr);
+    outcome = transposeTidyPitch(writable, pitch, PitchMove{key_}, sinks, nullptr);
   } else {
     RespelledPitch note;
-    outcome = transposeTidyPitch(writable, *pitch, PitchMove{key_, &full_->noteInterval()}, nullptr,
-                                 sinks, &note);
+    outcome =
+        transposeTidyPitch(writable, pitch, PitchMove{key_, &full_->noteInterval()}, sinks, &note);
     if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
   }
-  if (outcome == TidyOutcome::kWritten) pos_ = pitch->end;
+  if (outcome == TidyOutcome::kWritten) pos_ = pitch.end;
   return outcome;
 }
 

@@ -108,10 +108,15 @@ class ScoreScanner {
   // moved and written in one go, and pos_ put past it. kNotMoved when it is
   // not tidy or cannot be moved so (it is then read as any other).
   TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
-  // The same for one whose pitch is spelled (the full mode's, or one the
-  // table does not know): as laid out in `kept`, or read when that is null.
-  [[gnu::noinline]] TidyOutcome spellTidyPitch(std::span<char> writable, std::size_t start,
-                                               const KeptLayout* kept, const PitchSinks& sinks);
+  // The layout of the pitch element whose start tag stands at `start`, read
+  // line by line into `read` and kept; null when it is not tidy (`read`
+  // empty) or too long to keep.
+  [[gnu::noinline]] const KeptLayout* keepLayoutOf(std::string_view text, std::size_t start,
+                                                   std::optional<TidyPitch>& read);
+  // The same for `pitch`, spelled (the full mode's, or one the table does
+  // not know).
+  [[gnu::noinline]] TidyOutcome spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
+                                               const PitchSinks& sinks);
   // Spells the note that waited for its staff.
   bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
   // Bytes moved back by `by` as the text before them is let go.

@@ -103,7 +103,13 @@ TEST(ScoreScanner, PitchesWrittenOneTagALineComeOutAsIfReadATagAtATime) {
   };
   const std::string_view open = "\n        <pitch>\n";
   const std::string_view close = "        </pitch>\n";
+  // Too long for its layout to be kept: spelled on its own.
+  const std::string deep(70, ' ');
+  const std::string deepIn = deep + "<step>C</step>\n" + deep + "<octave>4</octave>\n";
+  const std::string deepOut =
+      deep + "<step>C</step>\n" + deep + "<alter>1</alter>\n" + deep + "<octave>4</octave>\n";
   const Case cases[] = {
+      {deepIn, 1, deepOut},
       // An alter written "+1" is written anew, even with the same value.
       {"          <step>C</step>\n          <alter>+1</alter>\n          <octave>4</octave>\n", 12,
        "          <step>C</step>\n          <alter>1</alter>\n          <octave>5</octave>\n"},

@@ -120,18 +120,20 @@ const KeptLayout* TidyLayouts::match(std::string_view text, std::size_t start) {
   }
 }
 
-void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch& pitch) {
-  if (start < kBefore || pitch.end > text.size() || pitch.end < start) return;
+const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
+                                    const TidyPitch& pitch) {
+  if (start < kBefore || pitch.end > text.size() || pitch.end < start) return nullptr;
   const std::size_t from = start - kBefore;
   const std::size_t length = pitch.end - from;
-  if (length > kLongest || length < kChunk || text.substr(from, kHead.size()) != kHead) return;
+  if (length > kLongest || length < kChunk || text.substr(from, kHead.size()) != kHead)
+    return nullptr;
   constexpr std::string_view kOpen = "<step>";
-  if (pitch.letter < pitch.indentStart + kOpen.size()) return;
+  if (pitch.letter < pitch.indentStart + kOpen.size()) return nullptr;
   // The step's indentation, then the alter line, as a sharp is written.
   const std::string_view indent =
       text.substr(pitch.indentStart, pitch.letter - kOpen.size() - pitch.indentStart);
   const std::string_view line = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
-  if (indent.size() + line.size() > KeptLayout::kSharpLineRoom) return;
+  if (indent.size() + line.size() > KeptLayout::kSharpLineRoom) return nullptr;
   Layout& layout = layouts_[next_];
   next_ = (next_ + 1) % kKept;
   std::memcpy(layout.bytes.data(), text.data() + from, length);
@@ -155,6 +157,7 @@ void TidyLayouts::keep(std::string_view text, std::size_t start, const TidyPitch
   std::copy(indent.begin(), indent.end(), kept.sharpLine.begin());
   std::copy(line.begin(), line.end(), kept.sharpLine.begin() + indent.size());
   kept.sharpLineLength = indent.size() + line.size();
+  return &kept;
 }
 
 }  // namespace notavo

@@ -47,8 +47,10 @@ class TidyLayouts {
   // them.
   const KeptLayout* match(std::string_view text, std::size_t start);
   // Keeps the layout of the tidy element `pitch` of `text`, whose start tag
-  // stands at `start`, as read, in place of the layout kept longest.
-  void keep(std::string_view text, std::size_t start, const TidyPitch& pitch);
+  // stands at `start`, as read, in place of the layout kept longest: the
+  // layout kept, which the element then matches, or null for an element too
+  // long to keep.
+  const KeptLayout* keep(std::string_view text, std::size_t start, const TidyPitch& pitch);
 
  private:
   static constexpr std::size_t kKept = 4;
