@@ -3,47 +3,19 @@
 // mode holds until they close. (The pass itself is score_scanner.cc.)
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "messages.h"
 #include "transpose/score_scanner.h"
 #include "transpose/tag_readers.h"
+#include "transpose/tag_search.h"
 
 namespace notavo {
-
-namespace {
-
-// Where the tag whose bytes go on at `at` stops: its '>', or a '<' or line
-// feed that cuts it short; the end of the text when none comes.
-std::size_t tagStop(std::string_view text, std::size_t at) {
-#if defined(__SSE2__)
-  const __m128i greater = _mm_set1_epi8('>'), less = _mm_set1_epi8('<');
-  const __m128i feed = _mm_set1_epi8('\n');
-  for (; text.size() - at >= 16; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, greater), _mm_cmpeq_epi8(bytes, less)),
-                     _mm_cmpeq_epi8(bytes, feed))));
-    if (stops != 0) return at + static_cast<unsigned>(std::countr_zero(stops));
-  }
-#endif
-  for (; at < text.size(); ++at) {
-    if (text[at] == '>' || text[at] == '<' || text[at] == '\n') break;
-  }
-  return at;
-}
-
-}  // namespace
 
 bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console) {
   MeasureNumber& number = *measure_;
   // In locals, which the bytes read cannot alias.
-  const std::size_t stop = tagStop(text, pos_);
+  const std::size_t stop = findTagStop(text, pos_);
   std::size_t pos = pos_;
   int skip = number.skip;
   std::int32_t value = number.value;

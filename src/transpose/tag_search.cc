@@ -181,6 +181,26 @@ std::size_t findTagStartingWith(std::string_view text, std::size_t from, const T
   return std::string_view::npos;
 }
 
+std::size_t findTagStop(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i greater = _mm_set1_epi8('>'), less = _mm_set1_epi8('<');
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; text.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, greater), _mm_cmpeq_epi8(bytes, less)),
+                     _mm_cmpeq_epi8(bytes, feed))));
+    if (stops != 0) return at + static_cast<unsigned>(std::countr_zero(stops));
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (text[at] == '>' || text[at] == '<' || text[at] == '\n') break;
+  }
+  return at;
+}
+
 void LineEndCounter::add(std::string_view text) {
   if (text.empty()) return;
   if (carriageReturnLast_ && text.front() != '\n') ++count_;

@@ -44,6 +44,10 @@ std::size_t findTagStartingWith(std::string_view text, std::size_t from, const T
 
 // Counts line ends: a line feed, or a carriage return not followed by one.
 // Feed it a text in pieces and it counts as if given the whole.
+// Where the tag whose bytes go on at `from` stops: its '>', or a '<' or line
+// feed that cuts it short; the end of the text when none comes.
+std::size_t findTagStop(std::string_view text, std::size_t from);
+
 class LineEndCounter {
  public:
   void add(std::string_view text);

@@ -32,6 +32,22 @@ TEST(TagSearch, FindsOnlyTheTagsThatMatter) {
   for (const Case& c : cases) EXPECT_EQ(findTagOfInterest(c.text, c.from), c.at) << c.text;
 }
 
+TEST(TagSearch, FindsWhereATagStops) {
+  struct Case {
+    std::string_view text;
+    std::size_t from, stop;
+  };
+  const Case cases[] = {
+      {"=\"12\" width=\"120\">", 0, 17},
+      {" number=\"3\"<note>", 1, 11},                // cut short by a '<'
+      {" number=\"3\"\n>", 0, 11},                   // or a line feed
+      {"0123456789abcdef0123456789abcdef>", 3, 32},  // past a block of sixteen
+      {"=\"12\" width=\"120\"", 2, 17},              // no end: the text's
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findTagStop(c.text, c.from), c.stop) << c.text;
+}
+
 // Every width this processor has, the narrowest first.
 std::vector<VectorWidth> widthsHere() {
   std::vector<VectorWidth> widths;
