@@ -1,9 +1,7 @@
 #include "transpose/pitch_handler.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "messages.h"
+#include "transpose/pitch_words.h"
 #include "transpose/tag_readers.h"
 
 namespace notavo {
@@ -33,13 +31,7 @@ std::optional<LineAround> lineStoodAlone(std::string_view text, bool textStartsL
   const char* const bytes = text.data();
   std::size_t lineStart = start;
   // Indentation is mostly spaces: eight at a time.
-  constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
-  while (lineStart >= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes + lineStart - 8, sizeof eight);
-    if (eight != kEightSpaces) break;
-    lineStart -= 8;
-  }
+  while (lineStart >= 8 && eightBytesAt(text, lineStart - 8) == kEightSpaces) lineStart -= 8;
   while (lineStart > 0 && isBlank(bytes[lineStart - 1])) --lineStart;
   if (lineStart > 0 ? bytes[lineStart - 1] != '\n' : !textStartsLine) return std::nullopt;
   std::size_t feed = end;
