@@ -67,7 +67,8 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
     std::string line;
     if (const auto start = lineStart(text, stepStart)) {
       const bool crlf = *start >= 2 && text[*start - 2] == '\r';
-      line = (crlf ? "\r\n" : "\n") + std::string(text.substr(*start, stepStart - *start));
+      line = crlf ? "\r\n" : "\n";
+      line += text.substr(*start, stepStart - *start);
     }
     edits.add(chord.stepEnd, 0, line + element);
   }
