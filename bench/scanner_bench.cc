@@ -61,7 +61,7 @@ std::string score(Content content) {
   return text;
 }
 
-// The whole text fed to a scanner in pieces of 256 KiB, as the run does.
+// The whole text fed to a scanner in pieces of 256 KiB.
 void transpose(benchmark::State& state, Content content) {
   const std::string text = score(content);
   notavo::OutputBuffer out, console;

@@ -42,12 +42,12 @@ class TagSet {
 // followed by a byte of `set`, or a '<' that ends `text`.
 std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set);
 
-// Counts line ends: a line feed, or a carriage return not followed by one.
-// Feed it a text in pieces and it counts as if given the whole.
 // Where the tag whose bytes go on at `from` stops: its '>', or a '<' or line
 // feed that cuts it short; the end of the text when none comes.
 std::size_t findTagStop(std::string_view text, std::size_t from);
 
+// Counts line ends: a line feed, or a carriage return not followed by one.
+// Feed it a text in pieces and it counts as if given the whole.
 class LineEndCounter {
  public:
   void add(std::string_view text);

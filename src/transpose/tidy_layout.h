@@ -1,6 +1,6 @@
 // The layouts of the tidy pitch elements read last. A score lays its pitch
 // elements out alike, so a new one is told by comparing its bytes, all but
-// its letter and octave digit, with an earlier one's, sixteen at a time,
+// its letter and octave digit, with an earlier one's, thirty-two at a time,
 // instead of reading it line by line.
 #ifndef NOTAVO_TRANSPOSE_TIDY_LAYOUT_H_
 #define NOTAVO_TRANSPOSE_TIDY_LAYOUT_H_
