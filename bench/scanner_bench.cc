@@ -26,7 +26,7 @@ enum class Content { kPlainLines, kMeasureLines, kOneTagPerLine, kCompact, kExam
 std::string example(std::size_t size) {
   std::ifstream file(NOTAVO_EXAMPLE, std::ios::binary);
   std::ostringstream read;
-  read << file.rdbuf();
+  if (file) read << file.rdbuf();
   const std::string whole = read.str();
   const std::size_t measure = whole.find("<measure"), part = whole.find("</part>");
   if (measure == std::string::npos || part == std::string::npos || part < measure) return whole;
@@ -64,6 +64,10 @@ std::string score(Content content) {
 // The whole text fed to a scanner in pieces of 256 KiB.
 void transpose(benchmark::State& state, Content content) {
   const std::string text = score(content);
+  if (text.empty()) {
+    state.SkipWithError("the example score could not be read: " NOTAVO_EXAMPLE);
+    return;
+  }
   notavo::OutputBuffer out, console;
   std::string piece;
   constexpr std::size_t kPiece = std::size_t{256} << 10;
