@@ -4,7 +4,8 @@
 
 #include <random>
 #include <string>
-#include <vector>
+
+#include "transpose/vector_width_test_support.h"
 
 namespace notavo {
 namespace {
@@ -46,15 +47,6 @@ TEST(TagSearch, FindsWhereATagStops) {
       {"", 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(findTagStop(c.text, c.from), c.stop) << c.text;
-}
-
-// Every width this processor has, the narrowest first.
-std::vector<VectorWidth> widthsHere() {
-  std::vector<VectorWidth> widths;
-  for (int w = 0; w <= static_cast<int>(widestVectors()); ++w) {
-    widths.push_back(static_cast<VectorWidth>(w));
-  }
-  return widths;
 }
 
 TEST(TagSearch, EveryWidthTellsEveryByteThatMayFollowALessThanSign) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+
+#include "transpose/vector_width_test_support.h"
 
 namespace notavo {
 namespace {
@@ -36,14 +37,6 @@ void keepFrom(TidyLayouts& layouts, std::string_view text) {
   const std::optional<TidyPitch> pitch = readTidyPitch(text, start);
   ASSERT_TRUE(pitch);
   layouts.keep(text, start, *pitch);
-}
-
-// Every width the processor has, and the narrower ones.
-std::vector<VectorWidth> widthsHere() {
-  std::vector<VectorWidth> widths{VectorWidth::kScalar};
-  if (widestVectors() != VectorWidth::kScalar) widths.push_back(VectorWidth::kSse2);
-  if (widestVectors() == VectorWidth::kAvx2) widths.push_back(VectorWidth::kAvx2);
-  return widths;
 }
 
 TEST(TidyLayouts, MatchesOnlyWhatReadingWouldFindAndFindsTheSame) {
