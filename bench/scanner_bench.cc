@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "transpose/score_scanner.h"
+#include "musicxml/score_scanner.h"
 
 namespace {
 

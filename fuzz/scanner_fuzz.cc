@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transpose/scan_in_pieces.h"
+#include "support/scan_in_pieces.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <shellapi.h>
 #endif
 
-#include "driver/command_line.h"
-#include "driver/process_guard.h"
+#include "cli/command_line.h"
+#include "io/process_guard.h"
 
 namespace {
 

@@ -1,0 +1,229 @@
+#include "cli/command_line.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+
+#include "cli/messages.h"
+#include "cli/run.h"
+#include "cli/score_name.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::int32_t kLargestPromptAmount = 12;
+
+bool isCSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Accumulates decimal digits into a value that saturates at the 32-bit limit
+// of its sign.
+class SaturatingNumber {
+ public:
+  explicit SaturatingNumber(bool negative) : negative_(negative) {}
+  void addDigit(int digit) {
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    magnitude_ = std::min(magnitude_ * 10 + digit, kLimit);
+  }
+  std::int32_t value() const {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(negative_ ? -magnitude_ : std::min(magnitude_, kMax));
+  }
+
+ private:
+  bool negative_;
+  std::int64_t magnitude_ = 0;
+};
+
+void reportFailure(std::FILE* errors, const FileFailure& failure) {
+  std::string line(messages::kProgramName);
+  line += ": ";
+  if (!failure.file.empty()) line += shownOnConsole(failure.file) + ": ";
+  line += failure.reason;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), errors);
+  std::fflush(errors);
+}
+
+}  // namespace
+
+std::int32_t convertKeyValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isCSpace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  SaturatingNumber number(negative);
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) number.addDigit(text[i] - '0');
+  return number.value();
+}
+
+CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
+                          std::string& console) {
+  CommandLine result;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "-full") {
+      result.full = true;
+      continue;
+    }
+    if (argument == "-to") {
+      result.full = true;
+      result.tonic = i + 1 < arguments.size() ? arguments[++i] : "";
+      continue;
+    }
+    if (argument == "-key") {
+      if (i + 1 < arguments.size()) {
+        result.keyGiven = true;
+        result.key = convertKeyValue(arguments[++i]);
+        console.append(messages::kKeyValue);
+        console.append(std::to_string(result.key));
+        console.push_back('\n');
+        if (result.key == 0) console.append(inCharset(messages::kKeyIsZero, charset));
+      }
+      continue;
+    }
+    result.inputNames.emplace_back(argument);
+    console.append(std::to_string(i + 1));  // positions count from the program's path
+    console.append(inCharset(messages::kFileArgumentLabel, charset));
+    console.append(shownOnConsole(argument));
+    console.push_back('\n');
+  }
+  return result;
+}
+
+bool asksForHelp(std::span<const char* const> arguments) {
+  for (const std::string_view argument : arguments) {
+    if (argument == "-h" || argument == "--help") return true;
+  }
+  return false;
+}
+
+void appendUsage(ConsoleCharset charset, std::string& console) {
+  for (const messages::ConsoleText* text :
+       {&messages::kUsage1, &messages::kUsage2, &messages::kUsage3, &messages::kUsage4}) {
+    console.append(inCharset(*text, charset));
+  }
+}
+
+std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, Console& console) {
+  for (;;) {
+    console.write(console.text(messages::kPrompt));
+    console.flush();  // the prompt must show before the wait
+
+    int c = std::getc(input);
+    while (c != EOF && isCSpace(c)) c = std::getc(input);
+    if (c == EOF) return std::nullopt;
+    bool negative = false;
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      c = std::getc(input);
+    }
+    if (c < '0' || c > '9') {
+      // No number here: drop the rest of the line and ask again.
+      while (c != EOF && c != '\n') c = std::getc(input);
+      if (c == EOF) return std::nullopt;
+      continue;
+    }
+    SaturatingNumber number(negative);
+    for (; c >= '0' && c <= '9'; c = std::getc(input)) number.addDigit(c - '0');
+    if (c != EOF) std::ungetc(c, input);  // what follows stays for the next read
+
+    const std::int32_t key = number.value();
+    if (key != 0 && key >= -kLargestPromptAmount && key <= kLargestPromptAmount) return key;
+  }
+}
+
+int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* consoleStream,
+               std::FILE* errors) {
+  const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
+                                               static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  Console console(consoleStream, consoleCharsetOf(consoleStream));
+  std::string text;
+  if (arguments.empty() || asksForHelp(arguments)) {
+    appendUsage(console.charset(), text);
+    console.write(text);
+    if (auto reason = console.flush()) {
+      reportFailure(errors, FileFailure{"standard output", *reason});
+      return 1;
+    }
+    return 0;
+  }
+  CommandLine commandLine = scanArguments(arguments, console.charset(), text);
+  console.write(text);
+
+  // A request that cannot be carried out touches no file.
+  TranspositionRequest request{commandLine.key, commandLine.full, std::nullopt};
+  if (commandLine.tonic) {
+    std::optional<FileFailure> refused;
+    if (commandLine.tonic->empty()) {
+      refused = FileFailure{"-to", std::string(messages::kToNeedsAName)};
+    } else if (commandLine.keyGiven) {
+      refused = FileFailure{"-to", std::string(messages::kKeyAndTo)};
+    } else if (!(request.tonic = parseTonic(*commandLine.tonic))) {
+      refused = FileFailure{"-to", std::string(messages::kNotATonic)};
+    }
+    if (refused) {
+      console.flush();
+      reportFailure(errors, *refused);
+      return 1;
+    }
+  }
+
+  // Names that cannot be scores are reported before anything is asked.
+  bool anyFailed = false;
+  std::vector<std::string> scores;
+  for (const std::string& name : commandLine.inputNames) {
+    if (splitScoreName(name)) {
+      scores.push_back(name);
+    } else {
+      reportFailure(errors, FileFailure{shownName(name), std::string(messages::kNotAScoreName)});
+      anyFailed = true;
+    }
+  }
+  if (commandLine.inputNames.empty()) {
+    reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
+    anyFailed = true;
+  }
+  if (!scores.empty() && commandLine.key == 0 && !request.tonic) {
+    console.flush();
+    const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
+    if (!key) {
+      reportFailure(errors, FileFailure{"standard input", std::string(messages::kNoAmountGiven)});
+      scores.clear();
+      anyFailed = true;
+    }
+    request.key = key.value_or(0);
+  }
+
+  bool consoleFailureReported = false;
+  for (const std::string& name : scores) {
+    std::optional<FileFailure> failure;
+    // Memory running out ends the score like any other failure: everything
+    // it made is cleaned up on the way here.
+    try {
+      failure = runTransposition(name, request, console);
+    } catch (const std::bad_alloc&) {
+      failure = FileFailure{name, std::string(messages::kOutOfMemory)};
+    } catch (const std::exception& error) {
+      failure = FileFailure{name, error.what()};
+    }
+    if (failure) {
+      console.flush();  // the trace before the failure shows first
+      reportFailure(errors, *failure);
+      consoleFailureReported = consoleFailureReported || failure->file == "standard output";
+      anyFailed = true;
+    }
+  }
+
+  if (auto reason = console.flush(); reason && !consoleFailureReported) {
+    reportFailure(errors, FileFailure{"standard output", *reason});
+    anyFailed = true;
+  }
+  return anyFailed ? 1 : 0;
+}
+
+}  // namespace notavo

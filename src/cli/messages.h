@@ -1,0 +1,86 @@
+// The texts the console and the command line show.
+//
+// The console speaks code page 932 (Shift_JIS), or UTF-8 on a terminal that
+// speaks it. The Japanese texts below are therefore spelled both as CP932
+// byte strings and in UTF-8; the comment beside each gives its reading.
+// Check the first with: printf '%s' "..." | iconv -f CP932 -t UTF-8
+// A literal is split after a \x escape wherever the next character is a hex
+// digit, so that the escape does not swallow it. Failures are plain ASCII.
+#ifndef NOTAVO_CLI_MESSAGES_H_
+#define NOTAVO_CLI_MESSAGES_H_
+
+#include <string_view>
+
+namespace notavo::messages {
+
+// A text of the console in both of its code pages: code page 932, and UTF-8
+// for a terminal that speaks it.
+struct ConsoleText {
+  std::string_view cp932;
+  std::string_view utf8;
+};
+// "key= %d\n"
+inline constexpr std::string_view kKeyValue = "key= ";
+// "オプション key指定が 0 です\n" (option: the key given is 0)
+inline constexpr ConsoleText kKeyIsZero{
+    "\x83I\x83v\x83V\x83\x87\x83\x93 key\x8ew\x92\xe8\x82\xaa 0 \x82\xc5\x82\xb7\n",
+    "オプション key指定が 0 です\n"};
+// "%d MIDIファイル %s\n" (argument position, "MIDI file", the name)
+inline constexpr ConsoleText kFileArgumentLabel{
+    " MIDI\x83t\x83@\x83"
+    "C\x83\x8b ",
+    " MIDIファイル "};
+// Usage, in four texts.
+// "\nnotavo test版\n\n" (notavo, test edition)
+inline constexpr ConsoleText kUsage1{"\nnotavo test\x94\xc5\n\n", "\nnotavo test版\n\n"};
+// "(-key 数値) ファイル名(.musicxml)\n\n" ((-key number) file name(.musicxml))
+inline constexpr ConsoleText kUsage2{
+    "(-key \x90\x94\x92l) \x83t\x83@\x83"
+    "C\x83\x8b\x96\xbc(.musicxml)\n\n",
+    "(-key 数値) ファイル名(.musicxml)\n\n"};
+// "※コマンドラインの最後に、musicxmlファイルを指定します\n"
+// (name the musicxml file at the end of the command line)
+inline constexpr ConsoleText kUsage3{
+    "\x81\xa6\x83R\x83}\x83\x93\x83h\x83\x89\x83"
+    "C\x83\x93\x82\xcc\x8d\xc5\x8c\xe3\x82\xc9\x81"
+    "Amusicxml\x83t\x83@\x83"
+    "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\n",
+    "※コマンドラインの最後に、musicxmlファイルを指定します\n"};
+// "-key オプションなしに起動すると、プロンプト内で、数値を入力します\n"
+// (started without -key, you type the number at a prompt)
+inline constexpr ConsoleText kUsage4{
+    "-key \x83I\x83v\x83V\x83\x87\x83\x93\x82\xc8\x82\xb5\x82\xc9\x8bN\x93\xae\x82\xb7\x82\xe9"
+    "\x82\xc6\x81"
+    "A\x83v\x83\x8d\x83\x93\x83v\x83g\x93\xe0\x82\xc5\x81"
+    "A\x90\x94\x92l\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xdc\x82\xb7\n",
+    "-key オプションなしに起動すると、プロンプト内で、数値を入力します\n"};
+// "key指定 (-12～12) " (key setting, -12 to 12), no line feed: the answer is
+// typed on the same line. The wave sign is CP932 81 60.
+inline constexpr ConsoleText kPrompt{"key\x8ew\x92\xe8 (-12\x81`12) ", "key指定 (-12～12) "};
+// "filename1 確認 %s\n" (filename1 check)
+inline constexpr ConsoleText kInputNameLabel{
+    "filename1 \x8am\x94"
+    "F ",
+    "filename1 確認 "};
+// "filenameo1=%s\n"
+inline constexpr std::string_view kBaseNameLabel = "filenameo1=";
+// "生成 %s\n" (create)
+inline constexpr ConsoleText kOutputNameLabel{"\x90\xb6\x90\xac ", "生成 "};
+inline constexpr std::string_view kProgramName = "notavo";
+inline constexpr std::string_view kNoScoreNamed = "no score file named on the command line";
+inline constexpr std::string_view kNotAScoreName =
+    "not a score name: a score name ends in .musicxml, .xml or .mxl";
+inline constexpr std::string_view kNoAmountGiven =
+    "end of input before a transposition amount was given";
+inline constexpr std::string_view kConsoleWriteFailed = "cannot write to the console";
+inline constexpr std::string_view kOutOfMemory = "out of memory";
+inline constexpr std::string_view kNotATonic =
+    "not a note name: a letter from A to G, then # or b at most twice (-to Eb)";
+inline constexpr std::string_view kToNeedsAName = "a note name must follow (-to Eb)";
+inline constexpr std::string_view kKeyTooFarInPipe =
+    "-to found no key signature in the first 16 MiB of a score read from a pipe";
+inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
+
+}  // namespace notavo::messages
+
+#endif  // NOTAVO_CLI_MESSAGES_H_

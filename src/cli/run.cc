@@ -1,0 +1,113 @@
+#include "cli/run.h"
+
+#include "cli/messages.h"
+#include "cli/score_name.h"
+#include "musicxml/first_key.h"
+#include "musicxml/score_scanner.h"
+#include "musicxml/trace.h"
+#include "stream/output_buffer.h"
+
+namespace notavo {
+
+namespace {
+
+// Output and trace are written in pieces of about this size: as large as a
+// piece read, so that a write is one system call per piece.
+constexpr std::size_t kFlushSize = std::size_t{128} << 10;
+// Room for a piece read, or decoded from UTF-16 (three bytes for two).
+constexpr std::size_t kRoomSize = std::size_t{256} << 10;
+// How much of a score from a pipe is kept while its first key is looked for.
+constexpr std::size_t kLongestKeptForKey = std::size_t{16} << 20;
+
+std::string nameLine(std::string_view label, std::string_view name) {
+  std::string line(label);
+  line += name;
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
+                                         Console& console, const std::string& shownName,
+                                         const TextSink& write) {
+  // A score that cannot be read again has its lines counted as it goes, for
+  // a failure to name its line.
+  ScoreScanner scanner(how, !reader.canReadAgain());
+  // Room for a piece and the lines a transposition adds to it.
+  OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
+  OutputBuffer trace(2 * kFlushSize);
+  ScoreReader::Result result = ScoreReader::Result::kPiece;
+  bool scanned = true;
+  std::size_t filled = 0;
+  // Each piece is read right behind what the scanner holds back.
+  while (scanned && (result = reader.readInto(scanner.room(kRoomSize), filled)) ==
+                        ScoreReader::Result::kPiece) {
+    scanned = scanner.feed(filled, out, trace);
+    if (out.size() >= kFlushSize) {
+      if (auto failure = write(out.view())) return failure;
+      out.clear();
+    }
+    if (trace.size() >= kFlushSize) {
+      console.write(trace.view());
+      trace.clear();
+    }
+  }
+  if (result == ScoreReader::Result::kError) return FileFailure{shownName, reader.error()};
+  if (scanned) scanned = scanner.finish(out, trace);
+  if (!scanned) {
+    console.write(trace.view());  // the trace up to the note that failed
+    const ScanFailure& failure = *scanner.failure();
+    const std::optional<std::uint64_t> line =
+        failure.line ? failure.line : reader.lineOf(failure.offset);
+    return FileFailure{line ? shownName + ":" + std::to_string(*line) : shownName, failure.reason};
+  }
+  printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
+  console.write(trace.view());
+  return write(out.view());
+}
+
+std::optional<FileFailure> runTransposition(const std::string& inputName,
+                                            const TranspositionRequest& request, Console& console) {
+  const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
+  console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
+                nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)));
+  const auto showOutputName = [&](const std::string& outputName) {
+    console.write(nameLine(console.text(messages::kOutputNameLabel), shownOnConsole(outputName)));
+  };
+  // The output's name carries the amount, which a new tonic finds in the
+  // score: that name shows once the score has been opened and its key read.
+  if (!request.tonic) showOutputName(outputNameOf(name, request.key));
+  std::unique_ptr<ScoreContainer> score;
+  if (auto failure = openScore(inputName, score)) return failure;
+  KeySignature firstKey;
+  if (request.tonic) {
+    if (auto failure = score->look([&](ScoreReader& text) {
+          FirstKeyFinder finder;
+          auto reason = text.lookAhead([&](std::string_view piece) { return finder.feed(piece); },
+                                       kLongestKeptForKey, messages::kKeyTooFarInPipe);
+          firstKey = finder.key();
+          return reason;
+        })) {
+      return failure;
+    }
+  }
+  const ScoreTransposition how = transpositionOf(request, firstKey);
+  const std::string outputName = outputNameOf(name, how.key);
+  if (request.tonic) showOutputName(outputName);
+
+  ScoreWriter writer;
+  if (auto failure = score->rewrite(
+          outputName, writer,
+          [&](ScoreReader& text, const std::string& shownName, const TextSink& write) {
+            return transposeText(text, how, console, shownName, write);
+          })) {
+    return failure;
+  }
+  // The output takes its place only once the console has shown everything.
+  if (auto reason = console.flush()) return FileFailure{"standard output", *reason};
+  if (auto reason = writer.commit()) return FileFailure{outputName, *reason};
+  return std::nullopt;
+}
+
+}  // namespace notavo

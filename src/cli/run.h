@@ -1,0 +1,32 @@
+// The run of one score: names the output, streams the score's text through
+// the scanner and writes the transposed score beside the input.
+#ifndef NOTAVO_CLI_RUN_H_
+#define NOTAVO_CLI_RUN_H_
+
+#include <optional>
+#include <string>
+
+#include "cli/console.h"
+#include "io/failure.h"
+#include "io/score_container.h"
+#include "music/transposition.h"
+
+namespace notavo {
+
+// Streams the text `reader` gives through the scanner: the transposed bytes
+// to `write`, the trace and the range to `console`. A failure names
+// `shownName`, with the line where there is one.
+std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
+                                         Console& console, const std::string& shownName,
+                                         const TextSink& write);
+
+// Prints the names, transposes `inputName` (a score name, see score_name.h)
+// as `request` asks into the output file and prints the trace and the range
+// on `console`. On failure nothing is left behind: no output, and an older
+// file of the output's name untouched.
+std::optional<FileFailure> runTransposition(const std::string& inputName,
+                                            const TranspositionRequest& request, Console& console);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_CLI_RUN_H_

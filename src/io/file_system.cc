@@ -1,0 +1,182 @@
+#include "io/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <string_view>
+
+namespace notavo {
+
+std::string systemReason() { return std::strerror(errno); }
+
+#if defined(_WIN32)
+
+std::wstring widePath(const std::string& name) {
+  if (name.empty()) return std::wstring();
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+  if (size > 0) {
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), result.data(),
+                          size);
+  }
+  return result;
+}
+
+namespace {
+
+std::wstring wide(const std::string& name) { return widePath(name); }
+
+bool isFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::size_t lastSeparatorIn(const std::string& path) {
+  // UTF-8 never puts a separator byte inside a character.
+  const std::size_t last = path.find_last_of("/\\:");
+  return last;
+}
+
+int openForReading(const std::string& path) {
+  const std::wstring name = wide(path);
+  const int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // Windows will not open a folder; say so as POSIX systems do.
+  if (fd < 0 && isFolder(name)) errno = EISDIR;
+  return fd;
+}
+long long readSome(int fd, char* buffer, std::size_t count) {
+  return ::_read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+}
+long long writeSome(int fd, const char* bytes, std::size_t count) {
+  return ::_write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+}
+int closeFile(int fd) { return ::_close(fd); }
+bool rewindFile(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) == 0; }
+bool isRegularFile(int fd) {
+  struct _stat64 status {};
+  return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+bool fileExists(const std::string& path) {
+  return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+void removeFile(const std::string& path) { ::_wunlink(wide(path).c_str()); }
+
+std::optional<unsigned> permissionsOf(int) { return std::nullopt; }
+std::optional<std::string> givePermissions(int, std::optional<unsigned>) { return std::nullopt; }
+
+int createTemporary(std::string& pattern) {
+  static constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+      pattern[i] = kLetters[random() % kLetters.size()];
+    }
+    const int fd =
+        ::_wopen(wide(pattern).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+std::optional<std::string> replaceFile(const std::string& from, const std::string& to) {
+  const std::wstring target = wide(to);
+  if (::MoveFileExW(wide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return std::nullopt;
+  }
+  const DWORD error = ::GetLastError();
+  if (isFolder(target)) return std::string(std::strerror(EISDIR));
+  return "cannot put the file in place (Windows error " + std::to_string(error) + ")";
+}
+
+void writeBehind(int, unsigned long long, unsigned long long) {}
+
+#else
+
+std::size_t lastSeparatorIn(const std::string& path) { return path.rfind('/'); }
+
+int openForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+long long readSome(int fd, char* buffer, std::size_t count) {
+  ssize_t got = -1;
+  do {
+    got = ::read(fd, buffer, count);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+long long writeSome(int fd, const char* bytes, std::size_t count) {
+  ssize_t put = -1;
+  do {
+    put = ::write(fd, bytes, count);
+  } while (put < 0 && errno == EINTR);
+  return put;
+}
+int closeFile(int fd) { return ::close(fd); }
+bool rewindFile(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
+bool isRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+bool fileExists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+std::optional<unsigned> permissionsOf(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return static_cast<unsigned>(status.st_mode & 0777);
+}
+std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, static_cast<mode_t>(permissions.value_or(0666)) & ~mask & 0777) != 0) {
+    return systemReason();
+  }
+  return std::nullopt;
+}
+
+int createTemporary(std::string& pattern) { return ::mkstemp(pattern.data()); }
+
+std::optional<std::string> replaceFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return systemReason();
+  return std::nullopt;
+}
+
+void writeBehind([[maybe_unused]] int fd, [[maybe_unused]] unsigned long long from,
+                 [[maybe_unused]] unsigned long long count) {
+#if defined(__linux__)
+  // Only a hint; its failure changes nothing.
+  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+#endif
+
+}  // namespace notavo

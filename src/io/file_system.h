@@ -1,0 +1,59 @@
+// The few file operations notavo needs, on POSIX systems and on Windows.
+//
+// Names are bytes on POSIX systems, passed as given. On Windows they are
+// UTF-8 (see command_line) and every operation uses the system's wide
+// character calls, so that any name Windows allows works; files are opened in
+// binary mode, so that a score keeps every byte, its line ends included. Each
+// call returns what the system call does, with errno set on failure.
+#ifndef NOTAVO_IO_FILE_SYSTEM_H_
+#define NOTAVO_IO_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace notavo {
+
+// The system's text for the last failure (errno).
+std::string systemReason();
+
+// A descriptor open for reading, or -1; a folder fails with EISDIR.
+int openForReading(const std::string& path);
+// Bytes read or written, or -1; a call cut short by a signal is made again.
+long long readSome(int fd, char* buffer, std::size_t count);
+long long writeSome(int fd, const char* bytes, std::size_t count);
+int closeFile(int fd);
+// Back to the first byte; false when the file cannot seek.
+bool rewindFile(int fd);
+bool isRegularFile(int fd);
+bool fileExists(const std::string& path);
+void removeFile(const std::string& path);
+
+// The permission bits (rwx for user, group and others), where the system has
+// them.
+std::optional<unsigned> permissionsOf(int fd);
+// Gives the file `permissions` (those of a new file when there are none) less
+// the umask, as cp does. The reason on failure.
+std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions);
+
+// Makes a new file from `pattern`, whose last six bytes are XXXXXX and are
+// replaced by the name found; a descriptor open for writing, or -1.
+int createTemporary(std::string& pattern);
+// Puts `from` in the place of `to`, replacing a file of that name. The reason
+// on failure.
+std::optional<std::string> replaceFile(const std::string& from, const std::string& to);
+// Where the folder part of a path ends (the last separator), or npos.
+std::size_t lastSeparatorIn(const std::string& path);
+
+#if defined(_WIN32)
+// A UTF-8 name as Windows' wide characters.
+std::wstring widePath(const std::string& name);
+#endif
+
+// Asks the system to start writing the given bytes of the file to disk,
+// without waiting; a hint where there is no such call.
+void writeBehind(int fd, unsigned long long from, unsigned long long count);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_IO_FILE_SYSTEM_H_

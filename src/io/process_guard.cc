@@ -1,0 +1,92 @@
+#include "io/process_guard.h"
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace notavo {
+
+namespace {
+
+// Read by the signal handler: a plain pointer, swapped without a lock.
+std::atomic<const char*> fileToRemove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+#if defined(_WIN32)
+constexpr int kInterrupts[] = {SIGINT, SIGTERM};
+#else
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#endif
+
+extern "C" void removeAndEnd(int signal) {
+  // Only calls that are safe in a signal handler.
+  if (const char* path = fileToRemove.load()) {
+#if defined(_WIN32)
+    ::_unlink(path);
+#else
+    ::unlink(path);
+#endif
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void openMissingStandardStreams() {
+#if !defined(_WIN32)
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor: this one. Should it fail there is
+      // nothing better to do than go on.
+      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) ::close(opened);
+    }
+  }
+#endif
+}
+
+void installInterruptCleanup() {
+  for (const int signal : kInterrupts) {
+#if !defined(_WIN32)
+    // An interrupt the caller chose to ignore (nohup, say) stays ignored.
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+#endif
+    std::signal(signal, removeAndEnd);
+  }
+}
+
+void removeOnInterrupt(const char* path) { fileToRemove.store(path); }
+
+#if defined(_WIN32)
+InterruptsHeld::InterruptsHeld() = default;
+InterruptsHeld::~InterruptsHeld() = default;
+#else
+namespace {
+sigset_t interruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kInterrupts) sigaddset(&set, signal);
+  return set;
+}
+}  // namespace
+InterruptsHeld::InterruptsHeld() {
+  const sigset_t set = interruptSet();
+  ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+InterruptsHeld::~InterruptsHeld() {
+  const sigset_t set = interruptSet();
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+#endif
+
+}  // namespace notavo

@@ -1,0 +1,34 @@
+// What the process guards against before and while it writes: standard
+// streams that are closed, and interrupts that would leave a half-written
+// file behind.
+#ifndef NOTAVO_IO_PROCESS_GUARD_H_
+#define NOTAVO_IO_PROCESS_GUARD_H_
+
+namespace notavo {
+
+// Opens the null device on any of descriptors 0, 1 and 2 that is closed, so
+// that no file opened later takes its place and receives the console.
+void openMissingStandardStreams();
+
+// From now on Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), SIGTERM and SIGHUP remove
+// the file named by removeOnInterrupt, then end the process by the signal as
+// it would have ended without notavo's help.
+void installInterruptCleanup();
+
+// The file to remove on an interrupt, or nullptr for none. The text must
+// live until it is replaced.
+void removeOnInterrupt(const char* path);
+
+// Holds the interrupts back while it lives, so that a file is made and named
+// for removal in one step; one that came meanwhile is taken after.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_IO_PROCESS_GUARD_H_

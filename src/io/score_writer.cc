@@ -1,0 +1,99 @@
+#include "io/score_writer.h"
+
+#include "io/file_system.h"
+#include "io/messages.h"
+#include "io/process_guard.h"
+
+namespace notavo {
+
+namespace {
+
+// How much written output may wait before the system is asked to start
+// putting it on disk, when an older output is replaced.
+constexpr std::uint64_t kWriteBehind = std::uint64_t{4} << 20;
+
+}  // namespace
+
+ScoreWriter::~ScoreWriter() { abandon(); }
+
+std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEncoding encoding,
+                                               bool byteOrderMark,
+                                               std::optional<unsigned> permissions) {
+  path_ = path;
+  encoding_ = encoding;
+  replacesOlder_ = fileExists(path);
+  // The temporary file goes into the output's folder, so that the rename
+  // stays on one file system.
+  const std::size_t slash = lastSeparatorIn(path);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? path.substr(0, 1)
+                                                        : path.substr(0, slash);
+  std::string pattern = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  pattern += ".notavo-XXXXXX";
+  {
+    // Made and named for removal on an interrupt in one step.
+    const InterruptsHeld held;
+    fd_ = createTemporary(pattern);
+    if (fd_ < 0) {
+      return FileFailure{folder, std::string(messages::kCannotCreateInFolder) + systemReason()};
+    }
+    temporaryPath_ = pattern;
+    removeOnInterrupt(temporaryPath_.c_str());
+  }
+  if (auto reason = givePermissions(fd_, permissions)) return FileFailure{path, *reason};
+  if (!byteOrderMark) return std::nullopt;
+  if (auto reason = writeRaw(byteOrderMarkOf(encoding_))) return FileFailure{path, *reason};
+  return std::nullopt;
+}
+
+std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
+  const std::optional<std::string_view> encoded = encodedAs(encoding_, bytes, encoded_);
+  if (!encoded) return std::string(messages::kNotUtf16Writable);
+  return writeRaw(*encoded);
+}
+
+std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long long put = writeSome(fd_, bytes.data(), bytes.size());
+    if (put < 0) return systemReason();
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    written_ += static_cast<std::uint64_t>(put);
+  }
+  // Where an older output is replaced, its pages would have to be written
+  // out at the rename: start on the new ones as they pile up instead. For a
+  // new output this only costs.
+  if (replacesOlder_ && written_ - started_ >= kWriteBehind) {
+    writeBehind(fd_, started_, written_ - started_);
+    started_ = written_;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ScoreWriter::handOver() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && closeFile(fd) != 0) return systemReason();
+  return std::nullopt;
+}
+
+std::optional<std::string> ScoreWriter::commit() {
+  if (auto reason = handOver()) return reason;
+  if (auto reason = replaceFile(temporaryPath_, path_)) return reason;
+  removeOnInterrupt(nullptr);
+  temporaryPath_.clear();
+  return std::nullopt;
+}
+
+void ScoreWriter::abandon() {
+  if (fd_ >= 0) {
+    closeFile(fd_);
+    fd_ = -1;
+  }
+  if (!temporaryPath_.empty()) {
+    removeFile(temporaryPath_);
+    removeOnInterrupt(nullptr);
+    temporaryPath_.clear();
+  }
+}
+
+}  // namespace notavo

@@ -1,0 +1,38 @@
+// Scores in UTF-16 are read as a stream of bytes in which every ASCII
+// character is itself and every other code unit is three bytes of 0x80 or
+// more (its UTF-8 form), so that the scanner sees tags as in any other score;
+// the writer turns that back into the same UTF-16. Everything else is plain
+// bytes.
+#ifndef NOTAVO_IO_TEXT_ENCODING_H_
+#define NOTAVO_IO_TEXT_ENCODING_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace notavo {
+
+enum class TextEncoding { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
+
+// The byte order mark of a UTF-16 encoding.
+std::string_view byteOrderMarkOf(TextEncoding encoding);
+
+// Turns UTF-16 bytes into the byte stream described above, appended to
+// `out`. A byte left over (half a unit) waits in `carry` for the next call.
+void decodeUtf16(std::string_view bytes, TextEncoding encoding, std::string& carry,
+                 std::string& out);
+
+// Turns the byte stream back into UTF-16, appended to `out`. False when the
+// bytes are not such a stream.
+bool encodeUtf16(std::string_view bytes, TextEncoding encoding, std::string& out);
+
+// The byte stream as a score in `encoding` holds it: the bytes themselves, or
+// turned back into UTF-16 in `scratch`; nothing when they are not such a
+// stream.
+std::optional<std::string_view> encodedAs(TextEncoding encoding, std::string_view bytes,
+                                          std::string& scratch);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_IO_TEXT_ENCODING_H_

@@ -1,0 +1,413 @@
+#include "io/zip_score.h"
+
+#include <unzip.h>
+#include <zip.h>
+#if defined(_WIN32)
+#include <iowin32.h>
+#endif
+
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "io/file_system.h"
+#include "io/messages.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kContainer = "META-INF/container.xml";
+constexpr std::string_view kMimetype = "mimetype";
+// A container names a root file in a few hundred bytes.
+constexpr std::size_t kLongestContainer = std::size_t{1} << 20;
+constexpr std::size_t kCopyChunk = std::size_t{64} << 10;
+constexpr std::uint64_t kZip64Size = 0xFFFFFFFFu;
+constexpr short kZip64ExtraBlock = 0x0001;
+// General purpose flags: a data descriptor follows the data; the name is in
+// UTF-8.
+constexpr unsigned long kDataDescriptorFlag = 0x0008;
+constexpr unsigned long kUtf8NameFlag = 0x0800;
+
+std::string zipError(std::string_view what, int error) {
+  std::string reason(what);
+  if (error == UNZ_ERRNO && errno != 0) return reason + ": " + systemReason();
+  return reason + " (zip error " + std::to_string(error) + ")";
+}
+
+// The archive being read, and the one being written.
+struct ArchiveCloser {
+  void operator()(void* archive) const { unzClose(archive); }
+};
+using InputArchive = std::unique_ptr<void, ArchiveCloser>;
+
+InputArchive openInput(const std::string& path) {
+#if defined(_WIN32)
+  zlib_filefunc64_def functions;
+  fill_win32_filefunc64W(&functions);
+  return InputArchive(unzOpen2_64(widePath(path).c_str(), &functions));
+#else
+  return InputArchive(unzOpen64(path.c_str()));
+#endif
+}
+
+zipFile openOutput(const std::string& path) {
+#if defined(_WIN32)
+  zlib_filefunc64_def functions;
+  fill_win32_filefunc64W(&functions);
+  return zipOpen2_64(widePath(path).c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+#else
+  return zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+#endif
+}
+
+// What the central directory says of the current entry.
+struct Entry {
+  unz_file_info64 info{};
+  std::string name;
+  std::string extra;  // the central directory's extra field
+  std::string comment;
+};
+
+std::optional<Entry> currentEntry(unzFile archive) {
+  Entry entry;
+  if (unzGetCurrentFileInfo64(archive, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    return std::nullopt;
+  }
+  entry.name.resize(entry.info.size_filename);
+  entry.extra.resize(entry.info.size_file_extra);
+  entry.comment.resize(entry.info.size_file_comment);
+  if (unzGetCurrentFileInfo64(archive, &entry.info, entry.name.data(),
+                              static_cast<uLong>(entry.name.size()), entry.extra.data(),
+                              static_cast<uLong>(entry.extra.size()), entry.comment.data(),
+                              static_cast<uLong>(entry.comment.size())) != UNZ_OK) {
+    return std::nullopt;
+  }
+  return entry;
+}
+
+// An extra field without its ZIP64 block, which the writer makes anew where
+// one is needed.
+std::string withoutZip64(std::string extra) {
+  int size = static_cast<int>(extra.size());
+  if (size > 0) zipRemoveExtraInfoBlock(extra.data(), &size, kZip64ExtraBlock);
+  extra.resize(static_cast<std::size_t>(std::max(size, 0)));
+  return extra;
+}
+
+// The local extra field of the entry just opened.
+std::string localExtra(unzFile archive) {
+  const int size = unzGetLocalExtrafield(archive, nullptr, 0);
+  if (size <= 0) return std::string();
+  std::string extra(static_cast<std::size_t>(size), '\0');
+  const int got = unzGetLocalExtrafield(archive, extra.data(), static_cast<unsigned>(size));
+  extra.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return withoutZip64(std::move(extra));
+}
+
+zip_fileinfo fileInfoOf(const Entry& entry) {
+  zip_fileinfo info{};
+  info.dosDate = entry.info.dosDate;
+  info.internal_fa = entry.info.internal_fa;
+  info.external_fa = entry.info.external_fa;
+  return info;
+}
+
+// Starts `entry` in the output: `raw` for bytes copied as stored.
+int startEntry(zipFile out, const Entry& entry, const std::string& local, int method, int level,
+               bool raw, unsigned long flags, bool zip64) {
+  const std::string central = withoutZip64(entry.extra);
+  const zip_fileinfo info = fileInfoOf(entry);
+  return zipOpenNewFileInZip4_64(
+      out, entry.name.c_str(), &info, local.empty() ? nullptr : local.data(),
+      static_cast<uInt>(local.size()), central.empty() ? nullptr : central.data(),
+      static_cast<uInt>(central.size()), entry.comment.empty() ? nullptr : entry.comment.c_str(),
+      method, level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, entry.info.version,
+      flags, zip64 ? 1 : 0);
+}
+
+// The decompressed entry just opened, as a source of score bytes.
+class EntrySource : public ByteSource {
+ public:
+  explicit EntrySource(unzFile archive) : archive_(archive) {}
+  std::optional<std::size_t> read(char* buffer, std::size_t count, std::string& error) override {
+    const int got = unzReadCurrentFile(
+        archive_, buffer, static_cast<unsigned>(std::min<std::size_t>(count, 1 << 30)));
+    if (got < 0) {
+      error = zipError(messages::kDamagedArchive, got);
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+  }
+  bool rewind() override {
+    unzCloseCurrentFile(archive_);
+    return unzOpenCurrentFile(archive_) == UNZ_OK;
+  }
+
+ private:
+  unzFile archive_;
+};
+
+class ZipScore : public ScoreContainer {
+ public:
+  ZipScore(const std::string& name, std::optional<unsigned> permissions)
+      : inputName_(name), permissions_(permissions) {}
+
+  std::optional<FileFailure> look(const TextLook& look) override;
+  std::optional<FileFailure> rewrite(const std::string& outputName, ScoreWriter& writer,
+                                     const TextRewrite& rewrite) override;
+
+ private:
+  FileFailure failure(std::string reason) const {
+    return FileFailure{inputName_, std::move(reason)};
+  }
+  FileFailure writeFailure(int error) const {
+    return FileFailure{outputName_, zipError(messages::kCannotWriteArchive, error)};
+  }
+  std::optional<std::string> findRootFile();
+  // Opens the input and finds its root file, which becomes the current entry.
+  std::optional<FileFailure> openRoot();
+  // The bytes of the entry open in the input into the entry open in the
+  // output.
+  std::optional<FileFailure> copyEntryBytes();
+  std::optional<FileFailure> copyStored(const Entry& entry);
+  std::optional<FileFailure> storeUncompressed(const Entry& entry);
+  std::optional<FileFailure> rewriteRoot(const Entry& entry, const TextRewrite& rewrite);
+  // Writes every entry into out_, which it then closes.
+  std::optional<FileFailure> writeEntries(const TextRewrite& rewrite);
+
+  std::string inputName_;
+  std::optional<unsigned> permissions_;
+  std::string outputName_;
+  std::string root_;  // the root file's name
+  InputArchive in_;
+  zipFile out_ = nullptr;
+  std::vector<char> chunk_ = std::vector<char>(kCopyChunk);
+};
+
+std::optional<std::string> ZipScore::findRootFile() {
+  if (unzLocateFile(in_.get(), std::string(kContainer).c_str(), 1) != UNZ_OK) return std::nullopt;
+  if (unzOpenCurrentFile(in_.get()) != UNZ_OK) return std::nullopt;
+  std::string container;
+  for (;;) {
+    const int got =
+        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
+    if (got <= 0 || container.size() > kLongestContainer) break;
+    container.append(chunk_.data(), static_cast<std::size_t>(got));
+  }
+  unzCloseCurrentFile(in_.get());
+  return rootFileOf(container).value_or(std::string());
+}
+
+std::optional<FileFailure> ZipScore::copyEntryBytes() {
+  for (;;) {
+    const int got =
+        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
+    if (got < 0) return failure(zipError(messages::kDamagedArchive, got));
+    if (got == 0) break;
+    if (int error = zipWriteInFileInZip(out_, chunk_.data(), static_cast<unsigned>(got));
+        error != ZIP_OK) {
+      return writeFailure(error);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
+  int method = 0, level = 0;
+  if (int error = unzOpenCurrentFile2(in_.get(), &method, &level, 1); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  const bool zip64 =
+      entry.info.uncompressed_size >= kZip64Size || entry.info.compressed_size >= kZip64Size;
+  // Bytes copied as stored need no data descriptor behind them.
+  if (int error = startEntry(out_, entry, localExtra(in_.get()), method, level, true,
+                             entry.info.flag & ~kDataDescriptorFlag, zip64);
+      error != ZIP_OK) {
+    return writeFailure(error);
+  }
+  if (auto failure = copyEntryBytes()) return failure;
+  unzCloseCurrentFile(in_.get());
+  if (int error = zipCloseFileInZipRaw64(out_, entry.info.uncompressed_size, entry.info.crc);
+      error != ZIP_OK) {
+    return writeFailure(error);
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::storeUncompressed(const Entry& entry) {
+  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  if (int error = startEntry(out_, entry, std::string(), 0, 0, false,
+                             entry.info.flag & kUtf8NameFlag, false);
+      error != ZIP_OK) {
+    return writeFailure(error);
+  }
+  if (auto failure = copyEntryBytes()) return failure;
+  if (int error = unzCloseCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  if (int error = zipCloseFileInZip(out_); error != ZIP_OK) return writeFailure(error);
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::rewriteRoot(const Entry& entry, const TextRewrite& rewrite) {
+  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  const std::string local = localExtra(in_.get());
+  ScoreReader reader;
+  const std::string shown = inputName_ + ":" + entry.name;
+  if (auto reason = reader.open(std::make_unique<EntrySource>(in_.get()))) {
+    return FileFailure{shown, *reason};
+  }
+  // Compressed anew; the transposed score is a little longer than the one
+  // read, and may pass the size of a plain zip entry.
+  const bool zip64 = entry.info.uncompressed_size >= kZip64Size / 2;
+  if (int error = startEntry(out_, entry, local, Z_DEFLATED, Z_DEFAULT_COMPRESSION, false,
+                             entry.info.flag & kUtf8NameFlag, zip64);
+      error != ZIP_OK) {
+    return writeFailure(error);
+  }
+  const TextEncoding encoding = reader.encoding();
+  std::string encoded;
+  const auto writeBytes = [&](std::string_view bytes) -> std::optional<FileFailure> {
+    if (bytes.empty()) return std::nullopt;
+    if (int error = zipWriteInFileInZip(out_, bytes.data(), static_cast<unsigned>(bytes.size()));
+        error != ZIP_OK) {
+      return writeFailure(error);
+    }
+    return std::nullopt;
+  };
+  if (reader.byteOrderMark()) {
+    if (auto failure = writeBytes(byteOrderMarkOf(encoding))) return failure;
+  }
+  if (auto failure =
+          rewrite(reader, shown, [&](std::string_view bytes) -> std::optional<FileFailure> {
+            const std::optional<std::string_view> inFile = encodedAs(encoding, bytes, encoded);
+            if (!inFile) return FileFailure{outputName_, std::string(messages::kNotUtf16Writable)};
+            return writeBytes(*inFile);
+          })) {
+    return failure;
+  }
+  if (int error = unzCloseCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  if (int error = zipCloseFileInZip(out_); error != ZIP_OK) return writeFailure(error);
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::openRoot() {
+  in_ = openInput(inputName_);
+  if (!in_) return failure(std::string(messages::kNotAZipArchive));
+  const std::optional<std::string> root = findRootFile();
+  if (!root) return failure(std::string(messages::kNoContainer));
+  if (root->empty()) return failure(std::string(messages::kNoRootFile));
+  if (unzLocateFile(in_.get(), root->c_str(), 1) != UNZ_OK) {
+    return failure(std::string(messages::kRootFileMissing) + *root);
+  }
+  root_ = *root;
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::look(const TextLook& look) {
+  if (auto failure = openRoot()) return failure;
+  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  ScoreReader reader;
+  if (auto reason = reader.open(std::make_unique<EntrySource>(in_.get()))) {
+    return failure(*reason);
+  }
+  if (auto reason = look(reader)) return failure(*reason);
+  unzCloseCurrentFile(in_.get());
+  in_.reset();
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::rewrite(const std::string& outputName, ScoreWriter& writer,
+                                             const TextRewrite& rewrite) {
+  outputName_ = outputName;
+  if (auto failure = openRoot()) return failure;
+
+  // The temporary file, its permissions and its removal are the writer's.
+  if (auto failure = writer.create(outputName_, TextEncoding::kBytes, false, permissions_)) {
+    return failure;
+  }
+  if (auto reason = writer.handOver()) return FileFailure{outputName_, *reason};
+  errno = 0;
+  out_ = openOutput(writer.temporaryPath());
+  if (out_ == nullptr) {
+    return FileFailure{outputName_,
+                       errno != 0 ? systemReason() : std::string(messages::kCannotWriteArchive)};
+  }
+  std::optional<FileFailure> failure = writeEntries(rewrite);
+  if (out_ != nullptr) zipClose(out_, nullptr);
+  out_ = nullptr;
+  in_.reset();
+  return failure;
+}
+
+std::optional<FileFailure> ZipScore::writeEntries(const TextRewrite& rewrite) {
+  // The mimetype entry first, stored, as the format asks.
+  if (unzLocateFile(in_.get(), std::string(kMimetype).c_str(), 1) == UNZ_OK) {
+    const std::optional<Entry> entry = currentEntry(in_.get());
+    if (!entry) return failure(std::string(messages::kDamagedArchive));
+    if (auto failure =
+            entry->info.compression_method == 0 ? copyStored(*entry) : storeUncompressed(*entry)) {
+      return failure;
+    }
+  }
+  int step = unzGoToFirstFile(in_.get());
+  for (; step == UNZ_OK; step = unzGoToNextFile(in_.get())) {
+    const std::optional<Entry> entry = currentEntry(in_.get());
+    if (!entry) return failure(std::string(messages::kDamagedArchive));
+    if (entry->name == kMimetype) continue;
+    if (auto failure = entry->name == root_ ? rewriteRoot(*entry, rewrite) : copyStored(*entry)) {
+      return failure;
+    }
+  }
+  if (step != UNZ_END_OF_LIST_OF_FILE) return failure(zipError(messages::kDamagedArchive, step));
+
+  unz_global_info64 global{};
+  std::string comment;
+  if (unzGetGlobalInfo64(in_.get(), &global) == UNZ_OK && global.size_comment > 0) {
+    comment.resize(global.size_comment);
+    const int got = unzGetGlobalComment(in_.get(), comment.data(), global.size_comment + 1);
+    comment.resize(static_cast<std::size_t>(std::max(got, 0)));
+  }
+  const int closed = zipClose(out_, comment.empty() ? nullptr : comment.c_str());
+  out_ = nullptr;
+  if (closed != ZIP_OK) return writeFailure(closed);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> rootFileOf(std::string_view container) {
+  for (std::size_t at = container.find("<rootfile"); at != std::string_view::npos;
+       at = container.find("<rootfile", at + 1)) {
+    const std::size_t nameEnd = at + 9;
+    if (nameEnd >= container.size()) break;
+    const char next = container[nameEnd];
+    if (next != ' ' && next != '\t' && next != '\n' && next != '\r' && next != '/' && next != '>') {
+      continue;  // <rootfiles>
+    }
+    const std::size_t end = container.find('>', nameEnd);
+    if (end == std::string_view::npos) break;
+    if (auto path = attributeOf(container.substr(nameEnd, end - nameEnd), "full-path")) {
+      return withEntitiesResolved(path->value);
+    }
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<ScoreContainer> openZipScore(const std::string& name,
+                                             std::optional<unsigned> permissions) {
+  return std::make_unique<ZipScore>(name, permissions);
+}
+
+}  // namespace notavo

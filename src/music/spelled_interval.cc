@@ -1,0 +1,245 @@
+#include "music/spelled_interval.h"
+
+#include <array>
+
+#include "music/note_table.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kLetterNames = "CDEFGAB";
+constexpr std::int64_t kLargestAlter = 1000;
+constexpr int kMostFractionDigits = 15;
+
+std::int64_t powerOfTen(int digits) {
+  std::int64_t power = 1;
+  for (int i = 0; i < digits; ++i) power *= 10;
+  return power;
+}
+
+// The accidental texts that follow their note's alter, with the alter each
+// stands for in tenths of a semitone.
+struct SignName {
+  std::string_view text;
+  int tenths;
+};
+constexpr std::array<SignName, 12> kSignNames = {{
+    {"flat-flat", -20},
+    {"three-quarters-flat", -15},
+    {"flat", -10},
+    {"quarter-flat", -5},
+    {"natural", 0},
+    {"quarter-sharp", 5},
+    {"sharp", 10},
+    {"three-quarters-sharp", 15},
+    {"double-sharp", 20},
+    // Read, never written: each has a name above for its alter.
+    {"sharp-sharp", 20},
+    {"natural-sharp", 10},
+    {"natural-flat", -10},
+}};
+
+}  // namespace
+
+std::int64_t DecimalAlter::whole() const { return scaled / powerOfTen(digits); }
+
+bool DecimalAlter::is(std::int64_t semitones, int tenths) const {
+  // Compared at the finer of the two scales.
+  const int finest = digits > 1 ? digits : 1;
+  const std::int64_t mine = scaled * powerOfTen(finest - digits);
+  return mine == (semitones * 10 + tenths) * powerOfTen(finest - 1);
+}
+
+DecimalAlter DecimalAlter::plus(std::int64_t semitones) const {
+  return DecimalAlter{scaled + semitones * powerOfTen(digits), digits};
+}
+
+std::string DecimalAlter::text() const {
+  if (scaled == 0) return {};
+  // Nearly every alter is a whole semitone or two.
+  if (digits == 0 && scaled >= -2 && scaled <= 2) {
+    constexpr std::string_view kWhole[] = {"-2", "-1", "", "1", "2"};
+    return std::string(kWhole[scaled + 2]);
+  }
+  const std::int64_t power = powerOfTen(digits);
+  const std::int64_t magnitude = scaled < 0 ? -scaled : scaled;
+  std::string result = scaled < 0 ? "-" : "";
+  result += std::to_string(magnitude / power);
+  std::int64_t fraction = magnitude % power;
+  if (fraction == 0) return result;
+  std::string fractionDigits(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, fraction /= 10) {
+    fractionDigits[static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
+  }
+  while (fractionDigits.back() == '0') fractionDigits.pop_back();
+  return result + "." + fractionDigits;
+}
+
+std::optional<DecimalAlter> parseDecimalAlter(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t whole = 0;
+  bool anyDigit = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    anyDigit = true;
+    whole = whole * 10 + (text[i] - '0');
+    if (whole > kLargestAlter) return std::nullopt;
+  }
+  DecimalAlter alter{whole, 0};
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      anyDigit = true;
+      if (alter.digits == kMostFractionDigits) return std::nullopt;
+      alter.scaled = alter.scaled * 10 + (text[i] - '0');
+      ++alter.digits;
+    }
+  }
+  if (!anyDigit || i != text.size()) return std::nullopt;
+  if (negative) alter.scaled = -alter.scaled;
+  return alter;
+}
+
+std::int64_t SpelledPitch::octave() const { return floorDiv(position, kLettersPerOctave); }
+int SpelledPitch::letter() const { return static_cast<int>(floorMod(position, kLettersPerOctave)); }
+char SpelledPitch::letterName() const { return kLetterNames[static_cast<std::size_t>(letter())]; }
+
+std::optional<int> letterOf(char name) {
+  const std::size_t at = kLetterNames.find(name);
+  if (name == '\0' || at == std::string_view::npos) return std::nullopt;
+  return static_cast<int>(at);
+}
+
+SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interval) {
+  SpelledPitch moved{pitch.position + interval.steps, {}};
+  if (pitch.alter.digits == 0) {
+    // Whole semitones, nearly every note: the same, without the scale.
+    std::int64_t alter = pitch.alter.scaled + interval.semitones -
+                         (naturalSemitone(moved.position) - naturalSemitone(pitch.position));
+    while (alter > 2) {
+      alter -= naturalSemitone(moved.position + 1) - naturalSemitone(moved.position);
+      ++moved.position;
+    }
+    while (alter < -2) {
+      alter += naturalSemitone(moved.position) - naturalSemitone(moved.position - 1);
+      --moved.position;
+    }
+    moved.alter = DecimalAlter{alter, 0};
+    return moved;
+  }
+  moved.alter = pitch.alter.plus(
+      interval.semitones - (naturalSemitone(moved.position) - naturalSemitone(pitch.position)));
+  // F triple sharp is G sharp: the same pitch on the next letter.
+  while (moved.alter.scaled > 2 * powerOfTen(moved.alter.digits)) {
+    const std::int64_t next = moved.position + 1;
+    moved.alter = moved.alter.plus(-(naturalSemitone(next) - naturalSemitone(moved.position)));
+    moved.position = next;
+  }
+  while (moved.alter.scaled < -2 * powerOfTen(moved.alter.digits)) {
+    const std::int64_t next = moved.position - 1;
+    moved.alter = moved.alter.plus(naturalSemitone(moved.position) - naturalSemitone(next));
+    moved.position = next;
+  }
+  return moved;
+}
+
+SpelledInterval intervalForKey(std::int64_t fifths, std::int64_t semitones) {
+  const std::int64_t reached = fifths + 7 * semitones;
+  // The new key reached - 12 × steps, in −6 … 5 first.
+  std::int64_t steps = floorDiv(reached + 6, 12);
+  if (reached - 12 * steps == -6) {
+    const bool sharpSide = fifths > 0 || (fifths == 0 && semitones > 0);
+    if (sharpSide) --steps;  // six sharps rather than six flats
+  }
+  return SpelledInterval{steps, semitones};
+}
+
+MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval) {
+  MovedKey moved{fifths + interval.fifths(), interval};
+  while (moved.fifths > 7) {
+    moved.fifths -= 12;
+    ++moved.interval.steps;
+  }
+  while (moved.fifths < -7) {
+    moved.fifths += 12;
+    --moved.interval.steps;
+  }
+  return moved;
+}
+
+std::int64_t tonicOfKey(std::int64_t fifths, std::string_view mode) {
+  struct ModeTonic {
+    std::string_view mode;
+    int fromMajor;
+  };
+  constexpr std::array<ModeTonic, 7> kModes = {{{"minor", 3},
+                                                {"aeolian", 3},
+                                                {"dorian", 2},
+                                                {"phrygian", 4},
+                                                {"lydian", -1},
+                                                {"mixolydian", 1},
+                                                {"locrian", 5}}};
+  for (const ModeTonic& known : kModes) {
+    if (known.mode == mode) return fifths + known.fromMajor;
+  }
+  return fifths;
+}
+
+std::optional<Tonic> parseTonic(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  char name = text[0];
+  if (name >= 'a' && name <= 'g') name = static_cast<char>(name - 'a' + 'A');
+  const std::optional<int> letter = letterOf(name);
+  if (!letter) return std::nullopt;
+  constexpr std::array<int, kLettersPerOctave> kLetterFifths = {0, 2, 4, -1, 1, 3, 5};
+  Tonic tonic{kLetterFifths[static_cast<std::size_t>(*letter)], *letter};
+  text.remove_prefix(1);
+  int signs = 0;
+  while (!text.empty()) {
+    constexpr std::string_view kSharpSign = "\u266F", kFlatSign = "\u266D";
+    if (text.starts_with('#') || text.starts_with(kSharpSign)) {
+      tonic.fifths += 7;
+      text.remove_prefix(text[0] == '#' ? 1 : kSharpSign.size());
+    } else if (text.starts_with('b') || text.starts_with(kFlatSign)) {
+      tonic.fifths -= 7;
+      text.remove_prefix(text[0] == 'b' ? 1 : kFlatSign.size());
+    } else {
+      return std::nullopt;
+    }
+    if (++signs > 2) return std::nullopt;
+  }
+  return tonic;
+}
+
+SpelledInterval intervalBetweenTonics(std::int64_t fromFifths, const Tonic& to) {
+  const std::int64_t fifths = to.fifths - fromFifths;
+  // Seven fifths make a semitone: the semitones are 7 × fifths, mod 12.
+  std::int64_t semitones = floorMod(7 * fifths, 12);
+  if (semitones > 6) semitones -= 12;
+  return SpelledInterval{(7 * semitones - fifths) / 12, semitones};
+}
+
+std::optional<std::string_view> accidentalTextOf(const DecimalAlter& alter) {
+  for (const SignName& sign : kSignNames) {
+    if (sign.text == "sharp-sharp") break;  // the rest are never written
+    if (alter.is(sign.tenths / 10, sign.tenths % 10)) return sign.text;
+  }
+  return std::nullopt;
+}
+
+bool followsAlter(std::string_view accidentalText) {
+  return alterOfAccidentalText(accidentalText).has_value();
+}
+
+std::optional<DecimalAlter> alterOfAccidentalText(std::string_view accidentalText) {
+  for (const SignName& sign : kSignNames) {
+    if (sign.text == accidentalText) {
+      return sign.tenths % 10 == 0 ? DecimalAlter{sign.tenths / 10, 0}
+                                   : DecimalAlter{sign.tenths, 1};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace notavo

@@ -1,0 +1,113 @@
+// The arithmetic of a musician's transposition: spelled pitches (a letter
+// position and a decimal alter) moved by a spelled interval (letter steps and
+// semitones), keys on the line of fifths, and the names of the signs.
+#ifndef NOTAVO_MUSIC_SPELLED_INTERVAL_H_
+#define NOTAVO_MUSIC_SPELLED_INTERVAL_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace notavo {
+
+// Letters count from C: C 0, D 1 … B 6.
+inline constexpr int kLettersPerOctave = 7;
+
+// An alter as a decimal number: `scaled` / 10^`digits`. Whole numbers have no
+// digits; a microtone keeps the fraction it was written with.
+struct DecimalAlter {
+  std::int64_t scaled = 0;
+  int digits = 0;
+
+  // The whole semitones, toward zero: the sharps (or, negative, the flats).
+  std::int64_t whole() const;
+  // True when the value is exactly `semitones` and `tenths` / 10.
+  bool is(std::int64_t semitones, int tenths = 0) const;
+  // The value with `semitones` added.
+  DecimalAlter plus(std::int64_t semitones) const;
+  // As an alter element writes it ("-1", "0.5"); empty for 0.
+  std::string text() const;
+};
+
+// A decimal number of semitones ("-1", "+1", "0.5", "-1.50"); nothing for
+// anything else, or beyond a thousand semitones or fifteen fraction digits.
+std::optional<DecimalAlter> parseDecimalAlter(std::string_view text);
+
+// A pitch as a musician spells it: its letter position (7 × octave + letter)
+// and its alter.
+struct SpelledPitch {
+  std::int64_t position = 0;
+  DecimalAlter alter;
+
+  std::int64_t octave() const;
+  int letter() const;  // 0 … 6
+  char letterName() const;
+};
+
+// The semitone of a letter position without alter, from C in octave 0.
+inline std::int64_t naturalSemitone(std::int64_t position) {
+  constexpr int kNaturals[kLettersPerOctave] = {0, 2, 4, 5, 7, 9, 11};
+  // Positions below octave 0 round down too.
+  const std::int64_t octave =
+      position >= 0 ? position / kLettersPerOctave : -((-position + 6) / kLettersPerOctave);
+  return 12 * octave + kNaturals[position - octave * kLettersPerOctave];
+}
+// The letter of 'A' … 'G' as a position in octave 0; nothing for another byte.
+std::optional<int> letterOf(char name);
+
+// An interval: letter steps and semitones, both signed.
+struct SpelledInterval {
+  std::int64_t steps = 0;
+  std::int64_t semitones = 0;
+
+  // How far it moves a spelling on the line of fifths.
+  std::int64_t fifths() const { return 7 * semitones - 12 * steps; }
+};
+
+// `pitch` moved by `interval`; a spelling beyond two sharps or flats goes on
+// to the neighbouring letter, the same pitch.
+SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interval);
+
+// The interval for moving a part whose first key has `fifths` by `semitones`:
+// the one whose new key lies within six sharps or flats, the tie going to the
+// side of the old key (or of the direction, from a key without either).
+SpelledInterval intervalForKey(std::int64_t fifths, std::int64_t semitones);
+
+// A key of `fifths` moved by `interval`: its new fifths, and the interval its
+// notes move by, one letter more or less where the key would pass seven sharps
+// or flats and becomes its enharmonic twin.
+struct MovedKey {
+  std::int64_t fifths;
+  SpelledInterval interval;
+};
+MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval);
+
+// The tonic of a key on the line of fifths (C 0, G 1, F −1), by its mode;
+// major for a mode it does not know.
+std::int64_t tonicOfKey(std::int64_t fifths, std::string_view mode);
+
+// A tonic as typed: a letter (either case), then '#', 'b', '♯' or '♭' at most
+// twice; its place on the line of fifths and its letter.
+struct Tonic {
+  std::int64_t fifths;
+  int letter;
+};
+std::optional<Tonic> parseTonic(std::string_view text);
+
+// The interval from the tonic `fromFifths` to `to`: semitones in −5 … 6, the
+// letter steps from one letter to the other.
+SpelledInterval intervalBetweenTonics(std::int64_t fromFifths, const Tonic& to);
+
+// The accidental text of an alter (flat-flat … double-sharp and the quarter
+// tones); nothing for another value.
+std::optional<std::string_view> accidentalTextOf(const DecimalAlter& alter);
+// True for the accidental texts that stand for a plain alter and follow it.
+bool followsAlter(std::string_view accidentalText);
+
+// The alter an accidental text stands for, for the texts followsAlter takes.
+std::optional<DecimalAlter> alterOfAccidentalText(std::string_view accidentalText);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSIC_SPELLED_INTERVAL_H_

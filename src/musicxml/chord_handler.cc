@@ -1,0 +1,145 @@
+#include "musicxml/chord_handler.h"
+
+#include <vector>
+
+#include "musicxml/key_handler.h"
+#include "musicxml/messages.h"
+#include "musicxml/note_handlers.h"
+#include "stream/tag_walker.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kSharpSign = "\u266F", kFlatSign = "\u266D";
+
+// A chord's root or bass as read: the step element (with its attributes and
+// where its end tag ends) and the alter element, if any.
+struct ChordNote {
+  std::string_view prefix;  // "root" or "bass"
+  Content step;
+  std::string_view stepAttributes;
+  std::size_t stepEnd = 0;
+  std::optional<Content> alter;
+  std::size_t alterStart = 0, alterEnd = 0;
+};
+
+// The blanks before `at` back to its line's start, when nothing else stands
+// there; nothing otherwise.
+std::optional<std::size_t> lineStart(std::string_view text, std::size_t at) {
+  std::size_t from = at;
+  while (from > 0 && isBlank(text[from - 1])) --from;
+  if (from == 0 || text[from - 1] != '\n') return std::nullopt;
+  return from;
+}
+
+std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNote& chord,
+                                            const SpelledInterval& interval, EditList& edits) {
+  const std::optional<int> letter =
+      chord.step.text.size() == 1 ? letterOf(chord.step.text[0]) : std::nullopt;
+  if (!letter) return ReadFailure{chord.step.at, std::string(messages::kBadChordStep)};
+  std::optional<DecimalAlter> alter = DecimalAlter{};
+  if (chord.alter) alter = parseDecimalAlter(chord.alter->text);
+  if (!alter) return ReadFailure{chord.alter->at, std::string(messages::kBadChordAlter)};
+  const SpelledPitch moved = movePitch(SpelledPitch{*letter, *alter}, interval);
+  edits.add(chord.step.at, chord.step.text.size(), std::string(1, moved.letterName()));
+  if (const auto printed = attributeOf(chord.stepAttributes, "text")) {
+    if (auto renamed = renamedAsWritten(printed->value, moved.letterName(), moved.alter.whole())) {
+      const std::size_t at = static_cast<std::size_t>(printed->value.data() - text.data());
+      edits.add(at, printed->value.size(), std::move(*renamed));
+    }
+  }
+  const std::string newAlter = moved.alter.text();
+  if (chord.alter && !newAlter.empty()) {
+    edits.add(chord.alter->at, chord.alter->text.size(), newAlter);
+  } else if (chord.alter) {
+    // The alter goes, with its line where it has one of its own.
+    std::size_t from = chord.alterStart;
+    if (const auto start = lineStart(text, from)) from = *start - 1;
+    if (from > 0 && text[from - 1] == '\r') --from;
+    edits.add(from, chord.alterEnd - from, {});
+  } else if (!newAlter.empty()) {
+    // A new alter behind the step, on a line of its own where the step has one.
+    const std::string element = "<" + std::string(chord.prefix) + "-alter>" + newAlter + "</" +
+                                std::string(chord.prefix) + "-alter>";
+    const std::size_t stepStart = text.rfind('<', chord.step.at == 0 ? 0 : chord.step.at - 1);
+    std::string line;
+    if (const auto start = lineStart(text, stepStart)) {
+      const bool crlf = *start >= 2 && text[*start - 2] == '\r';
+      line = crlf ? "\r\n" : "\n";
+      line += text.substr(*start, stepStart - *start);
+    }
+    edits.add(chord.stepEnd, 0, line + element);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> renamedAsWritten(std::string_view written, char letter,
+                                            std::int64_t sharps) {
+  if (written.empty() || !letterOf(written[0])) return std::nullopt;
+  bool unicode = false;
+  for (std::string_view rest = written.substr(1); !rest.empty();) {
+    if (rest[0] == '#' || rest[0] == 'b') {
+      rest.remove_prefix(1);
+    } else if (rest.starts_with(kSharpSign) || rest.starts_with(kFlatSign)) {
+      unicode = true;
+      rest.remove_prefix(kSharpSign.size());
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::string name(1, letter);
+  for (std::int64_t i = 0; i < (sharps < 0 ? -sharps : sharps); ++i) {
+    name += sharps > 0 ? (unicode ? kSharpSign : "#") : (unicode ? kFlatSign : "b");
+  }
+  return name;
+}
+
+std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
+                                          KeyContext& keys, EditList& edits) {
+  TagWalker walker(text.substr(0, end), start);
+  std::vector<ChordNote> notes;
+  std::vector<Content> numeralFifths;
+  int staff = 1;
+  std::string_view open, openAttributes;
+  std::size_t openEnd = 0, openStart = 0;
+  while (const std::optional<Tag> tag = walker.next()) {
+    if (tag->kind == Tag::Kind::kStart) {
+      open = tag->name;
+      openAttributes = tag->attributes;
+      openEnd = tag->end;
+      openStart = tag->start;
+      continue;
+    }
+    if (tag->kind == Tag::Kind::kEmpty || tag->name != open) continue;
+    const Content content = contentBetween(text, openEnd, tag->start);
+    const std::string_view name = tag->name;
+    if (name == "root-step" || name == "bass-step") {
+      notes.push_back(ChordNote{name.substr(0, 4), content, openAttributes, tag->end, {}, 0, 0});
+    } else if ((name == "root-alter" || name == "bass-alter") && !notes.empty() &&
+               notes.back().prefix == name.substr(0, 4)) {
+      notes.back().alter = content;
+      notes.back().alterStart = openStart;
+      notes.back().alterEnd = tag->end;
+    } else if (name == "numeral-fifths") {
+      numeralFifths.push_back(content);
+    } else if (name == "staff") {
+      staff = static_cast<int>(parseWholeNumber(content.text).value_or(1));
+    }
+  }
+  const SpelledInterval interval = keys.intervalFor(staff);
+  for (const ChordNote& note : notes) {
+    if (auto failure = rewriteChordNote(text, note, interval, edits)) return failure;
+  }
+  for (const Content& fifths : numeralFifths) {
+    const std::optional<std::int64_t> value = parseWholeNumber(fifths.text);
+    if (!value) return ReadFailure{fifths.at, std::string(messages::kBadFifths)};
+    edits.add(fifths.at, fifths.text.size(), std::to_string(moveKey(*value, interval).fifths));
+  }
+  return std::nullopt;
+}
+
+}  // namespace notavo

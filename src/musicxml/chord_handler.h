@@ -1,0 +1,32 @@
+// What a chord symbol (<harmony>) becomes in a musician's transposition: its
+// root and bass move like notes without an octave, a printed name in a text
+// attribute follows in the style it was written in, and a numeral's key moves
+// on the line of fifths.
+#ifndef NOTAVO_MUSICXML_CHORD_HANDLER_H_
+#define NOTAVO_MUSICXML_CHORD_HANDLER_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "musicxml/key_context.h"
+#include "musicxml/pitch_reader.h"
+#include "stream/score_output.h"
+
+namespace notavo {
+
+// Adds to `edits` what changes in the <harmony> element text[start, end) of
+// the current part; its <staff> (1 without one) chooses the key in force.
+std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
+                                          KeyContext& keys, EditList& edits);
+
+// A printed note name ("Db", "D♭", "C#", "C♯") respelled as `letter` and
+// `sharps` (negative for flats) in the same style; nothing for a text that is
+// not a note name.
+std::optional<std::string> renamedAsWritten(std::string_view written, char letter,
+                                            std::int64_t sharps);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_CHORD_HANDLER_H_

@@ -1,0 +1,364 @@
+// A musician's transposition, element by element: small scores in, the exact
+// bytes out, each also fed to the scanner in pieces cut everywhere.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "musicxml/messages.h"
+#include "support/scan_test_support.h"
+
+namespace notavo {
+namespace {
+
+ScoreTransposition full(std::int64_t key) {
+  return ScoreTransposition{key, FullTransposition{std::nullopt}};
+}
+ScoreTransposition toTonic(std::int64_t steps, std::int64_t semitones) {
+  return ScoreTransposition{semitones, FullTransposition{SpelledInterval{steps, semitones}}};
+}
+
+std::string part(const std::string& body, const std::string& id = "P1") {
+  return "<part id=\"" + id + "\"><measure number=\"1\">" + body + "</measure></part>\n";
+}
+std::string keyOf(int fifths) {
+  return "<attributes><key><fifths>" + std::to_string(fifths) + "</fifths></key></attributes>";
+}
+std::string pitch(const std::string& step, const std::string& alter, int octave) {
+  return "<pitch><step>" + step + "</step>" +
+         (alter.empty() ? "" : "<alter>" + alter + "</alter>") + "<octave>" +
+         std::to_string(octave) + "</octave></pitch>";
+}
+std::string note(const std::string& step, const std::string& alter, int octave,
+                 const std::string& rest = "") {
+  return "<note>" + pitch(step, alter, octave) + rest + "</note>";
+}
+
+std::string outputOf(const std::string& score, const ScoreTransposition& mode) {
+  const Transposed t = transpose(score, mode);
+  EXPECT_FALSE(t.failure) << (t.failure ? t.failure->reason : "");
+  return t.out;
+}
+
+TEST(FullMode, ChoosesEachPartsKeyAndSpellsItsNotesInIt) {
+  struct Case {
+    int fifths, amount;
+    std::string from;  // step, alter, octave
+    int newFifths;
+    std::string to;
+  };
+  for (const Case& c : {
+           Case{0, 1, pitch("C", "", 4), -5, pitch("D", "-1", 4)},
+           Case{0, 6, pitch("C", "", 4), 6, pitch("F", "1", 4)},
+           Case{0, -6, pitch("C", "", 4), -6, pitch("G", "-1", 3)},
+           Case{3, 2, pitch("G", "1", 4), 5, pitch("A", "1", 4)},
+           Case{-2, 8, pitch("B", "-1", 3), -6, pitch("G", "-1", 4)},
+           Case{6, 12, pitch("F", "1", 4), 6, pitch("F", "1", 5)},
+           Case{0, 1, pitch("E", "-1", 4), -5, pitch("F", "-1", 4)},  // a minor second up
+           Case{0, 1, pitch("F", "2", 4), -5, pitch("G", "1", 4)},
+           Case{0, 1, pitch("C", "0.5", 4), -5, pitch("D", "-0.5", 4)},  // a quarter tone
+       }) {
+    const std::string score = part(keyOf(c.fifths) + "<note>" + c.from + "</note>");
+    EXPECT_EQ(outputOf(score, full(c.amount)),
+              part(keyOf(c.newFifths) + "<note>" + c.to + "</note>"))
+        << c.fifths << " by " << c.amount << ": " << c.from;
+  }
+  // A new tonic a semitone up on the same letter: F double sharp would take
+  // a third sharp, so it goes on to G sharp.
+  EXPECT_EQ(outputOf(part(keyOf(0) + note("F", "2", 4)), toTonic(0, 1)),
+            part(keyOf(7) + note("G", "1", 4)));
+}
+
+TEST(FullMode, TraceShowsTheNewNameAsWritten) {
+  const Transposed t = transpose(
+      part(keyOf(0) + note("E", "-1", 4) + note("F", "1", 4) + note("B", "", 4)), full(1));
+  EXPECT_EQ(t.console,
+            "----- measure 1 ------\n(51) 4 E- - 4 F-\n(54) 4 F+ - 4 G \n(59) 4 B  - 5 C \n");
+}
+
+TEST(FullMode, AKeyBeyondSevenFlipsToItsTwinWithItsNotes) {
+  // C, then F sharp, then back to C with the sharps cancelled; up a tone.
+  const std::string score =
+      part(keyOf(0) + note("F", "1", 4)) + "<part id=\"P1\"><measure number=\"2\">" + keyOf(6) +
+      note("F", "1", 4, "<accidental>sharp</accidental>") +
+      "</measure><measure number=\"3\"><attributes><key><cancel>6</cancel><fifths>0</fifths>"
+      "</key></attributes>" +
+      note("F", "1", 4) + "</measure></part>\n";
+  const std::string expected =
+      part(keyOf(2) + note("G", "1", 4)) + "<part id=\"P1\"><measure number=\"2\">" + keyOf(-4) +
+      note("A", "-1", 4, "<accidental>flat</accidental>") +
+      "</measure><measure number=\"3\"><attributes><key><cancel>-4</cancel><fifths>2</fifths>"
+      "</key></attributes>" +
+      note("G", "1", 4) + "</measure></part>\n";
+  EXPECT_EQ(outputOf(score, full(2)), expected);
+}
+
+TEST(FullMode, AStaffWithAKeyOfItsOwn) {
+  // The lower staff's key passes seven sharps where the upper one's does
+  // not: a note is spelled once its staff is known.
+  const std::string attributes =
+      "<attributes><staves>2</staves><key number=\"1\"><fifths>0</fifths></key>"
+      "<key number=\"2\"><fifths>6</fifths></key></attributes>";
+  const std::string score =
+      part(attributes + note("F", "1", 4, "<staff>1</staff>") +
+           note("F", "1", 4, "<accidental>sharp</accidental><staff>2</staff>") + note("F", "1", 4));
+  const std::string expected = part(
+      "<attributes><staves>2</staves><key number=\"1\"><fifths>2</fifths></key>"
+      "<key number=\"2\"><fifths>-4</fifths></key></attributes>" +
+      note("G", "1", 4, "<staff>1</staff>") +
+      note("A", "-1", 4, "<accidental>flat</accidental><staff>2</staff>") + note("G", "1", 4));
+  const Transposed t = transpose(score, full(2));
+  ASSERT_FALSE(t.failure) << t.failure->reason;
+  EXPECT_EQ(t.out, expected);
+  EXPECT_EQ(t.console,
+            "----- measure 1 ------\n(54) 4 F+ - 4 G+\n(54) 4 F+ - 4 A-\n(54) 4 F+ - 4 G+\n");
+}
+
+TEST(FullMode, AccidentalsFollowTheNewAlterAndKeepTheirAttributes) {
+  const std::string score =
+      part(keyOf(0) +
+           note("C", "1", 4,
+                "<accidental cautionary=\"yes\" smufl=\"accidentalSharp\">"
+                "sharp</accidental>") +
+           note("B", "", 4, "<accidental parentheses=\"yes\">natural</accidental>") +
+           note("D", "", 4, "<accidental>slash-flat</accidental>"));
+  const std::string expected =
+      part(keyOf(-5) + note("D", "", 4, "<accidental cautionary=\"yes\">natural</accidental>") +
+           note("C", "", 5, "<accidental parentheses=\"yes\">natural</accidental>") +
+           note("E", "-1", 4, "<accidental>slash-flat</accidental>"));
+  EXPECT_EQ(outputOf(score, full(1)), expected);
+}
+
+TEST(FullMode, AnOrnamentsAccidentalMarkFollowsItsAuxiliaryNote) {
+  // Up a minor second into D flat: E's upper neighbour F flat becomes G
+  // double flat; a mordent's lower neighbour D sharp becomes E natural.
+  const auto ornament = [](const std::string& inside) {
+    return "<notations><ornaments>" + inside + "</ornaments></notations>";
+  };
+  const std::string score = part(
+      keyOf(0) +
+      note("E", "", 4,
+           ornament(
+               "<trill-mark/><accidental-mark smufl=\"accidentalFlat\">flat</accidental-mark>")) +
+      note("E", "", 4, ornament("<mordent/><accidental-mark>sharp</accidental-mark>")) +
+      note("E", "", 4,
+           ornament("<turn/><accidental-mark placement=\"below\">sharp</accidental-mark>")));
+  const std::string expected =
+      part(keyOf(-5) +
+           note("F", "", 4, ornament("<trill-mark/><accidental-mark>flat-flat</accidental-mark>")) +
+           note("F", "", 4, ornament("<mordent/><accidental-mark>natural</accidental-mark>")) +
+           note("F", "", 4,
+                ornament("<turn/><accidental-mark placement=\"below\">natural</accidental-mark>")));
+  EXPECT_EQ(outputOf(score, full(1)), expected);
+}
+
+std::string guitarAttributes() {
+  std::string tuning;
+  const char* strings[] = {"E2", "A2", "D3", "G3", "B3", "E4"};
+  for (int line = 1; line <= 6; ++line) {
+    tuning += "<staff-tuning line=\"" + std::to_string(line) + "\"><tuning-step>" +
+              std::string(1, strings[line - 1][0]) + "</tuning-step><tuning-octave>" +
+              std::string(1, strings[line - 1][1]) + "</tuning-octave></staff-tuning>";
+  }
+  return "<attributes><key><fifths>0</fifths></key><staff-details><staff-lines>6</staff-lines>" +
+         tuning + "</staff-details></attributes>";
+}
+std::string tab(int string, int fret) {
+  return "<notations><technical><string>" + std::to_string(string) + "</string><fret>" +
+         std::to_string(fret) + "</fret></technical></notations>";
+}
+
+TEST(FullMode, FretsMoveAndAFretBelowZeroTakesALowerString) {
+  const std::string attributes = guitarAttributes();
+  const std::string score =
+      part(attributes + note("B", "", 3, tab(2, 3)) + note("A", "", 2, tab(5, 0)));
+  std::string expected =
+      part(attributes + note("A", "1", 3, tab(2, 2)) + note("G", "1", 2, tab(6, 4)));
+  expected.replace(expected.find("<fifths>0"), 9, "<fifths>5");
+  EXPECT_EQ(outputOf(score, full(-1)), expected);
+
+  // The lowest open string down a semitone: no string holds it.
+  const Transposed t = transpose(part(attributes + note("E", "", 2, tab(6, 0))), full(-1));
+  ASSERT_TRUE(t.failure);
+  EXPECT_EQ(t.failure->reason, messages::kNoStringForFret);
+}
+
+TEST(FullMode, ATransposingInstrumentMovesFromItsOwnKey) {
+  // A clarinet in B flat reads a tone above the piano: up a tritone the
+  // piano goes to F sharp and the clarinet, from D, to A flat rather than
+  // G sharp; its <transpose> stays.
+  const std::string clarinet =
+      "<attributes><key><fifths>2</fifths></key><transpose>"
+      "<diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>"
+      "</attributes>";
+  const std::string score =
+      part(keyOf(0) + note("C", "", 4)) + part(clarinet + note("D", "", 4), "P2");
+  std::string movedClarinet = clarinet;
+  movedClarinet.replace(movedClarinet.find("<fifths>2"), 9, "<fifths>-4");
+  EXPECT_EQ(outputOf(score, full(6)),
+            part(keyOf(6) + note("F", "1", 4)) + part(movedClarinet + note("A", "-1", 4), "P2"));
+}
+
+TEST(FullMode, ChordSymbolsMoveWithTheirPrintedNames) {
+  const std::string score =
+      part(keyOf(0) +
+           "<harmony><root><root-step text=\"C#\">C</root-step><root-alter>1</root-alter></root>"
+           "<kind>major</kind><bass><bass-step>E</bass-step><bass-alter>-1</bass-alter></bass>"
+           "</harmony><harmony><root><root-step text=\"D\">D</root-step></root><kind>minor</kind>"
+           "</harmony><harmony><root><root-step text=\"G\u266D\">G</root-step><root-alter>-1"
+           "</root-alter></root><kind>major</kind></harmony><harmony><numeral><numeral-root>1"
+           "</numeral-root><numeral-key><numeral-fifths>0</numeral-fifths><numeral-mode>major"
+           "</numeral-mode></numeral-key></numeral><kind>major</kind></harmony>");
+  const std::string expected = part(
+      keyOf(-5) +
+      "<harmony><root><root-step text=\"D\">D</root-step></root>"
+      "<kind>major</kind><bass><bass-step>F</bass-step><bass-alter>-1</bass-alter></bass>"
+      "</harmony><harmony><root><root-step text=\"Eb\">E</root-step><root-alter>-1</root-alter>"
+      "</root><kind>minor</kind></harmony><harmony><root><root-step text=\"A\u266D\u266D\">A"
+      "</root-step><root-alter>-2</root-alter></root><kind>major</kind></harmony><harmony>"
+      "<numeral><numeral-root>1</numeral-root><numeral-key><numeral-fifths>-5</numeral-fifths>"
+      "<numeral-mode>major</numeral-mode></numeral-key></numeral><kind>major</kind></harmony>");
+  EXPECT_EQ(outputOf(score, full(1)), expected);
+}
+
+TEST(FullMode, KeepsTheLayoutOfAPitchWrittenOneTagALine) {
+  // The <pitch> line keeps its own indentation; a new alter is a line of its
+  // own, indented like the step.
+  const std::string score =
+      "<part id=\"P1\">\n  <attributes>\n    <key>\n      <fifths>0</fifths>\n    </key>\n"
+      "  </attributes>\n  <note>\n      <pitch>\n\t  <step>C</step>\n\t  <octave>4</octave>\n"
+      "      </pitch>\n  </note>\n</part>\n";
+  const std::string expected =
+      "<part id=\"P1\">\n  <attributes>\n    <key>\n      <fifths>-5</fifths>\n    </key>\n"
+      "  </attributes>\n  <note>\n      <pitch>\n\t  <step>D</step>\n\t  <alter>-1</alter>\n"
+      "\t  <octave>4</octave>\n      </pitch>\n  </note>\n</part>\n";
+  EXPECT_EQ(outputOf(score, full(1)), expected);
+}
+
+TEST(FullMode, APitchWrittenAsExportersWriteItKeepsItsAccidentalInStep) {
+  // One tag a line, the "<pitch>" line indented by eight spaces.
+  const auto score = [](std::string_view key, std::string_view first, std::string_view sign,
+                        std::string_view second) {
+    return "<part id=\"P1\">\n  <attributes><key><fifths>" + std::string(key) +
+           "</fifths></key></attributes>\n      <note>\n        <pitch>\n" + std::string(first) +
+           "        </pitch>\n        <accidental>" + std::string(sign) +
+           "</accidental>\n      </note>\n      <note>\n        <pitch>\n" + std::string(second) +
+           "        </pitch>\n      </note>\n</part>\n";
+  };
+  EXPECT_EQ(outputOf(score("0",
+                           "          <step>C</step>\n          <alter>1</alter>\n"
+                           "          <octave>4</octave>\n",
+                           "sharp", "          <step>E</step>\n          <octave>4</octave>\n"),
+                     full(1)),
+            score("-5", "          <step>D</step>\n          <octave>4</octave>\n", "natural",
+                  "          <step>F</step>\n          <octave>4</octave>\n"));
+}
+
+TEST(FullMode, AChordsAlterComesAndGoesAsALineOfItsOwn) {
+  const std::string score =
+      "<part id=\"P1\">\n  <harmony>\n    <root>\n      <root-step>D</root-step>\n"
+      "    </root>\n  </harmony>\n  <harmony>\r\n    <root>\r\n      <root-step>C</root-step>\r\n"
+      "      <root-alter>1</root-alter>\r\n    </root>\r\n  </harmony>\n</part>\n";
+  const std::string expected =
+      "<part id=\"P1\">\n  <harmony>\n    <root>\n      <root-step>E</root-step>\n"
+      "      <root-alter>-1</root-alter>\n    </root>\n  </harmony>\n  <harmony>\r\n    <root>\r\n"
+      "      <root-step>D</root-step>\r\n    </root>\r\n  </harmony>\n</part>\n";
+  EXPECT_EQ(outputOf(score, full(1)), expected);
+}
+
+TEST(FullMode, AScoreWrittenMeasureByMeasureKeepsEachPartsInterval) {
+  // Each part chooses from its own first key, and goes on with it in every
+  // measure where it comes again.
+  const auto measure = [](int number, const std::string& first, const std::string& second) {
+    return "<measure number=\"" + std::to_string(number) + "\"><part id=\"P1\">" + first +
+           "</part><part id=\"P2\">" + second + "</part></measure>";
+  };
+  const std::string score = measure(1, keyOf(0) + note("C", "", 4), keyOf(2) + note("D", "", 4)) +
+                            measure(2, note("F", "1", 4), note("G", "1", 4));
+  const std::string expected =
+      measure(1, keyOf(6) + note("F", "1", 4), keyOf(-4) + note("A", "-1", 4)) +
+      measure(2, note("B", "1", 4), note("D", "", 5));
+  EXPECT_EQ(outputOf(score, full(6)), expected);
+}
+
+TEST(FullMode, AKeySpelledStepByStepMovesLikeNotes) {
+  const std::string score = part(
+      "<attributes><key><key-step>B</key-step><key-alter>-1</key-alter>"
+      "<key-accidental>flat</key-accidental><key-step>F</key-step><key-alter>1</key-alter>"
+      "<key-octave number=\"1\">4</key-octave></key></attributes>" +
+      note("C", "", 4));
+  const std::string expected = part(
+      "<attributes><key><key-step>C</key-step><key-alter>0</key-alter>"
+      "<key-accidental>natural</key-accidental><key-step>G</key-step><key-alter>1</key-alter>"
+      "<key-octave number=\"1\">5</key-octave></key></attributes>" +
+      note("D", "", 4));
+  EXPECT_EQ(outputOf(score, full(2)), expected);
+}
+
+TEST(FullMode, AKeyTagThatCannotBeReadIsPassedOver) {
+  // A quote left open inside the attributes: nothing after it can be read
+  // as a tag, and reading goes on past it rather than round it again.
+  const std::string score = part(
+      "<attributes><key \"number=\"1\"><fifths>0</fifths></key></attributes>" + note("C", "", 4));
+  const Transposed t = transpose(score, full(2));
+  EXPECT_FALSE(t.failure);
+  EXPECT_NE(t.out.find("<step>D</step>"), std::string::npos) << t.out;
+}
+
+TEST(FullMode, WhatCannotBeReadIsRefusedWithItsReason) {
+  struct Case {
+    std::string body;
+    std::string_view reason;
+  };
+  for (const Case& c : {
+           Case{"<attributes><key><fifths>x</fifths></key></attributes>", messages::kBadFifths},
+           Case{"<attributes><key><cancel>+</cancel><fifths>1</fifths></key></attributes>",
+                messages::kBadFifths},
+           Case{
+               "<attributes><key><key-step>H</key-step><key-alter>1</key-alter></key></attributes>",
+               messages::kBadKeyStep},
+           Case{
+               "<attributes><key><key-step>B</key-step><key-alter>b</key-alter></key></attributes>",
+               messages::kBadKeyAlter},
+           Case{"<harmony><root><root-step>c</root-step></root></harmony>",
+                messages::kBadChordStep},
+           Case{
+               "<harmony><bass><bass-step>C</bass-step><bass-alter>#</bass-alter></bass></harmony>",
+               messages::kBadChordAlter},
+           Case{note("C", "", 4, "<notations><technical><fret>one</fret></technical></notations>"),
+                messages::kBadFret},
+       }) {
+    const Transposed t = transpose(part(keyOf(0) + c.body), full(2));
+    ASSERT_TRUE(t.failure) << c.body;
+    EXPECT_EQ(t.failure->reason, c.reason) << c.body;
+  }
+}
+
+TEST(FullMode, ElementsLongerThanTheyCanBeAreRefused) {
+  // An element held whole, and a note that waits for its staff, are held
+  // for at most 64 KiB.
+  const std::string filler(70 * 1024, ' ');
+  const Transposed attributes = transpose(part("<attributes>" + filler + "</attributes>"), full(2));
+  ASSERT_TRUE(attributes.failure);
+  EXPECT_EQ(attributes.failure->reason, messages::kElementTooLong);
+
+  const std::string staves =
+      "<attributes><staves>2</staves><key number=\"1\"><fifths>0</fifths></key>"
+      "<key number=\"2\"><fifths>6</fifths></key></attributes>";
+  const Transposed waiting =
+      transpose(part(staves + note("F", "1", 4, filler + "<staff>2</staff>")), full(2));
+  ASSERT_TRUE(waiting.failure);
+  EXPECT_EQ(waiting.failure->reason, messages::kNoteTooLong);
+}
+
+TEST(FullMode, ElementsThatNeverCloseAreRefused) {
+  const Transposed open = transpose(part(keyOf(0)) + "<harmony><root>", full(2));
+  ASSERT_TRUE(open.failure);
+  EXPECT_EQ(open.failure->reason, messages::kEndsInsideElement);
+  const Transposed bad =
+      transpose(part(keyOf(0) + "<attributes><key><fifths>x</fifths></key></attributes>"), full(2));
+  ASSERT_TRUE(bad.failure);
+  EXPECT_EQ(bad.failure->reason, messages::kBadFifths);
+}
+
+}  // namespace
+}  // namespace notavo

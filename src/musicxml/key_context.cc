@@ -1,0 +1,120 @@
+#include "musicxml/key_context.h"
+
+namespace notavo {
+
+KeyContext::KeyContext(std::int64_t semitones, const FullTransposition& transposition)
+    : semitones_(semitones), transposition_(transposition) {}
+
+void KeyContext::enterPart(std::string_view id) {
+  auto found = parts_.find(id);
+  if (found == parts_.end()) found = parts_.emplace(std::string(id), Part{}).first;
+  part_ = &found->second;
+}
+
+KeyContext::Part& KeyContext::current() {
+  // Elements before any part (there should be none) belong to a part of
+  // their own.
+  if (part_ == nullptr) enterPart("");
+  return *part_;
+}
+
+void KeyContext::decide(Part& part, std::int64_t firstFifths) {
+  part.decided = true;
+  part.interval = transposition_.everyPart ? *transposition_.everyPart
+                                           : intervalForKey(firstFifths, semitones_);
+  part.everyStaff = moveKey(firstFifths, part.interval).interval;
+  part.ownKeys.clear();
+}
+
+const SpelledInterval& KeyContext::partInterval() {
+  Part& part = current();
+  if (!part.decided) decide(part, 0);
+  return part.interval;
+}
+
+MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
+  Part& part = current();
+  if (!part.decided) decide(part, fifths.value_or(0));
+  // A key spelled step by step has no place on the line of fifths: its notes
+  // move by the part's interval.
+  const MovedKey moved = fifths ? moveKey(*fifths, part.interval) : MovedKey{0, part.interval};
+  if (staff == 0) {
+    part.everyStaff = moved.interval;
+    part.ownKeys.clear();
+    return moved;
+  }
+  for (auto& [number, interval] : part.ownKeys) {
+    if (number == staff) {
+      interval = moved.interval;
+      return moved;
+    }
+  }
+  part.ownKeys.emplace_back(staff, moved.interval);
+  return moved;
+}
+
+std::int64_t KeyContext::movedFifths(std::int64_t fifths) {
+  return moveKey(fifths, partInterval()).fifths;
+}
+
+const SpelledInterval& KeyContext::ownIntervalFor(int staff) {
+  Part& part = current();
+  if (!part.decided) decide(part, 0);
+  for (const auto& [number, interval] : part.ownKeys) {
+    if (number == staff) return interval;
+  }
+  return part.everyStaff;
+}
+
+bool KeyContext::stavesDiffer() const {
+  if (part_ == nullptr) return false;
+  for (const auto& own : part_->ownKeys) {
+    if (own.second.steps != part_->everyStaff.steps) return true;
+  }
+  return false;
+}
+
+void KeyContext::setStaves(int count) { current().staves = count; }
+
+bool KeyContext::hasSeveralStaves() const { return part_ != nullptr && part_->staves > 1; }
+
+void KeyContext::setTuning(int staff, int line, std::int64_t semitone) {
+  current().tunings[{staff, line}] = semitone;
+}
+
+void KeyContext::setStaffLines(int staff, int lines) { current().staffLines[staff] = lines; }
+
+int KeyContext::linesOf(const Part& part, int staff) const {
+  if (const auto given = part.staffLines.find(staff); given != part.staffLines.end()) {
+    return given->second;
+  }
+  int highest = 0;
+  for (const auto& [where, tuning] : part.tunings) {
+    if (where.first == staff && where.second > highest) highest = where.second;
+  }
+  return highest;
+}
+
+std::optional<std::int64_t> KeyContext::tuningOfString(int staff, int string) const {
+  if (part_ == nullptr) return std::nullopt;
+  const auto found = part_->tunings.find({staff, linesOf(*part_, staff) + 1 - string});
+  if (found == part_->tunings.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<int> KeyContext::stringFor(int staff, std::int64_t semitone) const {
+  if (part_ == nullptr) return std::nullopt;
+  std::optional<int> bestLine;
+  std::int64_t bestTuning = 0;
+  for (const auto& [where, tuning] : part_->tunings) {
+    if (where.first != staff || tuning > semitone) continue;
+    if (!bestLine || tuning > bestTuning) {
+      bestLine = where.second;
+      bestTuning = tuning;
+    }
+  }
+  if (!bestLine) return std::nullopt;
+  return linesOf(*part_, staff) + 1 - *bestLine;
+}
+
+}  // namespace notavo

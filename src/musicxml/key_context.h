@@ -1,0 +1,86 @@
+// What a musician's transposition keeps in mind as the score streams by: the
+// spelled interval of each part, the key in force on each staff (a key beyond
+// seven sharps or flats moves its notes one letter more or less), and the
+// tuning of tablature staves.
+#ifndef NOTAVO_MUSICXML_KEY_CONTEXT_H_
+#define NOTAVO_MUSICXML_KEY_CONTEXT_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "music/spelled_interval.h"
+#include "music/transposition.h"
+
+namespace notavo {
+
+class KeyContext {
+ public:
+  // Moving by `semitones`, spelled as `transposition` says.
+  KeyContext(std::int64_t semitones, const FullTransposition& transposition);
+
+  // The part whose elements follow, by its id; a part seen before (as in a
+  // score written measure by measure) goes on where it stopped.
+  void enterPart(std::string_view id);
+
+  // A key signature of the current part, on staff `staff` only (0: every
+  // staff): its fifths when it has them, nothing for a key spelled step by
+  // step. Gives the key moved, and its notes move by the interval in it.
+  MovedKey onKey(std::optional<std::int64_t> fifths, int staff);
+  // The fifths that a key of `fifths`, once cancelled, was moved to.
+  std::int64_t movedFifths(std::int64_t fifths);
+  // The part's own interval, before any key beyond seven.
+  const SpelledInterval& partInterval();
+
+  // The interval the notes of `staff` move by now.
+  const SpelledInterval& intervalFor(int staff) {
+    // Nearly always every staff moves alike.
+    if (part_ != nullptr && part_->decided && part_->ownKeys.empty()) return part_->everyStaff;
+    return ownIntervalFor(staff);
+  }
+  // True when the staves of the current part move by different intervals,
+  // so that a note's staff must be known before it is spelled.
+  bool stavesDiffer() const;
+
+  // The number of staves of the current part, from <staves>.
+  void setStaves(int count);
+  bool hasSeveralStaves() const;
+
+  // The tuning of staff line `line` (1 at the bottom) of a tablature staff,
+  // as a semitone from C in octave 0, and the number of its lines.
+  void setTuning(int staff, int line, std::int64_t semitone);
+  void setStaffLines(int staff, int lines);
+  // The tuning of string `string` (1 the highest, on the top line).
+  std::optional<std::int64_t> tuningOfString(int staff, int string) const;
+  // The highest-sounding string of `staff` not above `semitone`.
+  std::optional<int> stringFor(int staff, std::int64_t semitone) const;
+
+ private:
+  struct Part {
+    bool decided = false;  // its interval chosen, from its first key or its first note
+    SpelledInterval interval;
+    SpelledInterval everyStaff;                            // of the last key for all staves
+    std::vector<std::pair<int, SpelledInterval>> ownKeys;  // staves with a key of their own
+    int staves = 1;
+    std::map<std::pair<int, int>, std::int64_t> tunings;  // (staff, line) to semitone
+    std::map<int, int> staffLines;                        // staff to its lines
+  };
+  void decide(Part& part, std::int64_t firstFifths);
+  const SpelledInterval& ownIntervalFor(int staff);
+  Part& current();
+  // The lines of a tablature staff: as given, else its highest tuned line.
+  int linesOf(const Part& part, int staff) const;
+
+  std::int64_t semitones_;
+  FullTransposition transposition_;
+  std::map<std::string, Part, std::less<>> parts_;
+  Part* part_ = nullptr;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_KEY_CONTEXT_H_

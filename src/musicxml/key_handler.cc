@@ -1,0 +1,228 @@
+#include "musicxml/key_handler.h"
+
+#include <string>
+#include <vector>
+
+#include "musicxml/messages.h"
+#include "stream/tag_walker.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+// A whole-number attribute (a staff's number, a tuning's line), or
+// `otherwise` without one.
+int numberAttribute(std::string_view attributes, int otherwise, std::string_view name = "number") {
+  const std::optional<AttributeValue> number = attributeOf(attributes, name);
+  if (!number) return otherwise;
+  const std::optional<std::int64_t> value = parseWholeNumber(number->value);
+  return value && *value > 0 ? static_cast<int>(*value) : otherwise;
+}
+
+// A simple child element as read: its content, and its tag's attributes.
+struct Child {
+  Content content;
+  std::string_view attributes;
+};
+
+// The children of a <key> element that move.
+struct KeyParts {
+  int staff = 0;
+  std::optional<Child> cancel, fifths;
+  std::vector<Child> steps, alters, accidentals, octaves;
+};
+
+ReadFailure failureAt(std::size_t at, std::string_view reason) {
+  return ReadFailure{at, std::string(reason)};
+}
+
+std::optional<ReadFailure> rewriteKey(const KeyParts& key, KeyContext& keys, EditList& edits) {
+  std::optional<std::int64_t> fifths;
+  if (key.fifths) {
+    fifths = parseWholeNumber(key.fifths->content.text);
+    if (!fifths) return failureAt(key.fifths->content.at, messages::kBadFifths);
+  }
+  const MovedKey moved = keys.onKey(fifths, key.staff);
+  if (key.fifths) {
+    edits.add(key.fifths->content.at, key.fifths->content.text.size(),
+              std::to_string(moved.fifths));
+  }
+  if (key.cancel) {
+    const std::optional<std::int64_t> cancelled = parseWholeNumber(key.cancel->content.text);
+    if (!cancelled) return failureAt(key.cancel->content.at, messages::kBadFifths);
+    edits.add(key.cancel->content.at, key.cancel->content.text.size(),
+              std::to_string(keys.movedFifths(*cancelled)));
+  }
+  // A key spelled step by step: each step and alter moves like a note.
+  std::vector<std::int64_t> octaveShifts;
+  for (std::size_t i = 0; i < key.steps.size(); ++i) {
+    const Content& step = key.steps[i].content;
+    const std::optional<int> letter = step.text.size() == 1 ? letterOf(step.text[0]) : std::nullopt;
+    if (!letter) return failureAt(step.at, messages::kBadKeyStep);
+    std::optional<DecimalAlter> alter = DecimalAlter{};
+    if (i < key.alters.size()) alter = parseDecimalAlter(key.alters[i].content.text);
+    if (!alter) return failureAt(key.alters[i].content.at, messages::kBadKeyAlter);
+    const SpelledPitch from{*letter, *alter};
+    const SpelledPitch to = movePitch(from, moved.interval);
+    octaveShifts.push_back(to.octave() - from.octave());
+    edits.add(step.at, step.text.size(), std::string(1, to.letterName()));
+    if (i < key.alters.size()) {
+      const std::string text = to.alter.text();
+      edits.add(key.alters[i].content.at, key.alters[i].content.text.size(),
+                text.empty() ? "0" : text);
+    }
+    if (i < key.accidentals.size() && followsAlter(key.accidentals[i].content.text)) {
+      if (const auto sign = accidentalTextOf(to.alter)) {
+        edits.add(key.accidentals[i].content.at, key.accidentals[i].content.text.size(),
+                  std::string(*sign));
+      }
+    }
+  }
+  // A key octave names its step by number and follows its letter.
+  for (const Child& octave : key.octaves) {
+    const int number = numberAttribute(octave.attributes, 0);
+    const std::optional<std::int64_t> value = parseWholeNumber(octave.content.text);
+    if (number < 1 || static_cast<std::size_t>(number) > octaveShifts.size() || !value) continue;
+    edits.add(octave.content.at, octave.content.text.size(),
+              std::to_string(*value + octaveShifts[static_cast<std::size_t>(number) - 1]));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the attributes that matter, tag by tag, from the walker's place to
+// the end of the element it started in.
+class AttributesReader {
+ public:
+  AttributesReader(std::string_view text, KeyContext& keys, EditList& edits)
+      : text_(text), keys_(keys), edits_(edits) {}
+
+  // Reads one tag; the depth tells when the element read has closed.
+  std::optional<ReadFailure> read(const Tag& tag);
+  int depth() const { return depth_; }
+
+ private:
+  std::string_view text_;
+  KeyContext& keys_;
+  EditList& edits_;
+  int depth_ = 0;
+  std::optional<KeyParts> key_;
+  int detailsStaff_ = 1;
+  // The simple element open now: its name, where its content starts and its
+  // attributes.
+  std::string_view open_, openAttributes_;
+  std::size_t openEnd_ = 0;
+  // A staff tuning as it is read.
+  int tuningLine_ = 0;
+  std::optional<int> tuningLetter_;
+  DecimalAlter tuningAlter_;
+  std::int64_t tuningOctave_ = 0;
+};
+
+std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
+  if (tag.kind == Tag::Kind::kStart) {
+    ++depth_;
+    open_ = tag.name;
+    openAttributes_ = tag.attributes;
+    openEnd_ = tag.end;
+    if (tag.name == "key") {
+      key_ = KeyParts{numberAttribute(tag.attributes, 0), {}, {}, {}, {}, {}, {}};
+    } else if (tag.name == "staff-details") {
+      detailsStaff_ = numberAttribute(tag.attributes, 1);
+    } else if (tag.name == "staff-tuning") {
+      tuningLine_ = numberAttribute(tag.attributes, 0, "line");
+      tuningLetter_.reset();
+      tuningAlter_ = DecimalAlter{};
+      tuningOctave_ = 0;
+    }
+    return std::nullopt;
+  }
+  if (tag.kind == Tag::Kind::kEmpty) return std::nullopt;
+  --depth_;
+  if (tag.name == "key" && key_) {
+    auto failure = rewriteKey(*key_, keys_, edits_);
+    key_.reset();
+    return failure;
+  }
+  if (tag.name == "staff-tuning" && tuningLetter_ && tuningLine_ > 0) {
+    keys_.setTuning(
+        detailsStaff_, tuningLine_,
+        naturalSemitone(kLettersPerOctave * tuningOctave_ + *tuningLetter_) + tuningAlter_.whole());
+    return std::nullopt;
+  }
+  if (tag.name != open_) return std::nullopt;  // the end of an element with children
+  const Child child{contentBetween(text_, openEnd_, tag.start), openAttributes_};
+  const std::string_view name = tag.name;
+  if (key_) {
+    if (name == "fifths") key_->fifths = child;
+    if (name == "cancel") key_->cancel = child;
+    if (name == "key-step") key_->steps.push_back(child);
+    if (name == "key-alter") key_->alters.push_back(child);
+    if (name == "key-accidental") key_->accidentals.push_back(child);
+    if (name == "key-octave") key_->octaves.push_back(child);
+  } else if (name == "staves") {
+    if (const auto staves = parseWholeNumber(child.content.text)) {
+      keys_.setStaves(static_cast<int>(*staves));
+    }
+  } else if (name == "staff-lines") {
+    if (const auto lines = parseWholeNumber(child.content.text)) {
+      keys_.setStaffLines(detailsStaff_, static_cast<int>(*lines));
+    }
+  } else if (name == "tuning-step") {
+    tuningLetter_ = child.content.text.size() == 1 ? letterOf(child.content.text[0]) : std::nullopt;
+  } else if (name == "tuning-alter") {
+    tuningAlter_ = parseDecimalAlter(child.content.text).value_or(DecimalAlter{});
+  } else if (name == "tuning-octave") {
+    tuningOctave_ = parseWholeNumber(child.content.text).value_or(0);
+  }
+  return std::nullopt;
+}
+
+// Where the next element that matters (a key, the staves, staff details)
+// starts in text[from, end); npos when none does.
+std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t at = text.find('<', from); at < end; at = text.find('<', at + 1)) {
+    const std::string_view rest = text.substr(at + 1, end - at - 1);
+    if ((rest.starts_with("key") && rest.size() > 3 && isNameEnd(rest[3])) ||
+        rest.starts_with("staves") || rest.starts_with("staff-details")) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
+                                             std::size_t end, KeyContext& keys, EditList& edits) {
+  const std::string_view element = text.substr(0, end);
+  AttributesReader reader(text, keys, edits);
+  if (element.substr(start).find("<!") != std::string_view::npos ||
+      element.substr(start).find("<?") != std::string_view::npos) {
+    // Markup may hide tags: every tag is walked.
+    TagWalker walker(element, start);
+    while (const std::optional<Tag> tag = walker.next()) {
+      if (auto failure = reader.read(*tag)) return failure;
+    }
+    return std::nullopt;
+  }
+  // Most attributes change a clef, a time or the divisions: only the
+  // elements that matter are read.
+  for (std::size_t at = nextOfInterest(element, start + 1, end); at != std::string_view::npos;) {
+    TagWalker walker(element, at);
+    const int depth = reader.depth();
+    while (const std::optional<Tag> tag = walker.next()) {
+      if (auto failure = reader.read(*tag)) return failure;
+      if (reader.depth() <= depth) break;
+    }
+    // On past a tag that could not be read, too.
+    at = nextOfInterest(element, std::max(walker.position(), at + 1), end);
+  }
+  return std::nullopt;
+}
+
+}  // namespace notavo

@@ -1,0 +1,25 @@
+// What an <attributes> element becomes in a musician's transposition: its
+// key signatures move with the part (fifths, cancel, or a key spelled step by
+// step), and its staves and tablature tunings are noted for the notes to come.
+#ifndef NOTAVO_MUSICXML_KEY_HANDLER_H_
+#define NOTAVO_MUSICXML_KEY_HANDLER_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "musicxml/key_context.h"
+#include "musicxml/pitch_reader.h"
+#include "stream/score_output.h"
+#include "stream/tag_walker.h"
+
+namespace notavo {
+
+// Reads the <attributes> element text[start, end) into `keys` and adds the
+// edits of its keys to `edits`.
+std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
+                                             std::size_t end, KeyContext& keys, EditList& edits);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_KEY_HANDLER_H_

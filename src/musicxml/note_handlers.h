@@ -1,0 +1,46 @@
+// What a note's written signs become in a musician's transposition: its
+// <accidental>, the accidental marks of its ornaments and its tablature
+// string and fret, each following the note's new spelling.
+#ifndef NOTAVO_MUSICXML_NOTE_HANDLERS_H_
+#define NOTAVO_MUSICXML_NOTE_HANDLERS_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "music/spelled_interval.h"
+#include "musicxml/key_context.h"
+#include "musicxml/pitch_reader.h"
+#include "stream/score_output.h"
+
+namespace notavo {
+
+// The note being read: its spelling before and after, the interval it moved
+// by, and its staff.
+struct NoteState {
+  bool pitched = false;
+  SpelledPitch written, moved;
+  SpelledInterval interval;
+  int staff = 1;
+};
+
+// Adds to `edits` the new sign of the <accidental> element text[start, end)
+// of `note`: the sign of its new alter, where the old one stood for an alter.
+void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end,
+                       const NoteState& note, EditList& edits);
+
+// Adds to `edits` what changes in the <notations> element text[start, end) of
+// `note`: the accidental marks of ornaments, the fret (and the string, where
+// the fret would fall below 0) of tablature.
+std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
+                                            std::size_t end, const NoteState& note,
+                                            const KeyContext& keys, EditList& edits);
+
+// An edit that drops attribute `name` (with the blanks before it) from the
+// attributes of a tag, where it has one.
+void dropAttribute(std::string_view text, std::string_view attributes, std::string_view name,
+                   EditList& edits);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_NOTE_HANDLERS_H_

@@ -1,0 +1,212 @@
+#include "musicxml/pitch_handler.h"
+
+#include "musicxml/messages.h"
+#include "musicxml/pitch_words.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kPitchLine = "        <pitch>";
+constexpr std::size_t kStepTagSize = 6;  // "<step>"
+
+// The content of an element without surrounding white space.
+std::string_view trimmedContent(std::string_view text, const ElementSpan& span) {
+  return trimmed(
+      std::string_view(text.data() + span.contentStart, span.contentEnd - span.contentStart));
+}
+
+// The physical line of an element that stands alone on it: where it starts,
+// where its line feed stands (npos for a last line without one), and where
+// the next line starts.
+struct LineAround {
+  std::size_t start, feed, next;
+};
+
+// The line around [start, end) when that is all there is on its line, but
+// for blanks before it and blanks and a carriage return behind it.
+std::optional<LineAround> lineStoodAlone(std::string_view text, bool textStartsLine,
+                                         std::size_t start, std::size_t end) {
+  const char* const bytes = text.data();
+  std::size_t lineStart = start;
+  // Indentation is mostly spaces: eight at a time.
+  while (lineStart >= 8 && eightBytesAt(text, lineStart - 8) == kEightSpaces) lineStart -= 8;
+  while (lineStart > 0 && isBlank(bytes[lineStart - 1])) --lineStart;
+  if (lineStart > 0 ? bytes[lineStart - 1] != '\n' : !textStartsLine) return std::nullopt;
+  std::size_t feed = end;
+  while (feed < text.size() && (isBlank(bytes[feed]) || bytes[feed] == '\r')) ++feed;
+  if (feed == text.size()) return LineAround{lineStart, std::string_view::npos, feed};
+  if (bytes[feed] != '\n') return std::nullopt;
+  return LineAround{lineStart, feed, feed + 1};
+}
+
+// The line end of a line: CR LF, LF, or nothing for a last line without one.
+std::string_view lineEnding(std::string_view text, const LineAround& line) {
+  if (line.feed == std::string_view::npos) return {};
+  if (line.feed > line.start && text[line.feed - 1] == '\r') return "\r\n";
+  return "\n";
+}
+
+// True when `line` is the alter line that would be written: the indentation,
+// the element with `value`, the line end.
+bool isAlterLine(std::string_view line, std::string_view indent, std::string_view value,
+                 std::string_view ending) {
+  constexpr std::string_view kOpen = "<alter>", kClose = "</alter>";
+  if (line.size() != indent.size() + kOpen.size() + value.size() + kClose.size() + ending.size()) {
+    return false;
+  }
+  if (!line.starts_with(indent) || !line.ends_with(ending)) return false;
+  line = line.substr(indent.size(), line.size() - indent.size() - ending.size());
+  return line.starts_with(kOpen) && line.ends_with(kClose) &&
+         line.substr(kOpen.size(), value.size()) == value;
+}
+
+// Spells `written` anew as `move` says into `note`.
+std::optional<SpellingFailure> respellAsMoved(const WrittenPitch& written, const PitchMove& move,
+                                              RespelledPitch& note) {
+  return move.interval ? respellInKey(written, *move.interval, note)
+                       : respell(written, move.key, note);
+}
+
+}  // namespace
+
+std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textStartsLine,
+                                          const PitchElement& pitch, std::size_t closeStart,
+                                          const PitchMove& move, const PitchSinks& sinks,
+                                          RespelledPitch& note) {
+  const std::string_view text(writable.data(), writable.size());
+  if (!pitch.step) return ReadFailure{closeStart, std::string(messages::kNoStep)};
+  if (!pitch.octave) return ReadFailure{closeStart, std::string(messages::kNoOctave)};
+  const ElementSpan& step = *pitch.step;
+  const ElementSpan& octave = *pitch.octave;
+
+  WrittenPitch written{
+      trimmedContent(text, step), {}, pitch.alter.has_value(), trimmedContent(text, octave)};
+  if (pitch.alter) written.alter = trimmedContent(text, *pitch.alter);
+  if (const std::optional<SpellingFailure> failure = respellAsMoved(written, move, note)) {
+    const std::size_t at = failure->fault == SpellingFault::kStep     ? step.start
+                           : failure->fault == SpellingFault::kAlter  ? pitch.alter->start
+                           : failure->fault == SpellingFault::kOctave ? octave.start
+                                                                      : pitch.start;
+    return ReadFailure{at, failure->reason};
+  }
+  sinks.range.add(note.pitchNumber);
+  appendTraceLine(note, sinks.console);
+
+  // The letter and a one-digit octave keep their length: changed in place.
+  ElementEdits edits;
+  const std::size_t letterAt = static_cast<std::size_t>(written.step.data() - text.data());
+  const std::size_t digitAt = static_cast<std::size_t>(written.octave.data() - text.data());
+  const char newLetter = note.newName.letter();
+  const char newDigit = static_cast<char>('0' + note.newOctave);
+  if (written.octave.size() != 1) edits.add(digitAt, written.octave.size(), {{&newDigit, 1}});
+
+  const std::string& newAlter = note.newAlter;
+  const std::optional<LineAround> stepLine =
+      lineStoodAlone(text, textStartsLine, step.start, step.end);
+  const std::string_view stepEnding = stepLine ? lineEnding(text, *stepLine) : std::string_view();
+  if (stepLine) {
+    // One tag a line: the old alter goes with its line, a new one is a line of
+    // its own below the step, indented with the step line's own bytes. An
+    // alter line that already stands there as it would be written stays.
+    const std::string_view indent = text.substr(stepLine->start, step.start - stepLine->start);
+    const std::string_view ending = stepEnding;
+    std::optional<LineAround> oldLine;
+    if (pitch.alter)
+      oldLine = lineStoodAlone(text, textStartsLine, pitch.alter->start, pitch.alter->end);
+    const bool alterStays = oldLine && !newAlter.empty() && oldLine->start == stepLine->next &&
+                            isAlterLine(text.substr(oldLine->start, oldLine->next - oldLine->start),
+                                        indent, newAlter, ending);
+    if (pitch.alter && !alterStays) {
+      const ElementSpan& old = *pitch.alter;
+      if (oldLine) {
+        edits.add(oldLine->start, oldLine->next - oldLine->start, {});
+      } else {
+        edits.add(old.start, old.end - old.start, {});
+      }
+    }
+    if (!newAlter.empty() && !alterStays) {
+      edits.add(stepLine->next, 0, {indent, "<alter>", newAlter, "</alter>", ending});
+    }
+  } else if (pitch.alter && !newAlter.empty()) {
+    const ElementSpan& old = *pitch.alter;
+    edits.add(old.contentStart, old.contentEnd - old.contentStart, {newAlter});
+  } else if (pitch.alter) {
+    edits.add(pitch.alter->start, pitch.alter->end - pitch.alter->start, {});
+  } else if (!newAlter.empty()) {
+    edits.add(step.end, 0, {"<alter>", newAlter, "</alter>"});
+  }
+
+  // A "<pitch>" line of its own is written as eight spaces and the tag; it
+  // ends as the step line does. Most are written so already.
+  if (const auto line = move.interval
+                            ? std::nullopt
+                            : lineStoodAlone(text, textStartsLine, pitch.start, pitch.tagEnd)) {
+    std::string_view ending = stepEnding;
+    if (ending.empty()) ending = lineEnding(text, *line);
+    const std::string_view asRead = text.substr(line->start, line->next - line->start);
+    if (asRead.size() != kPitchLine.size() + ending.size() || !asRead.starts_with(kPitchLine) ||
+        !asRead.ends_with(ending)) {
+      edits.add(line->start, line->next - line->start, {kPitchLine, ending});
+    }
+  }
+  // In place first: the other edits copy the bytes before them out.
+  writable[letterAt] = newLetter;
+  if (written.octave.size() == 1) writable[digitAt] = newDigit;
+  if (!sinks.output.apply(writable, edits, sinks.out)) {
+    return ReadFailure{pitch.start, std::string(messages::kOverlappingEdits)};
+  }
+  return std::nullopt;
+}
+
+TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
+                               const PitchMove& move, const PitchSinks& sinks,
+                               RespelledPitch* spelled) {
+  const std::string_view text(writable.data(), writable.size());
+  const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
+  const WrittenPitch written{text.substr(pitch.letter, 1), alter, pitch.hasAlter,
+                             text.substr(pitch.digit, 1)};
+  RespelledPitch here;
+  RespelledPitch& note = spelled ? *spelled : here;
+  if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;
+  appendTraceLine(note, sinks.console);
+  sinks.range.add(note.pitchNumber);
+  // The letter and digit in place; an alter line that reads as the new one
+  // would stays, any other goes, and a new one is a line of its own below
+  // the step, indented as the step is.
+  writable[pitch.letter] = note.newName.letter();
+  writable[pitch.digit] = static_cast<char>('0' + note.newOctave);
+  const std::string_view newAlter = note.newAlter;
+  if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  const std::string_view indent =
+      text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
+  const bool replaced =
+      newAlter.empty()
+          ? sinks.output.replace(text, pitch.afterStep, oldLength, {}, sinks.out)
+          : sinks.output.replace(
+                text, pitch.afterStep, oldLength,
+                {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
+}
+
+TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
+                            const MovedPitch& moved, const PitchSinks& sinks) {
+  sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
+  sinks.range.add(moved.pitchNumber);
+  const TidyPitch& pitch = layout.pitch;
+  writable[start + pitch.letter] = moved.letter;
+  writable[start + pitch.digit] = moved.digit;
+  // Kept when it reads as the new one would.
+  if (moved.sharp ? layout.alterIsSharp : !pitch.hasAlter) return TidyOutcome::kWritten;
+  const std::string_view text(writable.data(), writable.size());
+  const std::size_t at = start + pitch.afterStep;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  const bool replaced = moved.sharp
+                            ? sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out)
+                            : sinks.output.replace(text, at, oldLength, {}, sinks.out);
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
+}
+
+}  // namespace notavo

@@ -1,0 +1,68 @@
+#include "musicxml/pitch_memo.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "music/pitch_speller.h"
+#include "musicxml/trace.h"
+#include "stream/output_buffer.h"
+
+namespace notavo {
+
+namespace {
+
+// The alters of the rows, as written; a missing one first.
+constexpr std::array<std::string_view, 6> kRowAlters = {"", "1", "-1", "0", "2", "-2"};
+
+}  // namespace
+
+std::optional<std::size_t> PitchMemo::alterRow(std::string_view alter, bool hasAlter) {
+  static_assert(kRowAlters.size() == kAlters);
+  if (!hasAlter) return 0;
+  for (std::size_t row = 1; row < kRowAlters.size(); ++row) {
+    if (alter == kRowAlters[row]) return row;
+  }
+  return std::nullopt;
+}
+
+PitchMemo::PitchMemo(std::int64_t key) : key_(key) {}
+
+PitchMemo::~PitchMemo() = default;
+
+const MovedPitch* PitchMemo::find(std::string_view step, std::string_view alter, bool hasAlter,
+                                  std::string_view octave) {
+  const std::optional<std::size_t> row = alterRow(alter, hasAlter);
+  if (step.size() != 1 || octave.size() != 1 || !row) return nullptr;
+  return find(step[0], *row, octave[0]);
+}
+
+const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {
+  if (step < 'A' || step > 'G' || octave < '0' || octave > '9' || alterRow >= kAlters) {
+    return nullptr;
+  }
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters * kOctaves);
+  const auto stepAt = static_cast<std::size_t>(step - 'A');
+  const auto octaveAt = static_cast<std::size_t>(octave - '0');
+  Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+  if (entry.state == Entry::State::kUnknown) {
+    const std::string_view stepText(&step, 1), octaveText(&octave, 1);
+    const std::string_view alter = kRowAlters[alterRow];
+    RespelledPitch note;
+    OutputBuffer trace;
+    const bool moved =
+        !respell(WrittenPitch{stepText, alter, alterRow != 0, octaveText}, key_, note);
+    if (moved) appendTraceLine(note, trace);
+    if (!moved || trace.size() > kLongestTrace) {
+      entry.state = Entry::State::kNotMoved;
+    } else {
+      entry.state = Entry::State::kMoved;
+      std::copy(trace.view().begin(), trace.view().end(), entry.trace.begin());
+      entry.moved = MovedPitch{note.newName.letter(), static_cast<char>('0' + note.newOctave),
+                               !note.newAlter.empty(), note.pitchNumber,
+                               std::string_view(entry.trace.data(), trace.size())};
+    }
+  }
+  return entry.state == Entry::State::kMoved ? &entry.moved : nullptr;
+}
+
+}  // namespace notavo

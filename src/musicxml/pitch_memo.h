@@ -1,0 +1,73 @@
+// The pitches of a score moved by one amount, each spelled and traced once:
+// a score writes the same few dozen pitches again and again.
+#ifndef NOTAVO_MUSICXML_PITCH_MEMO_H_
+#define NOTAVO_MUSICXML_PITCH_MEMO_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace notavo {
+
+// What a pitch becomes: its new letter, octave digit and alter ("1" or none),
+// its trace line (32 bytes may be read from its start: see
+// OutputBuffer::appendOf32), and its pitch number as written.
+struct MovedPitch {
+  char letter = 0;
+  char digit = 0;
+  bool sharp = false;
+  int pitchNumber = 0;
+  std::string_view trace;
+};
+
+class PitchMemo {
+ public:
+  explicit PitchMemo(std::int64_t key);
+  ~PitchMemo();
+
+  // The row of the table for an alter written so (`hasAlter`), or nothing
+  // for one it does not keep: none, or a whole number from -2 to 2 written
+  // plainly ("1", "-1", "0", "2", "-2").
+  static std::optional<std::size_t> alterRow(std::string_view alter, bool hasAlter);
+
+  // The pitch written with this step, alter (when `hasAlter`) and octave,
+  // moved: from memory after the first time. Nothing for a pitch it does not
+  // keep (a step, octave or alter other than a letter, a digit and a whole
+  // number from -2 to 2) or that cannot be moved; respell() tells why.
+  const MovedPitch* find(std::string_view step, std::string_view alter, bool hasAlter,
+                         std::string_view octave);
+  // The same for an alter known by its row: a few instructions once the
+  // pitch has been moved.
+  const MovedPitch* find(char step, std::size_t alterRow, char octave) {
+    const auto stepAt = static_cast<unsigned char>(step - 'A');
+    const auto octaveAt = static_cast<unsigned char>(octave - '0');
+    if (entries_ && stepAt < kSteps && octaveAt < kOctaves && alterRow < kAlters) {
+      const Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+      if (entry.state == Entry::State::kMoved) return &entry.moved;
+    }
+    return moveOnce(step, alterRow, octave);
+  }
+
+ private:
+  static constexpr std::size_t kAlters = 6;  // rows
+  static constexpr std::size_t kSteps = 7, kOctaves = 10;
+  // The longest trace line of a whole alter: "(-2) 0 C- - 0 C \n" and the like.
+  static constexpr std::size_t kLongestTrace = 24;
+  static constexpr std::size_t kTraceRoom = 32;  // readable behind the trace's start
+  struct Entry {
+    enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
+    std::array<char, kTraceRoom> trace{};
+    MovedPitch moved;
+  };
+  // The entry for a pitch, filled in the first time it is asked for.
+  const MovedPitch* moveOnce(char step, std::size_t alterRow, char octave);
+
+  std::int64_t key_;
+  std::unique_ptr<Entry[]> entries_;  // made at the first note
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_PITCH_MEMO_H_

@@ -1,0 +1,159 @@
+// What the scanner does at each element it stops at: a measure's banner, a
+// pitch element (tidy or read a tag at a time), and the elements the full
+// mode holds until they close. (The pass itself is score_scanner.cc.)
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "musicxml/messages.h"
+#include "musicxml/score_scanner.h"
+#include "stream/tag_search.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console) {
+  MeasureNumber& number = *measure_;
+  // In locals, which the bytes read cannot alias.
+  const std::size_t stop = findTagStop(text, pos_);
+  std::size_t pos = pos_;
+  int skip = number.skip;
+  std::int32_t value = number.value;
+  for (; skip > 0 && pos < stop; ++pos) --skip;
+  for (; pos < stop; ++pos) {
+    const char c = text[pos];
+    if (c >= '0' && c <= '9') value = joinDigit(value, c - '0');  // as digitsOf joins them
+  }
+  pos_ = pos;
+  number.skip = skip;
+  number.value = value;
+  if (pos_ == text.size() && !atEnd) return false;
+  // The banner, made whole and appended once: there is one for every measure.
+  constexpr std::string_view kStart = messages::kMeasureBannerStart;
+  constexpr std::string_view kEnd = messages::kMeasureBannerEnd;
+  std::array<char, kStart.size() + 11 + kEnd.size()> banner;  // 11: "-2147483648"
+  std::copy(kStart.begin(), kStart.end(), banner.begin());
+  // The number stops short of the room the end needs, whatever it is.
+  char* const numberEnd = std::to_chars(banner.data() + kStart.size(),
+                                        banner.data() + banner.size() - kEnd.size(), number.value)
+                              .ptr;
+  std::copy(kEnd.begin(), kEnd.end(), numberEnd);
+  console.append(std::string_view(
+      banner.data(), static_cast<std::size_t>(numberEnd - banner.data()) + kEnd.size()));
+  measure_.reset();
+  return true;
+}
+
+bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
+                             OutputBuffer& console) {
+  if (full_ && full_->noteWaitsForStaff()) {
+    waiting_ = WaitingNote{pitch_, closeStart, std::nullopt};
+    return true;
+  }
+  const PitchMove move{key_, full_ ? &full_->noteInterval() : nullptr};
+  RespelledPitch note;
+  if (auto failure = transposePitch(writable, heldStartsLine_, pitch_, closeStart, move,
+                                    PitchSinks{output_, out, console, range_}, note)) {
+    return fail(std::string_view(writable.data(), writable.size()), failure->at, failure->reason);
+  }
+  if (full_) full_->notePitched(note);
+  return true;
+}
+
+TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
+                                        const PitchSinks& sinks) {
+  const std::string_view text(writable.data(), writable.size());
+  // Laid out as one of the last ones, or read line by line.
+  const KeptLayout* kept = layouts_.match(text, start);
+  if (!kept) {
+    std::optional<TidyPitch> read;
+    kept = keepLayoutOf(text, start, read);
+    if (!kept) return read ? spellTidyPitch(writable, *read, sinks) : TidyOutcome::kNotMoved;
+  }
+  if (!full_ && kept->alterRow) {
+    // Most notes: a pitch the table knows.
+    const TidyPitch& parts = kept->pitch;
+    if (const MovedPitch* known =
+            memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
+      const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
+      if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
+      return outcome;
+    }
+  }
+  return spellTidyPitch(writable, movedTo(kept->pitch, 0, start), sinks);
+}
+
+const KeptLayout* ScoreScanner::keepLayoutOf(std::string_view text, std::size_t start,
+                                             std::optional<TidyPitch>& read) {
+  const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
+  read = readTidyPitch(window, start);
+  // Kept as read, before it is written.
+  return read ? layouts_.keep(text, start, *read) : nullptr;
+}
+
+TidyOutcome ScoreScanner::spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
+                                         const PitchSinks& sinks) {
+  TidyOutcome outcome = TidyOutcome::kNotMoved;
+  if (!full_) {
+    outcome = transposeTidyPitch(writable, pitch, PitchMove{key_}, sinks, nullptr);
+  } else {
+    RespelledPitch note;
+    outcome =
+        transposeTidyPitch(writable, pitch, PitchMove{key_, &full_->noteInterval()}, sinks, &note);
+    if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
+  }
+  if (outcome == TidyOutcome::kWritten) pos_ = pitch.end;
+  return outcome;
+}
+
+bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,
+                                    OutputBuffer& console) {
+  const WaitingNote note = *waiting_;
+  waiting_.reset();
+  pitch_ = note.pitch;
+  full_->staffKnown();
+  if (!pitchRead(writable, note.closeStart, out, console)) return false;
+  if (!note.accidental) return true;
+  const std::string_view text(writable.data(), writable.size());
+  full_->rewrite(FullTag::kAccidental, text, note.accidental->first, note.accidental->second,
+                 edits_);
+  if (!edits_.applyTo(output_, writable, out)) {
+    return fail(text, note.accidental->first, std::string(messages::kOverlappingEdits));
+  }
+  return true;
+}
+
+bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
+                            OutputBuffer& console) {
+  const std::string_view text(writable.data(), writable.size());
+  Held& held = *held_;
+  // Nothing past the longest element is looked at, so that where the pieces
+  // are cut never changes the outcome.
+  const std::string_view window =
+      text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
+  const std::optional<std::size_t> end = FullMode::endOf(held.tag, window, held.start, held.search);
+  if (!end) {
+    if (window.size() < text.size())
+      return fail(text, held.start, std::string(messages::kElementTooLong));
+    if (atEnd) return fail(text, held.start, std::string(messages::kEndsInsideElement));
+    waiting = true;
+    return true;
+  }
+  const Held done = held;
+  held_.reset();
+  pos_ = *end;
+  if (done.tag == FullTag::kAccidental && waiting_) {
+    waiting_->accidental = std::make_pair(done.start, *end);
+    return true;
+  }
+  if (auto failure = full_->rewrite(done.tag, text, done.start, *end, edits_)) {
+    return fail(text, failure->at, failure->reason);
+  }
+  if (!edits_.applyTo(output_, writable, out)) {
+    return fail(text, done.start, std::string(messages::kOverlappingEdits));
+  }
+  if (done.tag == FullTag::kStaff && waiting_) return spellWaitingNote(writable, out, console);
+  return true;
+}
+
+}  // namespace notavo

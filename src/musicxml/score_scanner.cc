@@ -1,0 +1,324 @@
+#include "musicxml/score_scanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "musicxml/messages.h"
+#include "musicxml/pitch_words.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::string_view kMeasureTag = "<measure number";
+// Its two halves as words, which overlap by a byte.
+constexpr std::uint64_t kMeasureHead = bytesOf(kMeasureTag.substr(0, 8));
+constexpr std::uint64_t kMeasureTail = bytesOf(kMeasureTag.substr(kMeasureTag.size() - 8));
+// Blanks that start a line are held back while a "<pitch>" may follow them
+// on that line; indentation longer than this is let go.
+constexpr std::size_t kLongestIndent = 64 * 1024;
+
+// True when `text` is shorter than `literal` and starts it: the bytes that
+// decide have not come yet.
+bool cutShortOf(std::string_view text, std::string_view literal) {
+  return text.size() < literal.size() && literal.starts_with(text);
+}
+
+// A tag of interest at the start of `rest` that cannot be told yet.
+bool tagIsCut(std::string_view rest) {
+  if (rest.size() == 1) return true;
+  switch (rest[1]) {
+    case '!':
+      return cutShortOf(rest, "<!--") || cutShortOf(rest, "<![CDATA[");
+    case 'p':
+      return cutShortOf(rest, "<pitch ");  // the byte behind the name decides
+    case 'm':
+      return cutShortOf(rest, kMeasureTag);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ScoreScanner::ScoreScanner(std::int64_t key, bool countLines)
+    : key_(key), memo_(key), countLines_(countLines) {}
+
+ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
+    : key_(how.key),
+      memo_(how.key),
+      countLines_(countLines),
+      full_(how.full ? std::make_unique<FullMode>(how.key, *how.full) : nullptr) {}
+
+ScoreScanner::~ScoreScanner() = default;
+
+void ScoreScanner::shiftBack(std::size_t by) {
+  pos_ -= by;
+  if (inPitch_) pitch_.shiftBack(by);
+  if (held_) {
+    held_->start -= by;
+    held_->search.from -= by;
+  }
+  if (waiting_) {
+    waiting_->pitch.shiftBack(by);
+    waiting_->closeStart -= by;
+    if (waiting_->accidental) {
+      waiting_->accidental->first -= by;
+      waiting_->accidental->second -= by;
+    }
+  }
+}
+
+std::uint64_t ScoreScanner::lineAt(std::string_view text, std::size_t at) const {
+  LineEndCounter lines = releasedLines_;
+  lines.add(text.substr(0, at));
+  return lines.countBefore(at < text.size() ? text[at] : '\0') + 1;
+}
+
+bool ScoreScanner::fail(std::string_view text, std::size_t at, std::string reason) {
+  failure_ = ScanFailure{heldOffset_ + at, std::move(reason), std::nullopt};
+  if (countLines_) failure_->line = lineAt(text, at);
+  return false;
+}
+
+bool ScoreScanner::feed(std::string_view piece, OutputBuffer& out, OutputBuffer& console) {
+  const std::span<char> into = room(piece.size());
+  if (!piece.empty()) std::memcpy(into.data(), piece.data(), piece.size());
+  return feed(piece.size(), out, console);
+}
+
+bool ScoreScanner::feed(std::size_t filled, OutputBuffer& out, OutputBuffer& console) {
+  if (failure_) return false;
+  text_.countIn(filled);
+  const std::span<char> writable = text_.writable();
+  if (!scan(writable, false, out, console)) return false;
+  const std::string_view text(writable.data(), writable.size());
+  const std::size_t keep = holdFrom(text);
+  release(text, keep, out);
+  // What is held back is a few bytes at most, or one element.
+  text_.dropFront(keep);
+  shiftBack(keep);
+  return true;
+}
+
+bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
+  if (failure_) return false;
+  if (!scan(text_.writable(), true, out, console)) return false;
+  // A note cut short by the end of the score is spelled as it stands.
+  if (waiting_ && !spellWaitingNote(text_.writable(), out, console)) return false;
+  const std::string_view text = text_.view();
+  if (inPitch_) return fail(text, pitch_.start, std::string(messages::kEndsInsidePitch));
+  if (markup_ != Markup::kNone) {
+    // Named where it opened, which may lie in bytes let go long ago.
+    failure_ =
+        ScanFailure{markupOpenedAt_,
+                    std::string(markup_ == Markup::kComment ? messages::kEndsInsideComment
+                                : markup_ == Markup::kCData ? messages::kEndsInsideCData
+                                                            : messages::kEndsInsideInstruction),
+                    markupOpenedLine_};
+    if (countLines_ && !failure_->line) {
+      failure_->line = lineAt(text, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_));
+    }
+    return false;
+  }
+  release(text, text.size(), out);
+  text_.clear();
+  pos_ = 0;
+  return true;
+}
+
+void ScoreScanner::release(std::string_view text, std::size_t end, OutputBuffer& out) {
+  output_.release(text, end, out);
+  if (countLines_) {
+    // The line of open markup is taken before its start is let go.
+    if (markup_ != Markup::kNone && !markupOpenedLine_ && markupOpenedAt_ < heldOffset_ + end) {
+      markupOpenedLine_ = lineAt(text, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_));
+    }
+    releasedLines_.add(text.substr(0, end));
+  }
+  if (end > 0) heldStartsLine_ = text[end - 1] == '\n';
+  heldOffset_ += end;
+}
+
+std::size_t ScoreScanner::lineStartBefore(std::string_view text, std::size_t at) const {
+  std::size_t start = at;
+  while (start > 0 && isBlank(text[start - 1]) && at - start < kLongestIndent) --start;
+  if (start == 0) return heldStartsLine_ ? 0 : at;
+  return text[start - 1] == '\n' ? start : at;
+}
+
+std::size_t ScoreScanner::holdFrom(std::string_view text) const {
+  if (waiting_) return lineStartBefore(text, waiting_->pitch.start);
+  if (held_) return lineStartBefore(text, held_->start);
+  if (inPitch_) return lineStartBefore(text, pitch_.start);
+  if (cutTag_) return lineStartBefore(text, pos_);
+  if (markup_ != Markup::kNone || measure_) return pos_;
+  return lineStartBefore(text, text.size());
+}
+
+bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
+                        OutputBuffer& console) {
+  const std::string_view text(writable.data(), writable.size());
+  const PitchSinks sinks{output_, out, console, range_};
+  ReadFailure readFailure;  // filled in only when reading fails
+  cutTag_ = false;
+  for (;;) {
+    if (measure_) {
+      if (!readMeasureNumber(text, atEnd, console)) return true;
+      continue;
+    }
+    if (markup_ != Markup::kNone) {
+      const std::string_view terminator = markup_ == Markup::kComment ? "-->"
+                                          : markup_ == Markup::kCData ? "]]>"
+                                                                      : "?>";
+      const std::size_t close = text.find(terminator, pos_);
+      if (close == std::string_view::npos) {
+        // The next piece may finish a terminator begun here.
+        const std::size_t keep = terminator.size() - 1;
+        if (text.size() >= keep) pos_ = std::max(pos_, text.size() - keep);
+        return true;
+      }
+      pos_ = close + terminator.size();
+      markup_ = Markup::kNone;
+      continue;
+    }
+    if (inPitch_) {
+      // Nothing past the longest pitch element is looked at, so where the
+      // pieces are cut never changes the outcome.
+      const std::string_view window(text.data(),
+                                    std::min(text.size(), pitch_.start + kLongestPitchElement));
+      std::size_t closeStart = 0;
+      const ReadResult result = readPitchElement(window, pitch_, pos_, closeStart, readFailure);
+      if (result == ReadResult::kFailed) return fail(text, readFailure.at, readFailure.reason);
+      if (result == ReadResult::kNeedMore) {
+        if (window.size() < text.size()) {
+          return fail(text, pitch_.start, std::string(messages::kPitchTooLong));
+        }
+        return true;
+      }
+      inPitch_ = false;
+      if (!pitchRead(writable, closeStart, out, console)) return false;
+      continue;
+    }
+    if (held_) {
+      bool waiting = false;
+      if (!readHeld(writable, atEnd, waiting, out, console)) return false;
+      if (waiting) return true;
+      continue;
+    }
+    if (waiting_ && pos_ - waiting_->pitch.start > kLongestPitchElement) {
+      return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+    }
+
+    // From one tidy pitch element to the next, in a loop of its own: most of
+    // what a score holds. Each is moved in one go, the same as read a tag at
+    // a time (but for a note that waits for its staff, which is held as read).
+    std::size_t lt = std::string_view::npos;
+    for (;;) {
+      lt = full_ ? findTagStartingWith(text, pos_, full_->secondBytes())
+                 : findTagOfInterest(text, pos_);
+      // Only "<p" can start one.
+      if (lt == std::string_view::npos || text.size() - lt < 2 || text[lt + 1] != 'p' ||
+          (full_ && full_->noteWaitsForStaff())) {
+        break;
+      }
+      const TidyOutcome outcome = moveTidyPitch(writable, lt, sinks);
+      if (outcome == TidyOutcome::kOverlap) {
+        return fail(text, lt, std::string(messages::kOverlappingEdits));
+      }
+      if (outcome != TidyOutcome::kWritten) break;
+    }
+    if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
+      return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+    }
+    if (lt == std::string_view::npos) {
+      pos_ = text.size();
+      return true;
+    }
+    const std::string_view rest(text.data() + lt, text.size() - lt);
+    if (!atEnd && tagIsCut(rest)) {
+      pos_ = lt;
+      cutTag_ = true;
+      return true;
+    }
+    const char kind = rest.size() > 1 ? rest[1] : '\0';
+    if ((kind == '!' && (rest.starts_with("<!--") || rest.starts_with("<![CDATA["))) ||
+        kind == '?') {
+      markup_ = kind == '?'      ? Markup::kProcessingInstruction
+                : rest[2] == '-' ? Markup::kComment
+                                 : Markup::kCData;
+      markupOpenedAt_ = heldOffset_ + lt;
+      markupOpenedLine_.reset();
+      pos_ = lt + (kind == '?' ? 2 : rest[2] == '-' ? 4 : 9);
+      continue;
+    }
+    // Byte by byte: on the path of every note, a library call costs more.
+    if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
+        rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]))) {
+      // (A tidy one has been moved above.)
+      // Nearly every start tag is the bare "<pitch>".
+      StartTag tag{ReadResult::kComplete, lt + 7};
+      if (rest.size() < 7 || rest[6] != '>') {
+        const std::string_view window(text.data(),
+                                      std::min(text.size(), lt + kLongestPitchElement));
+        tag = readPitchStartTag(window, lt + 6, readFailure);
+        if (tag.result == ReadResult::kFailed) {
+          return fail(text, readFailure.at, readFailure.reason);
+        }
+        if (tag.result == ReadResult::kNeedMore) {
+          if (window.size() < text.size()) {
+            return fail(text, lt, std::string(messages::kPitchTooLong));
+          }
+          if (atEnd) return fail(text, lt, std::string(messages::kEndsInsidePitch));
+          pos_ = lt;
+          cutTag_ = true;
+          return true;
+        }
+      }
+      // Opened in place: a pitch element opens for nearly every note.
+      pitch_.start = lt;
+      pitch_.tagEnd = tag.end;
+      pitch_.step.reset();
+      pitch_.alter.reset();
+      pitch_.octave.reset();
+      pitch_.inComment = false;
+      inPitch_ = true;
+      pos_ = tag.end;
+      continue;
+    }
+    if (kind == 'm' && eightBytesAt(rest, 0) == kMeasureHead &&
+        eightBytesAt(rest, kMeasureTag.size() - 8) == kMeasureTail) {
+      measure_ = MeasureNumber{};
+      pos_ = lt + kMeasureTag.size();
+      continue;
+    }
+    pos_ = lt + 1;
+    if (!full_) continue;
+    const FullTag tag = full_->classify(rest, atEnd);
+    switch (tag) {
+      case FullTag::kNone:
+        break;
+      case FullTag::kCut:
+        pos_ = lt;
+        cutTag_ = true;
+        return true;
+      case FullTag::kNoteStart:
+      case FullTag::kNoteEnd:
+        // A note that waited for its staff has none: it is on the first.
+        if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
+        if (tag == FullTag::kNoteStart) full_->noteStarts();
+        break;
+      default:
+        // Past its staff's place a note has none: it is on the first.
+        if (waiting_ && tag != FullTag::kAccidental && tag != FullTag::kStaff &&
+            !spellWaitingNote(writable, out, console)) {
+          return false;
+        }
+        held_ = Held{tag, lt, EndSearch{lt, false}};
+        break;
+    }
+  }
+}
+
+}  // namespace notavo

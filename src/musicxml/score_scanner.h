@@ -1,0 +1,158 @@
+// The one pass over a score: finds the elements of interest in the bytes as
+// they stream by (pitch elements, measure tags, and the comments, CDATA
+// sections and processing instructions that hide tags), hands each to its
+// handler, and lets every byte go to the output once nothing more can change
+// it. The score may arrive in pieces cut anywhere; only an open pitch element
+// (at most 64 KiB), a tag cut by the end of a piece and the blanks that start
+// a line are ever held back.
+#ifndef NOTAVO_MUSICXML_SCORE_SCANNER_H_
+#define NOTAVO_MUSICXML_SCORE_SCANNER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "musicxml/full_mode.h"
+#include "musicxml/key_context.h"
+#include "musicxml/pitch_handler.h"
+#include "musicxml/pitch_reader.h"
+#include "musicxml/tidy_layout.h"
+#include "musicxml/tidy_pitch.h"
+#include "stream/score_output.h"
+#include "stream/tag_search.h"
+
+namespace notavo {
+
+// Why a score cannot be transposed, and where that shows: the offset of the
+// byte in the score, and its line (counted from 1) when lines are counted.
+struct ScanFailure {
+  std::uint64_t offset = 0;
+  std::string reason;
+  std::optional<std::uint64_t> line;
+};
+
+class ScoreScanner {
+ public:
+  // `countLines`: keep count of the line ends let go, so that a failure
+  // carries its line; without it the caller finds the line from the offset.
+  explicit ScoreScanner(std::int64_t key, bool countLines = false);
+  // The same, in full where `how` says so: keys, spellings, accidentals,
+  // chord symbols and frets follow the new key.
+  explicit ScoreScanner(const ScoreTransposition& how, bool countLines = false);
+  ~ScoreScanner();
+
+  // Room for the next `size` bytes of the score, right behind the bytes held
+  // back, so that a read into it costs no copy. Valid until the next call.
+  std::span<char> room(std::size_t size) { return text_.room(size); }
+
+  // Takes the first `filled` bytes of the room as the next bytes of the
+  // score. Appends to `out` the transposed bytes that are settled, and to
+  // `console` the measure banners and one trace line per note. False once
+  // the score cannot be transposed (see failure()).
+  bool feed(std::size_t filled, OutputBuffer& out, OutputBuffer& console);
+  // The same for a piece of the score held elsewhere, copied in.
+  bool feed(std::string_view piece, OutputBuffer& out, OutputBuffer& console);
+
+  // The end of the score: lets go of what is held. False when the score ends
+  // inside a pitch element, comment, CDATA section or processing instruction.
+  bool finish(OutputBuffer& out, OutputBuffer& console);
+
+  const std::optional<ScanFailure>& failure() const { return failure_; }
+  const PitchRange& range() const { return range_; }
+
+ private:
+  enum class Markup { kNone, kComment, kCData, kProcessingInstruction };
+  // A measure tag whose number is still being read, digit by digit.
+  struct MeasureNumber {
+    std::int32_t value = 0;
+    int skip = 2;  // the two bytes of '="' behind "<measure number"
+  };
+
+  // An element a musician's transposition rewrites, held whole until it
+  // closes.
+  struct Held {
+    FullTag tag;
+    std::size_t start;  // its '<'
+    EndSearch search;   // how far looking for its end has gone
+  };
+  // A note whose spelling waits for its <staff>: its pitch, and its
+  // accidental once read.
+  struct WaitingNote {
+    PitchElement pitch;
+    std::size_t closeStart;
+    std::optional<std::pair<std::size_t, std::size_t>> accidental;
+  };
+
+  // Scans `writable` on from pos_; false on failure. `atEnd`: nothing
+  // follows.
+  bool scan(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console);
+  // A pitch element read whole, ending at `closeStart`: moved and written.
+  bool pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
+                 OutputBuffer& console);
+  // Looks for the end of the held element; rewrites it once found. False on
+  // failure; `waiting` set while it goes on past the text.
+  bool readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
+                OutputBuffer& console);
+  // The pitch element whose start tag stands at `start`, when it is tidy:
+  // moved and written in one go, and pos_ put past it. kNotMoved when it is
+  // not tidy or cannot be moved so (it is then read as any other).
+  TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
+  // The layout of the pitch element whose start tag stands at `start`, read
+  // line by line into `read` and kept; null when it is not tidy (`read`
+  // empty) or too long to keep.
+  [[gnu::noinline]] const KeptLayout* keepLayoutOf(std::string_view text, std::size_t start,
+                                                   std::optional<TidyPitch>& read);
+  // The same for `pitch`, spelled (the full mode's, or one the table does
+  // not know).
+  [[gnu::noinline]] TidyOutcome spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
+                                               const PitchSinks& sinks);
+  // Spells the note that waited for its staff.
+  bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
+  // Bytes moved back by `by` as the text before them is let go.
+  void shiftBack(std::size_t by);
+  // Reads the measure number on from pos_; false while the tag goes on.
+  bool readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console);
+  // Where the bytes that must be held back start.
+  std::size_t holdFrom(std::string_view text) const;
+  // The start of the blanks before `at` when they begin a line, else `at`.
+  std::size_t lineStartBefore(std::string_view text, std::size_t at) const;
+  void release(std::string_view text, std::size_t end, OutputBuffer& out);
+  bool fail(std::string_view text, std::size_t at, std::string reason);
+  // The line (from 1) of byte `at` of the text, when lines are counted.
+  std::uint64_t lineAt(std::string_view text, std::size_t at) const;
+
+  std::int64_t key_;
+  PitchMemo memo_;       // pitches moved by key_, in plain mode
+  TidyLayouts layouts_;  // the layouts of the last tidy pitch elements
+  bool countLines_;
+  PitchRange range_;
+  ScoreOutput output_;
+
+  OutputBuffer text_;             // bytes not let go yet: the text scanned
+  std::uint64_t heldOffset_ = 0;  // offset in the score of the held bytes
+  bool heldStartsLine_ = true;    // the byte before them ends a line, or there is none
+  LineEndCounter releasedLines_;  // line ends let go, when counting
+  std::size_t pos_ = 0;           // where scanning goes on
+
+  Markup markup_ = Markup::kNone;
+  std::uint64_t markupOpenedAt_ = 0;               // offset in the score
+  std::optional<std::uint64_t> markupOpenedLine_;  // its line, when counting
+  PitchElement pitch_;                             // while inPitch_
+  bool inPitch_ = false;
+  bool cutTag_ = false;  // a tag at pos_ is cut by the end of the text
+  std::optional<MeasureNumber> measure_;
+  std::optional<ScanFailure> failure_;
+
+  std::unique_ptr<FullMode> full_;  // set for a musician's transposition
+  std::optional<Held> held_;
+  std::optional<WaitingNote> waiting_;
+  EditList edits_;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_SCORE_SCANNER_H_

@@ -1,0 +1,163 @@
+#include "musicxml/tidy_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "musicxml/pitch_memo.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NOTAVO_X86 1
+#endif
+
+namespace notavo {
+
+namespace {
+
+// The line end and eight spaces before a tidy start tag, and the tag: how
+// every layout starts.
+constexpr std::string_view kHead = "\n        <pitch>";
+constexpr std::size_t kBefore = 9;
+constexpr std::size_t kChunk = 32;
+
+// Where the `chunk`th thirty-two bytes of an element of `length` bytes (at
+// least 32) start: every thirty-two, the last ones ending with the element.
+std::size_t chunkStart(std::size_t chunk, std::size_t length) {
+  const std::size_t at = chunk * kChunk;
+  return at + kChunk <= length ? at : length - kChunk;
+}
+
+// The bit of the thirty-two bytes from `at` in which `place` stands.
+std::uint32_t bitOf(std::size_t place, std::size_t at) {
+  return place >= at && place < at + kChunk ? std::uint32_t{1} << (place - at) : 0u;
+}
+
+// A mask of the thirty-two bytes from `a` and `b` that are equal, byte by
+// byte.
+std::uint32_t equalScalar(const char* a, const char* b) {
+  std::uint32_t mask = 0;
+  for (unsigned i = 0; i < kChunk; ++i) mask |= a[i] == b[i] ? std::uint32_t{1} << i : 0u;
+  return mask;
+}
+
+#if defined(NOTAVO_X86)
+__attribute__((target("sse2"))) inline std::uint32_t equalSse2(const char* a, const char* b) {
+  const auto half = [](const char* x, const char* y) {
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)))));
+  };
+  return half(a, b) | half(a + 16, b + 16) << 16;
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t equalAvx2(const char* a, const char* b) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)));
+}
+#endif
+
+}  // namespace
+
+// The kept layout `element` (the text left from the line end before the
+// start tag) has, compared by `equal`: all chunks of each, a mask of the
+// equal bytes of each, so that the compare does not branch.
+template <typename Equal>
+[[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view element,
+                                                                  Equal equal) {
+  // Most elements are laid out as the one before.
+  for (std::size_t tried = 0; tried < kKept; ++tried) {
+    const std::size_t index = (last_ + tried) % kKept;
+    const Layout& layout = layouts_[index];
+    // (Within the text: its length is checked first. Unused chunks compare
+    // the first again.)
+    if (layout.length == 0 || layout.length > element.size()) continue;
+    // Told apart first by where "</pitch>" ends, which is where they differ
+    // most: their last eight bytes.
+    if (std::memcmp(element.data() + layout.length - 8, layout.bytes.data() + layout.length - 8,
+                    8) != 0) {
+      continue;
+    }
+    std::uint32_t all = ~std::uint32_t{0};
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < kChunks; ++i) {
+      const std::size_t at = layout.chunkAt[i];
+      all &= equal(element.data() + at, layout.bytes.data() + at) | layout.skipped[i];
+    }
+    if (all != ~std::uint32_t{0}) continue;
+    last_ = index;
+    return &layout.kept;
+  }
+  return nullptr;
+}
+
+#if defined(NOTAVO_X86)
+__attribute__((target("avx2"))) const KeptLayout* TidyLayouts::findAvx2(std::string_view element) {
+  return find(element, equalAvx2);
+}
+__attribute__((target("sse2"))) const KeptLayout* TidyLayouts::findSse2(std::string_view element) {
+  return find(element, equalSse2);
+}
+#endif
+
+TidyLayouts::TidyLayouts(VectorWidth width) : width_(width) {}
+
+const KeptLayout* TidyLayouts::match(std::string_view text, std::size_t start) {
+  if (start < kBefore || start > text.size()) return nullptr;
+  const std::string_view element = text.substr(start - kBefore);
+  // Every layout has a space before the start tag: a compact element is
+  // told at once.
+  if (text[start - 1] != ' ') return nullptr;
+  switch (width_) {
+#if defined(NOTAVO_X86)
+    case VectorWidth::kAvx2:
+      return findAvx2(element);
+    case VectorWidth::kSse2:
+      return findSse2(element);
+#endif
+    default:
+      return find(element, equalScalar);
+  }
+}
+
+const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
+                                    const TidyPitch& pitch) {
+  if (start < kBefore || pitch.end > text.size() || pitch.end < start) return nullptr;
+  const std::size_t from = start - kBefore;
+  const std::size_t length = pitch.end - from;
+  if (length > kLongest || length < kChunk || text.substr(from, kHead.size()) != kHead)
+    return nullptr;
+  constexpr std::string_view kOpen = "<step>";
+  if (pitch.letter < pitch.indentStart + kOpen.size()) return nullptr;
+  // The step's indentation, then the alter line, as a sharp is written.
+  const std::string_view indent =
+      text.substr(pitch.indentStart, pitch.letter - kOpen.size() - pitch.indentStart);
+  const std::string_view line = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
+  if (indent.size() + line.size() > KeptLayout::kSharpLineRoom) return nullptr;
+  Layout& layout = layouts_[next_];
+  next_ = (next_ + 1) % kKept;
+  std::memcpy(layout.bytes.data(), text.data() + from, length);
+  layout.length = length;
+  const std::size_t chunks = (length + kChunk - 1) / kChunk;
+  for (std::size_t chunk = 0; chunk < kChunks; ++chunk) {
+    if (chunk >= chunks) {  // compares the first again, whatever it holds
+      layout.chunkAt[chunk] = 0;
+      layout.skipped[chunk] = ~std::uint32_t{0};
+      continue;
+    }
+    const std::size_t at = chunkStart(chunk, length);
+    layout.chunkAt[chunk] = static_cast<unsigned char>(at);
+    layout.skipped[chunk] = bitOf(pitch.letter - from, at) | bitOf(pitch.digit - from, at);
+  }
+  KeptLayout& kept = layout.kept;
+  kept.pitch = movedTo(pitch, start, 0);
+  const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
+  kept.alterIsSharp = pitch.hasAlter && alter == "1";
+  kept.alterRow = PitchMemo::alterRow(alter, pitch.hasAlter);
+  std::copy(indent.begin(), indent.end(), kept.sharpLine.begin());
+  std::copy(line.begin(), line.end(), kept.sharpLine.begin() + indent.size());
+  kept.sharpLineLength = indent.size() + line.size();
+  return &kept;
+}
+
+}  // namespace notavo

@@ -1,0 +1,81 @@
+// The layouts of the tidy pitch elements read last. A score lays its pitch
+// elements out alike, so a new one is told by comparing its bytes, all but
+// its letter and octave digit, with an earlier one's, thirty-two at a time,
+// instead of reading it line by line.
+#ifndef NOTAVO_MUSICXML_TIDY_LAYOUT_H_
+#define NOTAVO_MUSICXML_TIDY_LAYOUT_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "musicxml/tidy_pitch.h"
+#include "stream/tag_search.h"
+
+namespace notavo {
+
+// The longest element kept, from the line end before its start tag to past
+// "</pitch>".
+inline constexpr std::size_t kLongestKeptLayout = 160;
+
+// What a kept layout tells of every element laid out so.
+struct KeptLayout {
+  TidyPitch pitch;                      // where its parts stand, counted from the start tag
+  bool alterIsSharp = false;            // its alter line reads "<alter>1</alter>"
+  std::optional<std::size_t> alterRow;  // its alter's row in the pitch table, if it keeps it
+  // The line a sharp has in it: the step's indentation, "<alter>1</alter>"
+  // and the line end.
+  static constexpr std::size_t kSharpLineRoom = kLongestKeptLayout + 18;
+  std::array<char, kSharpLineRoom> sharpLine{};
+  std::size_t sharpLineLength = 0;
+  std::string_view sharp() const { return std::string_view(sharpLine.data(), sharpLineLength); }
+};
+
+class TidyLayouts {
+ public:
+  static constexpr std::size_t kLongest = kLongestKeptLayout;
+
+  // Compares with the widest vectors `width` allows (the processor's own by
+  // default).
+  explicit TidyLayouts(VectorWidth width = widestVectors());
+
+  // The kept layout of the pitch element whose start tag stands at `start`,
+  // when its bytes are those of an element kept but for the letter and the
+  // octave digit; null otherwise. Its parts stand where readTidyPitch finds
+  // them.
+  const KeptLayout* match(std::string_view text, std::size_t start);
+  // Keeps the layout of the tidy element `pitch` of `text`, whose start tag
+  // stands at `start`, as read, in place of the layout kept longest: the
+  // layout kept, which the element then matches, or null for an element too
+  // long to keep.
+  const KeptLayout* keep(std::string_view text, std::size_t start, const TidyPitch& pitch);
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  static constexpr std::size_t kChunks = kLongest / 32;
+  struct Layout {
+    std::array<char, kLongest> bytes{};  // from the line end before the start tag
+    std::size_t length = 0;              // 0 for none yet
+    // For each thirty-two bytes compared (the last ones ending with the
+    // element), a bit for each byte not compared: the letter and the digit,
+    // and every byte of a chunk the element does not reach.
+    std::array<std::uint32_t, kChunks> skipped{};
+    std::array<unsigned char, kChunks> chunkAt{};  // where each thirty-two start
+    KeptLayout kept;
+  };
+  template <typename Equal>
+  const KeptLayout* find(std::string_view element, Equal equal);
+  const KeptLayout* findAvx2(std::string_view element);
+  const KeptLayout* findSse2(std::string_view element);
+
+  VectorWidth width_;
+  std::array<Layout, kKept> layouts_;
+  std::size_t next_ = 0;  // the layout let go next
+  std::size_t last_ = 0;  // the layout matched last, tried first
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_TIDY_LAYOUT_H_

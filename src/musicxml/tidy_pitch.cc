@@ -1,0 +1,95 @@
+#include "musicxml/tidy_pitch.h"
+
+#include "musicxml/pitch_words.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+// The lines of a tidy pitch element from its start tag's, which ends in CR
+// LF when `kCrLf`, else in LF: one function for each, so that every check
+// is a compare with a constant.
+template <bool kCrLf>
+std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start) {
+  constexpr std::size_t kLineEnd = kCrLf ? 2 : 1;
+  // The line end's first byte is checked with the tag before it; then this.
+  const auto lineEnds = [&](std::size_t at) {
+    if constexpr (kCrLf) {
+      return at + 1 < text.size() && text[at + 1] == '\n';
+    } else {
+      return true;
+    }
+  };
+  constexpr char kFirst = kCrLf ? '\r' : '\n';
+  constexpr std::uint64_t kStepEnd = bytesOf(kCrLf ? "</step>\r" : "</step>\n");
+  TidyPitch pitch;
+  pitch.crlf = kCrLf;
+  pitch.indentStart = start + 7 + kLineEnd;
+  const std::size_t indent = spacesAt(text, pitch.indentStart);
+  std::size_t at = pitch.indentStart + indent;
+  // "<step>C</step>"; each line's length is checked first, which spares the
+  // word reads their own checks.
+  if (at > text.size() || text.size() - at < 15 ||
+      (eightBytesAt(text, at) & kMaskSix) != kStepTag || eightBytesAt(text, at + 7) != kStepEnd ||
+      !lineEnds(at + 14)) {
+    return std::nullopt;
+  }
+  pitch.letter = at + 6;
+  pitch.afterStep = at + 14 + kLineEnd;
+  // The next lines start with the same indentation.
+  at = pitch.afterStep;
+  if (spacesAt(text, at) != indent) return std::nullopt;
+  at += indent;
+  if (at > text.size() || text.size() - at < 19) return std::nullopt;  // no octave line fits
+  if ((eightBytesAt(text, at) & kMaskSeven) == kAlterTag) {
+    // "<alter>-1</alter>"
+    pitch.hasAlter = true;
+    pitch.alterStart = at + 7;
+    constexpr std::size_t kLongestAlter = 16;
+    std::size_t close = pitch.alterStart;
+    while (close < text.size() && close - pitch.alterStart <= kLongestAlter && text[close] != '<' &&
+           !isXmlSpace(text[close])) {
+      ++close;
+    }
+    if (close == pitch.alterStart || text.size() - close < 9 ||
+        eightBytesAt(text, close) != kAlterEndTag || text[close + 8] != kFirst ||
+        !lineEnds(close + 8)) {
+      return std::nullopt;
+    }
+    pitch.alterEnd = close;
+    pitch.alterLineEnd = close + 8 + kLineEnd;
+    at = pitch.alterLineEnd;
+    if (spacesAt(text, at) != indent) return std::nullopt;
+    at += indent;
+  }
+  // "<octave>4</octave>"
+  if (at > text.size() || text.size() - at < 19 || eightBytesAt(text, at) != kOctaveTag ||
+      eightBytesAt(text, at + 10) != kOctaveEndTagEnd || text[at + 9] != '<' ||
+      text[at + 18] != kFirst || !lineEnds(at + 18)) {
+    return std::nullopt;
+  }
+  pitch.digit = at + 8;
+  at = skipSpace(text, at + 18 + kLineEnd);
+  if (eightBytesAt(text, at) != kPitchEndTagBytes) return std::nullopt;
+  pitch.end = at + kPitchEndTagSize;
+  return pitch;
+}
+
+}  // namespace
+
+std::optional<TidyPitch> readTidyPitch(std::string_view text, std::size_t start) {
+  // "\n        <pitch>" and its line end, LF or CR LF, which every line of the
+  // element repeats.
+  if (start < 9 || text[start - 9] != '\n' || eightBytesAt(text, start - 8) != kEightSpaces) {
+    return std::nullopt;
+  }
+  const std::uint64_t tag = eightBytesAt(text, start);
+  if (tag == kPitchLineLf) return readTidyLines<false>(text, start);
+  if (tag == kPitchLineCr && text.size() - start > 8 && text[start + 8] == '\n') {
+    return readTidyLines<true>(text, start);
+  }
+  return std::nullopt;
+}
+
+}  // namespace notavo

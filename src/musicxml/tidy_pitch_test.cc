@@ -1,0 +1,71 @@
+#include "musicxml/tidy_pitch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace notavo {
+namespace {
+
+// The pitch element in `text`, read from its "<pitch>".
+std::optional<TidyPitch> read(std::string_view text) {
+  return readTidyPitch(text, text.find("<pitch>"));
+}
+
+TEST(TidyPitch, ReadsTheLinesExportersWrite) {
+  const std::string lf =
+      "<note>\n        <pitch>\n          <step>C</step>\n          <octave>4</octave>\n"
+      "        </pitch>\n";
+  const std::optional<TidyPitch> plain = read(lf);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(lf[plain->letter], 'C');
+  EXPECT_EQ(lf[plain->digit], '4');
+  EXPECT_FALSE(plain->hasAlter);
+  EXPECT_FALSE(plain->crlf);
+  EXPECT_EQ(lf.substr(plain->indentStart, 10), std::string(10, ' '));
+  EXPECT_EQ(lf.substr(plain->afterStep, 18), "          <octave>");
+  EXPECT_EQ(plain->end, lf.size() - 1);  // the last line end is not its own
+
+  const std::string crlf =
+      "\r\n        <pitch>\r\n    <step>B</step>\r\n    <alter>-1</alter>\r\n"
+      "    <octave>3</octave>\r\n  </pitch>";
+  const std::optional<TidyPitch> flat = read(crlf);
+  ASSERT_TRUE(flat);
+  EXPECT_TRUE(flat->crlf);
+  EXPECT_TRUE(flat->hasAlter);
+  EXPECT_EQ(crlf.substr(flat->alterStart, flat->alterEnd - flat->alterStart), "-1");
+  EXPECT_EQ(crlf.substr(flat->afterStep, flat->alterLineEnd - flat->afterStep),
+            "    <alter>-1</alter>\r\n");
+  EXPECT_EQ(crlf[flat->digit], '3');
+  EXPECT_EQ(flat->end, crlf.size());
+}
+
+TEST(TidyPitch, LeavesAnyOtherLayoutToBeReadATagAtATime) {
+  const std::string_view others[] = {
+      // Seven spaces before "<pitch>", or a tab.
+      "\n       <pitch>\n  <step>C</step>\n  <octave>4</octave>\n</pitch>",
+      "\n\t<pitch>\n  <step>C</step>\n  <octave>4</octave>\n</pitch>",
+      // Lines indented unlike the step's.
+      "\n        <pitch>\n  <step>C</step>\n   <octave>4</octave>\n</pitch>",
+      "\n        <pitch>\n  <step>C</step>\n  <alter>1</alter>\n <octave>4</octave>\n</pitch>",
+      // Line ends that change, or two tags on a line.
+      "\n        <pitch>\n  <step>C</step>\r\n  <octave>4</octave>\n</pitch>",
+      "\n        <pitch>\n  <step>C</step><octave>4</octave>\n</pitch>",
+      // Content that is not one letter, a short alter and one digit.
+      "\n        <pitch>\n  <step> C</step>\n  <octave>4</octave>\n</pitch>",
+      "\n        <pitch>\n  <step>C</step>\n  <alter> 1</alter>\n  <octave>4</octave>\n</pitch>",
+      "\n        <pitch>\n  <step>C</step>\n  <alter></alter>\n  <octave>4</octave>\n</pitch>",
+      "\n        <pitch>\n  <step>C</step>\n  <octave>10</octave>\n</pitch>",
+      // Something else before the end tag, or no end tag yet.
+      "\n        <pitch>\n  <step>C</step>\n  <octave>4</octave>\n  <!-- -->\n</pitch>",
+      "\n        <pitch>\n  <step>C</step>\n  <octave>4</octave>\n</pitc",
+      "\n        <pitch>\n  <step>C</step>\n  <octave>4</octave>",
+      "\n        <pitch>\n  <step>C</step>\n  <alter>1</alter>\n  <octave>4</oct",
+      "\n        <pitch>\n  <step>C</step>\n  <alter>1</al",
+      "\n        <pitch>\n  <step>C</st",
+  };
+  for (const std::string_view text : others) EXPECT_FALSE(read(text)) << text;
+}
+
+}  // namespace
+}  // namespace notavo

@@ -1,0 +1,90 @@
+// Reading bytes a word at a time: eight bytes as one number, to compare with
+// short tags as numbers, and white space skipped sixteen bytes at a time.
+#ifndef NOTAVO_STREAM_BYTE_WORDS_H_
+#define NOTAVO_STREAM_BYTE_WORDS_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+// Eight bytes of `text` from `at` as one number, the first byte lowest; 0
+// when there are fewer.
+inline std::uint64_t eightBytesAt(std::string_view text, std::size_t at) {
+  std::uint64_t value = 0;
+  if (at > text.size() || text.size() - at < sizeof value) return value;  // matches no tag
+  const char* const bytes = text.data() + at;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes, sizeof value);  // one load
+  } else {
+    for (std::size_t i = 0; i < 8; ++i) {
+      value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+  }
+  return value;
+}
+
+// The number eightBytesAt() gives for the bytes of `text`, at most eight.
+inline constexpr std::uint64_t bytesOf(std::string_view text) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    value |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return value;
+}
+inline constexpr std::uint64_t kMaskSix = (std::uint64_t{1} << 48) - 1;
+inline constexpr std::uint64_t kMaskSeven = (std::uint64_t{1} << 56) - 1;
+inline constexpr std::uint64_t kEightSpaces = bytesOf("        ");
+
+// The first byte at or after `at` that is not white space (or the end):
+// sixteen bytes at a time, so that a line end and its indentation take one
+// step.
+inline std::size_t skipSpace(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  while (text.size() - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, lineFeed)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, carriageReturn)));
+    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (other != 0) return at + static_cast<unsigned>(std::countr_zero(other));
+    at += 16;
+  }
+#endif
+  while (at < text.size() && isXmlSpace(text[at])) ++at;
+  return at;
+}
+
+// How many spaces stand in `text` from `at`.
+inline std::size_t spacesAt(std::string_view text, std::size_t at) {
+  const std::size_t from = at;
+#if defined(__SSE2__)
+  // Sixteen at a time, as most indentation comes.
+  const __m128i space = _mm_set1_epi8(' ');
+  while (text.size() - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+    if (spaces != 0xFFFFu) return at + static_cast<unsigned>(std::countr_one(spaces)) - from;
+    at += 16;
+  }
+#endif
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at - from;
+}
+
+}  // namespace notavo
+
+#endif  // NOTAVO_STREAM_BYTE_WORDS_H_

@@ -1,0 +1,218 @@
+#include "stream/tag_search.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NOTAVO_X86 1
+#endif
+
+namespace notavo {
+
+namespace {
+
+bool startsTagOfInterest(char next) {
+  return next == '!' || next == '?' || next == 'p' || next == 'm';
+}
+
+// The byte by byte search, for the tail of a text and for other processors.
+std::size_t findScalar(std::string_view text, std::size_t at) {
+  for (; at < text.size(); ++at) {
+    if (text[at] != '<') continue;
+    if (at + 1 == text.size() || startsTagOfInterest(text[at + 1])) return at;
+  }
+  return std::string_view::npos;
+}
+
+#if defined(NOTAVO_X86)
+
+// Sixteen bytes at a time: a mask of the '<'s and of the bytes behind them
+// that matter.
+__attribute__((target("sse2"))) std::size_t findSse2(std::string_view text, std::size_t at) {
+  const char* const bytes = text.data();
+  const __m128i lessThan = _mm_set1_epi8('<');
+  const __m128i bang = _mm_set1_epi8('!');
+  const __m128i question = _mm_set1_epi8('?');
+  const __m128i p = _mm_set1_epi8('p');
+  const __m128i m = _mm_set1_epi8('m');
+  for (; text.size() - at > 16; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+    const __m128i wanted =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, bang), _mm_cmpeq_epi8(next, question)),
+                     _mm_or_si128(_mm_cmpeq_epi8(next, p), _mm_cmpeq_epi8(next, m)));
+    const auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lessThan), wanted)));
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  return findScalar(text, at);
+}
+
+// A mask of the thirty-two bytes from `from` that start a tag of interest.
+// The four bytes that may follow a '<' have four different low halves ('p'
+// 0x70, '!' 0x21, 'm' 0x6D, '?' 0x3F), so one table indexed by a byte's low
+// half, `byLowHalf`, tells whether it is one of them: the byte found there
+// must be the byte itself. Every other entry has another low half than its
+// index, and bytes from 0x80 up look up 0.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t tagStartsAvx2(
+    const char* from, __m256i lessThan, __m256i byLowHalf) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
+  const __m256i wanted = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(byLowHalf, next), next);
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted)));
+}
+
+// The same search as findSse2, with AVX2.
+__attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std::size_t at) {
+  const char* const bytes = text.data();
+  const __m256i lessThan = _mm256_set1_epi8('<');
+  const __m256i byLowHalf =
+      _mm256_setr_epi8('p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?',  //
+                       'p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?');
+  // Sixty-four bytes a turn: tags of interest are a few hundred bytes apart.
+  for (; text.size() - at > 64; at += 64) {
+    const std::uint64_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf) |
+                               std::uint64_t{tagStartsAvx2(bytes + at + 32, lessThan, byLowHalf)}
+                                   << 32;
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  for (; text.size() - at > 32; at += 32) {
+    const std::uint32_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf);
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  return findSse2(text, at);
+}
+
+// A '<' followed by a byte of `set`, thirty-two bytes at a time: the byte
+// behind each '<' is looked up by its low four bits in a table of the high
+// four bits it may have. Gives npos with `at` where the last bytes, fewer
+// than 33, are left to look at.
+__attribute__((target("avx2"))) std::size_t findInSetAvx2(std::string_view text, std::size_t& at,
+                                                          const TagSet& set) {
+  const char* const bytes = text.data();
+  const __m256i lessThan = _mm256_set1_epi8('<');
+  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+  const __m256i byLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byLowBits));
+  // 1 << high bits for 0 to 7; nothing for bytes from 0x80 up.
+  const __m256i bitOfHigh = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (; text.size() - at > 32; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const auto lessThans =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lessThan)));
+    if (lessThans == 0) continue;
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+    const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(next, lowNibble));
+    const __m256i high =
+        _mm256_shuffle_epi8(bitOfHigh, _mm256_and_si256(_mm256_srli_epi16(next, 4), lowNibble));
+    const __m256i absent = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+    const auto hits = lessThans & ~static_cast<unsigned>(_mm256_movemask_epi8(absent));
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  return std::string_view::npos;
+}
+
+#endif
+
+}  // namespace
+
+VectorWidth widestVectors() {
+#if defined(NOTAVO_X86)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return VectorWidth::kAvx2;
+  return VectorWidth::kSse2;
+#else
+  return VectorWidth::kScalar;
+#endif
+}
+
+std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  switch (width) {
+#if defined(NOTAVO_X86)
+    case VectorWidth::kAvx2:
+      return findAvx2(text, from);
+    case VectorWidth::kSse2:
+      return findSse2(text, from);
+#endif
+    default:
+      return findScalar(text, from);
+  }
+}
+
+std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+#if defined(NOTAVO_X86)
+  // Chosen once, by what the processor running the binary has.
+  static const auto find = widestVectors() == VectorWidth::kAvx2 ? findAvx2 : findSse2;
+  return find(text, from);
+#else
+  return findScalar(text, from);
+#endif
+}
+
+TagSet::TagSet(std::string_view seconds) : seconds_(seconds) {
+  for (const char c : seconds) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) continue;  // only ASCII is looked up in the table
+    byLowBits[byte & 0x0F] |= static_cast<unsigned char>(1u << (byte >> 4));
+    byLowBits[16 + (byte & 0x0F)] = byLowBits[byte & 0x0F];
+  }
+}
+
+bool TagSet::contains(char c) const { return seconds_.find(c) != std::string_view::npos; }
+
+std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
+  if (from >= text.size()) return std::string_view::npos;
+#if defined(NOTAVO_X86)
+  static const bool avx2 = widestVectors() == VectorWidth::kAvx2;
+  if (avx2) {
+    const std::size_t found = findInSetAvx2(text, from, set);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (text[at] != '<') continue;
+    if (at + 1 == text.size() || set.contains(text[at + 1])) return at;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t findTagStop(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i greater = _mm_set1_epi8('>'), less = _mm_set1_epi8('<');
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; text.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, greater), _mm_cmpeq_epi8(bytes, less)),
+                     _mm_cmpeq_epi8(bytes, feed))));
+    if (stops != 0) return at + static_cast<unsigned>(std::countr_zero(stops));
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (text[at] == '>' || text[at] == '<' || text[at] == '\n') break;
+  }
+  return at;
+}
+
+void LineEndCounter::add(std::string_view text) {
+  if (text.empty()) return;
+  if (carriageReturnLast_ && text.front() != '\n') ++count_;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n') {
+      ++count_;
+    } else if (c == '\r' && at + 1 < text.size() && text[at + 1] != '\n') {
+      ++count_;
+    }
+  }
+  carriageReturnLast_ = text.back() == '\r';
+}
+
+}  // namespace notavo

@@ -1,0 +1,68 @@
+// The vector searches of the hot path: the next tag the scanner must look at,
+// and the line ends before a place, for failure messages.
+#ifndef NOTAVO_STREAM_TAG_SEARCH_H_
+#define NOTAVO_STREAM_TAG_SEARCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace notavo {
+
+// Where, at or after `from`, the next '<' stands that is followed by '!', '?',
+// 'p' or 'm' (the only tags that can start a comment, CDATA section,
+// processing instruction, pitch or measure), or a '<' that is the last byte of
+// `text`, whose next byte is not known yet; npos when there is none. Uses
+// AVX2 where the processor has it, SSE2 otherwise.
+std::size_t findTagOfInterest(std::string_view text, std::size_t from);
+
+// The vectors a search can use, narrowest first.
+enum class VectorWidth { kScalar, kSse2, kAvx2 };
+// The widest the processor running this has.
+VectorWidth widestVectors();
+// findTagOfInterest with vectors of `width`, which the processor must have.
+std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from);
+
+// A set of bytes that may follow '<' in the tags a search stops at, with
+// the tables the vector search looks them up in.
+class TagSet {
+ public:
+  explicit TagSet(std::string_view seconds);
+  bool contains(char c) const;
+
+  // Indexed by a byte's low four bits: a bit for each high four bits (0 to
+  // 7) with which the byte is in the set; twice, for both lanes.
+  alignas(32) unsigned char byLowBits[32] = {};
+
+ private:
+  std::string_view seconds_;
+};
+
+// The same for the tags a musician's transposition looks at as well: a '<'
+// followed by a byte of `set`, or a '<' that ends `text`.
+std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set);
+
+// Where the tag whose bytes go on at `from` stops: its '>', or a '<' or line
+// feed that cuts it short; the end of the text when none comes.
+std::size_t findTagStop(std::string_view text, std::size_t from);
+
+// Counts line ends: a line feed, or a carriage return not followed by one.
+// Feed it a text in pieces and it counts as if given the whole.
+class LineEndCounter {
+ public:
+  void add(std::string_view text);
+  // Line ends in everything added; a carriage return at the very end counts.
+  std::uint64_t count() const { return count_ + (carriageReturnLast_ ? 1 : 0); }
+  // Line ends in everything added, when `next` is the byte that follows.
+  std::uint64_t countBefore(char next) const {
+    return count_ + (carriageReturnLast_ && next != '\n' ? 1 : 0);
+  }
+
+ private:
+  std::uint64_t count_ = 0;
+  bool carriageReturnLast_ = false;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_STREAM_TAG_SEARCH_H_

@@ -1,0 +1,47 @@
+// Walks the tags of a short stretch of a score, one by one, passing over
+// comments, CDATA sections, processing instructions and declarations: enough
+// XML to read the small elements a musician's transposition rewrites (a key,
+// a chord symbol, a note's notations) once they are held whole.
+#ifndef NOTAVO_STREAM_TAG_WALKER_H_
+#define NOTAVO_STREAM_TAG_WALKER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+struct Tag {
+  enum class Kind { kStart, kEnd, kEmpty };
+  Kind kind = Kind::kStart;
+  std::string_view name;
+  std::size_t start = 0;        // its '<'
+  std::size_t end = 0;          // past its '>'
+  std::string_view attributes;  // between the name and the closing '>' or "/>"
+};
+
+// Where a tag that starts with '<' at `at` ends (past its '>', quoted
+// attribute values passed over); nothing when `text` ends first.
+std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at);
+
+class TagWalker {
+ public:
+  TagWalker(std::string_view text, std::size_t from) : text_(text), pos_(from) {}
+
+  // The next tag; nothing at the end of the text, or when the text ends
+  // inside a tag or markup.
+  std::optional<Tag> next();
+  // Where walking stands: past the last tag given.
+  std::size_t position() const { return pos_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_STREAM_TAG_WALKER_H_

@@ -1,0 +1,82 @@
+#include "stream/xml_text.h"
+
+#include <limits>
+
+namespace notavo {
+
+std::int32_t joinDigit(std::int32_t value, int digit) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (value > (kMax - digit) / 10) return kMax;
+  return value * 10 + digit;
+}
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+    if (value > 1'000'000) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+std::optional<AttributeValue> attributeOf(std::string_view attributes, std::string_view name) {
+  std::size_t at = 0;
+  while (at < attributes.size()) {
+    while (at < attributes.size() && isXmlSpace(attributes[at])) ++at;
+    const std::size_t nameStart = at;
+    while (at < attributes.size() && attributes[at] != '=' && !isXmlSpace(attributes[at])) ++at;
+    const std::string_view found = attributes.substr(nameStart, at - nameStart);
+    while (at < attributes.size() && (isXmlSpace(attributes[at]) || attributes[at] == '=')) ++at;
+    if (at >= attributes.size() || (attributes[at] != '"' && attributes[at] != '\'')) {
+      return std::nullopt;
+    }
+    const char quote = attributes[at];
+    const std::size_t close = attributes.find(quote, at + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    if (found == name) {
+      return AttributeValue{attributes.substr(at + 1, close - at - 1), nameStart, close + 1};
+    }
+    at = close + 1;
+  }
+  return std::nullopt;
+}
+
+std::string withEntitiesResolved(std::string_view value) {
+  std::string resolved;
+  for (std::size_t k = 0; k < value.size(); ++k) {
+    if (value[k] != '&') {
+      resolved.push_back(value[k]);
+      continue;
+    }
+    const std::size_t semicolon = value.find(';', k);
+    const std::string_view entity = semicolon == std::string_view::npos
+                                        ? std::string_view()
+                                        : value.substr(k + 1, semicolon - k - 1);
+    const char replacement = entity == "amp"    ? '&'
+                             : entity == "lt"   ? '<'
+                             : entity == "gt"   ? '>'
+                             : entity == "quot" ? '"'
+                             : entity == "apos" ? '\''
+                                                : '\0';
+    if (replacement == '\0') {
+      resolved.push_back('&');
+      continue;
+    }
+    resolved.push_back(replacement);
+    k = semicolon;
+  }
+  return resolved;
+}
+
+Content contentBetween(std::string_view text, std::size_t openEnd, std::size_t closeStart) {
+  const std::string_view inside = text.substr(openEnd, closeStart - openEnd);
+  const std::string_view content = trimmed(inside);
+  return Content{content, openEnd + static_cast<std::size_t>(content.data() - inside.data())};
+}
+
+}  // namespace notavo

@@ -1,0 +1,36 @@
+#include "support/scan_in_pieces.h"
+
+namespace notavo {
+
+std::string Transposed::summary() const {
+  return console + "|" +
+         (failure ? std::to_string(failure->offset) + ":" +
+                        std::to_string(failure->line.value_or(0)) + ":" + failure->reason
+                  : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
+}
+
+Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,
+                             const std::vector<std::size_t>& cuts) {
+  ScoreScanner scanner(mode, true);
+  Transposed result;
+  OutputBuffer out, console;
+  std::size_t from = 0;
+  bool going = true;
+  std::string piece;
+  for (const std::size_t cut : cuts) {
+    piece = score.substr(from, cut - from);
+    going = going && scanner.feed(piece, out, console);
+    from = cut;
+  }
+  piece = score.substr(from);
+  going = going && scanner.feed(piece, out, console);
+  if (going) scanner.finish(out, console);
+  result.out = out.view();
+  result.console = console.view();
+  result.failure = scanner.failure();
+  result.lowest = scanner.range().lowest;
+  result.highest = scanner.range().highest;
+  return result;
+}
+
+}  // namespace notavo
