@@ -72,7 +72,7 @@ void transpose(benchmark::State& state, Content content) {
   std::string piece;
   constexpr std::size_t kPiece = std::size_t{256} << 10;
   for (auto _ : state) {
-    notavo::ScoreScanner scanner(3);
+    notavo::ScoreScanner scanner(notavo::ScoreTransposition{3, std::nullopt});
     out.clear();
     console.clear();
     for (std::size_t at = 0; at < text.size(); at += kPiece) {

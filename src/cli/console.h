@@ -42,7 +42,6 @@ class Console {
   void write(std::string_view bytes);
   // Flushes; the first failure that was not a reader gone away.
   std::optional<std::string> flush();
-  bool readerGone() const { return readerGone_; }
 
  private:
   void noteFailure(int error);

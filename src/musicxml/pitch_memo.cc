@@ -29,13 +29,6 @@ PitchMemo::PitchMemo(std::int64_t key) : key_(key) {}
 
 PitchMemo::~PitchMemo() = default;
 
-const MovedPitch* PitchMemo::find(std::string_view step, std::string_view alter, bool hasAlter,
-                                  std::string_view octave) {
-  const std::optional<std::size_t> row = alterRow(alter, hasAlter);
-  if (step.size() != 1 || octave.size() != 1 || !row) return nullptr;
-  return find(step[0], *row, octave[0]);
-}
-
 const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {
   if (step < 'A' || step > 'G' || octave < '0' || octave > '9' || alterRow >= kAlters) {
     return nullptr;

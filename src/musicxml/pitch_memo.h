@@ -32,14 +32,10 @@ class PitchMemo {
   // plainly ("1", "-1", "0", "2", "-2").
   static std::optional<std::size_t> alterRow(std::string_view alter, bool hasAlter);
 
-  // The pitch written with this step, alter (when `hasAlter`) and octave,
-  // moved: from memory after the first time. Nothing for a pitch it does not
-  // keep (a step, octave or alter other than a letter, a digit and a whole
-  // number from -2 to 2) or that cannot be moved; respell() tells why.
-  const MovedPitch* find(std::string_view step, std::string_view alter, bool hasAlter,
-                         std::string_view octave);
-  // The same for an alter known by its row: a few instructions once the
-  // pitch has been moved.
+  // The pitch written with this step, alter known by its row and octave,
+  // moved: from memory after the first time, in a few instructions. Nothing
+  // for a pitch it does not keep (a step or octave other than a letter and
+  // a digit) or that cannot be moved; respell() tells why.
   const MovedPitch* find(char step, std::size_t alterRow, char octave) {
     const auto stepAt = static_cast<unsigned char>(step - 'A');
     const auto octaveAt = static_cast<unsigned char>(octave - '0');

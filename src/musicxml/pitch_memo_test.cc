@@ -11,6 +11,14 @@
 namespace notavo {
 namespace {
 
+// The pitch written with these texts, as the memo finds it.
+const MovedPitch* findWritten(PitchMemo& memo, std::string_view step, std::string_view alter,
+                              bool hasAlter, std::string_view octave) {
+  const std::optional<std::size_t> row = PitchMemo::alterRow(alter, hasAlter);
+  if (step.size() != 1 || octave.size() != 1 || !row) return nullptr;
+  return memo.find(step[0], *row, octave[0]);
+}
+
 TEST(PitchMemo, RemembersWhatRespellingGivesAndKeepsNothingElse) {
   const std::string_view steps[] = {"A", "B", "C", "D", "E", "F", "G", "H", "c"};
   // A missing alter, those kept, and some that are not.
@@ -29,7 +37,7 @@ TEST(PitchMemo, RemembersWhatRespellingGivesAndKeepsNothingElse) {
             const bool movable = !respell(written, key, note);
             const bool kept = alter.size() <= 2 && alter != "+1" && alter != "3" &&
                               octave.size() == 1 && step[0] >= 'A' && step[0] <= 'G';
-            const MovedPitch* moved = memo.find(step, alter, hasAlter, octave);
+            const MovedPitch* moved = findWritten(memo, step, alter, hasAlter, octave);
             const std::string what = std::string(step) + "/" + std::string(alter) + "/" +
                                      std::string(octave) + " by " + std::to_string(key);
             ASSERT_EQ(moved != nullptr, movable && kept) << what;

@@ -42,9 +42,6 @@ bool tagIsCut(std::string_view rest) {
 
 }  // namespace
 
-ScoreScanner::ScoreScanner(std::int64_t key, bool countLines)
-    : key_(key), memo_(key), countLines_(countLines) {}
-
 ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
       memo_(how.key),

@@ -37,11 +37,11 @@ struct ScanFailure {
 
 class ScoreScanner {
  public:
-  // `countLines`: keep count of the line ends let go, so that a failure
-  // carries its line; without it the caller finds the line from the offset.
-  explicit ScoreScanner(std::int64_t key, bool countLines = false);
-  // The same, in full where `how` says so: keys, spellings, accidentals,
-  // chord symbols and frets follow the new key.
+  // Transposes as `how` says: by semitones, and in full where it says so
+  // (keys, spellings, accidentals, chord symbols and frets follow the new
+  // key). `countLines`: keep count of the line ends let go, so that a
+  // failure carries its line; without it the caller finds the line from the
+  // offset.
   explicit ScoreScanner(const ScoreTransposition& how, bool countLines = false);
   ~ScoreScanner();
 
