@@ -2,6 +2,7 @@
 
 #include "musicxml/messages.h"
 #include "musicxml/pitch_words.h"
+#include "stream/markup.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -22,17 +23,6 @@ std::size_t findNear(std::string_view text, char c, std::size_t from) {
 std::size_t firstNonSpace(std::string_view text, std::size_t from, std::size_t to) {
   while (from < to && isXmlSpace(text[from])) ++from;
   return from;
-}
-
-// True when `text` starts with `literal`; written out so that it compiles to
-// a few byte compares on the path every tag takes.
-template <std::size_t N>
-bool startsWith(std::string_view text, const char (&literal)[N]) {
-  if (text.size() < N - 1) return false;
-  for (std::size_t i = 0; i + 1 < N; ++i) {
-    if (text[i] != literal[i]) return false;
-  }
-  return true;
 }
 
 // Where a tag of the pitch element ends: its name may be followed by white
@@ -200,13 +190,9 @@ ReadResult readPitchElement(std::string_view text, PitchElement& pitch, std::siz
   }
   for (;;) {
     if (pitch.inComment) {
-      const std::size_t close = text.find("-->", pos);
-      if (close == std::string_view::npos) {
-        // The next bytes may finish a "-->" begun here.
-        if (text.size() >= 2 && text.size() - 2 > pos) pos = text.size() - 2;
-        return ReadResult::kNeedMore;
-      }
-      pos = close + 3;
+      const std::optional<std::size_t> end = markupEnd(text, Markup::kComment, pos);
+      if (!end) return ReadResult::kNeedMore;
+      pos = *end;
       pitch.inComment = false;
       continue;
     }
@@ -219,13 +205,13 @@ ReadResult readPitchElement(std::string_view text, PitchElement& pitch, std::siz
       pos = text.size();
       return ReadResult::kNeedMore;
     }
-    const std::string_view rest = text.substr(lt);
-    if (startsWith(rest, "<!--")) {
+    const std::optional<Markup> markup = markupAt(text.substr(lt));
+    if (markup == Markup::kComment) {
       pitch.inComment = true;
-      pos = lt + 4;
+      pos = lt + openerSizeOf(Markup::kComment);
       continue;
     }
-    if (startsWith(rest, "<![CDATA[") || startsWith(rest, "<?")) {
+    if (markup == Markup::kCData || markup == Markup::kProcessingInstruction) {
       return fail(failure, lt, std::string(messages::kTextInsidePitch));
     }
     const ReadResult result = readTagInPitch(text, pitch, lt, pos, closeStart, failure);

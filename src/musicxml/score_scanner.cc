@@ -5,6 +5,7 @@
 
 #include "musicxml/messages.h"
 #include "musicxml/pitch_words.h"
+#include "stream/markup.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -30,7 +31,7 @@ bool tagIsCut(std::string_view rest) {
   if (rest.size() == 1) return true;
   switch (rest[1]) {
     case '!':
-      return cutShortOf(rest, "<!--") || cutShortOf(rest, "<![CDATA[");
+      return !markupAt(rest);
     case 'p':
       return cutShortOf(rest, "<pitch ");  // the byte behind the name decides
     case 'm':
@@ -166,17 +167,9 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       continue;
     }
     if (markup_ != Markup::kNone) {
-      const std::string_view terminator = markup_ == Markup::kComment ? "-->"
-                                          : markup_ == Markup::kCData ? "]]>"
-                                                                      : "?>";
-      const std::size_t close = text.find(terminator, pos_);
-      if (close == std::string_view::npos) {
-        // The next piece may finish a terminator begun here.
-        const std::size_t keep = terminator.size() - 1;
-        if (text.size() >= keep) pos_ = std::max(pos_, text.size() - keep);
-        return true;
-      }
-      pos_ = close + terminator.size();
+      const std::optional<std::size_t> end = markupEnd(text, markup_, pos_);
+      if (!end) return true;
+      pos_ = *end;
       markup_ = Markup::kNone;
       continue;
     }
@@ -240,15 +233,15 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       return true;
     }
     const char kind = rest.size() > 1 ? rest[1] : '\0';
-    if ((kind == '!' && (rest.starts_with("<!--") || rest.starts_with("<![CDATA["))) ||
-        kind == '?') {
-      markup_ = kind == '?'      ? Markup::kProcessingInstruction
-                : rest[2] == '-' ? Markup::kComment
-                                 : Markup::kCData;
-      markupOpenedAt_ = heldOffset_ + lt;
-      markupOpenedLine_.reset();
-      pos_ = lt + (kind == '?' ? 2 : rest[2] == '-' ? 4 : 9);
-      continue;
+    if (kind == '!' || kind == '?') {
+      const std::optional<Markup> markup = markupAt(rest);
+      if (markup && *markup != Markup::kNone) {
+        markup_ = *markup;
+        markupOpenedAt_ = heldOffset_ + lt;
+        markupOpenedLine_.reset();
+        pos_ = lt + openerSizeOf(*markup);
+        continue;
+      }
     }
     // Byte by byte: on the path of every note, a library call costs more.
     if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&

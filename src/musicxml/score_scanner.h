@@ -22,6 +22,7 @@
 #include "musicxml/pitch_reader.h"
 #include "musicxml/tidy_layout.h"
 #include "musicxml/tidy_pitch.h"
+#include "stream/markup.h"
 #include "stream/score_output.h"
 #include "stream/tag_search.h"
 
@@ -65,7 +66,6 @@ class ScoreScanner {
   const PitchRange& range() const { return range_; }
 
  private:
-  enum class Markup { kNone, kComment, kCData, kProcessingInstruction };
   // A measure tag whose number is still being read, digit by digit.
   struct MeasureNumber {
     std::int32_t value = 0;

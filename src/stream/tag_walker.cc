@@ -1,5 +1,6 @@
 #include "stream/tag_walker.h"
 
+#include "stream/markup.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -32,28 +33,22 @@ std::optional<Tag> TagWalker::next() {
       return std::nullopt;
     }
     const std::string_view rest = text_.substr(lt);
-    if (rest.size() >= 2 && rest[1] != '!' && rest[1] != '?') {
-      // A tag: the common case.
-    } else {
-      std::string_view terminator;
-      if (rest.starts_with("<!--")) {
-        terminator = "-->";
-      } else if (rest.starts_with("<![CDATA[")) {
-        terminator = "]]>";
-      } else if (rest.starts_with("<?")) {
-        terminator = "?>";
-      }
-      const bool mayBeMarkup = rest.size() < 9 && (std::string_view("<!--").starts_with(rest) ||
-                                                   std::string_view("<![CDATA[").starts_with(rest));
+    if (rest.size() < 2 || rest[1] == '!' || rest[1] == '?') {
       // Markup, a declaration, or a text that ends before it can be told.
-      const std::size_t close = mayBeMarkup          ? std::string_view::npos
-                                : terminator.empty() ? text_.find('>', lt)
-                                                     : text_.find(terminator, lt + 2);
-      if (close == std::string_view::npos) {
+      const std::optional<Markup> markup = markupAt(rest);
+      std::optional<std::size_t> end;
+      if (markup == Markup::kNone) {
+        const std::size_t close = text_.find('>', lt);
+        if (close != std::string_view::npos) end = close + 1;
+      } else if (markup) {
+        std::size_t from = lt + openerSizeOf(*markup);
+        end = markupEnd(text_, *markup, from);
+      }
+      if (!end) {
         pos_ = lt;
         return std::nullopt;
       }
-      pos_ = close + (terminator.empty() ? 1 : terminator.size());
+      pos_ = *end;
       continue;
     }
     const std::optional<std::size_t> end = tagEnd(text_, lt);
