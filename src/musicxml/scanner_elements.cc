@@ -44,22 +44,31 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
   return true;
 }
 
+template <bool kFull>
 bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
                              OutputBuffer& console) {
-  if (full_ && full_->noteWaitsForStaff()) {
-    waiting_ = WaitingNote{pitch_, closeStart, std::nullopt};
-    return true;
+  PitchMove move{key_, nullptr};
+  if constexpr (kFull) {
+    if (full_->noteWaitsForStaff()) {
+      waiting_ = WaitingNote{pitch_, closeStart, std::nullopt};
+      return true;
+    }
+    move.interval = &full_->noteInterval();
   }
-  const PitchMove move{key_, full_ ? &full_->noteInterval() : nullptr};
   RespelledPitch note;
-  if (auto failure = transposePitch(writable, heldStartsLine_, pitch_, closeStart, move,
-                                    PitchSinks{output_, out, console, range_}, note)) {
+  if (auto failure = transposePitch(writable, window_.textStartsLine(), pitch_, closeStart, move,
+                                    PitchSinks{window_.output(), out, console, range_}, note)) {
     return fail(std::string_view(writable.data(), writable.size()), failure->at, failure->reason);
   }
-  if (full_) full_->notePitched(note);
+  if constexpr (kFull) full_->notePitched(note);
   return true;
 }
+template bool ScoreScanner::pitchRead<false>(std::span<char>, std::size_t, OutputBuffer&,
+                                             OutputBuffer&);
+template bool ScoreScanner::pitchRead<true>(std::span<char>, std::size_t, OutputBuffer&,
+                                            OutputBuffer&);
 
+template <bool kFull>
 TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
                                         const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
@@ -68,20 +77,28 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
   if (!kept) {
     std::optional<TidyPitch> read;
     kept = keepLayoutOf(text, start, read);
-    if (!kept) return read ? spellTidyPitch(writable, *read, sinks) : TidyOutcome::kNotMoved;
-  }
-  if (!full_ && kept->alterRow) {
-    // Most notes: a pitch the table knows.
-    const TidyPitch& parts = kept->pitch;
-    if (const MovedPitch* known =
-            memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
-      const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
-      if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
-      return outcome;
+    if (!kept) {
+      return read ? spellTidyPitch<kFull>(writable, *read, sinks) : TidyOutcome::kNotMoved;
     }
   }
-  return spellTidyPitch(writable, movedTo(kept->pitch, 0, start), sinks);
+  if constexpr (!kFull) {
+    if (kept->alterRow) {
+      // Most notes: a pitch the table knows.
+      const TidyPitch& parts = kept->pitch;
+      if (const MovedPitch* known =
+              memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
+        const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
+        if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
+        return outcome;
+      }
+    }
+  }
+  return spellTidyPitch<kFull>(writable, movedTo(kept->pitch, 0, start), sinks);
 }
+template TidyOutcome ScoreScanner::moveTidyPitch<false>(std::span<char>, std::size_t,
+                                                        const PitchSinks&);
+template TidyOutcome ScoreScanner::moveTidyPitch<true>(std::span<char>, std::size_t,
+                                                       const PitchSinks&);
 
 const KeptLayout* ScoreScanner::keepLayoutOf(std::string_view text, std::size_t start,
                                              std::optional<TidyPitch>& read) {
@@ -91,10 +108,11 @@ const KeptLayout* ScoreScanner::keepLayoutOf(std::string_view text, std::size_t 
   return read ? layouts_.keep(text, start, *read) : nullptr;
 }
 
+template <bool kFull>
 TidyOutcome ScoreScanner::spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                          const PitchSinks& sinks) {
   TidyOutcome outcome = TidyOutcome::kNotMoved;
-  if (!full_) {
+  if constexpr (!kFull) {
     outcome = transposeTidyPitch(writable, pitch, PitchMove{key_}, sinks, nullptr);
   } else {
     RespelledPitch note;
@@ -112,12 +130,12 @@ bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,
   waiting_.reset();
   pitch_ = note.pitch;
   full_->staffKnown();
-  if (!pitchRead(writable, note.closeStart, out, console)) return false;
+  if (!pitchRead<true>(writable, note.closeStart, out, console)) return false;
   if (!note.accidental) return true;
   const std::string_view text(writable.data(), writable.size());
   full_->rewrite(FullTag::kAccidental, text, note.accidental->first, note.accidental->second,
                  edits_);
-  if (!edits_.applyTo(output_, writable, out)) {
+  if (!edits_.applyTo(window_.output(), writable, out)) {
     return fail(text, note.accidental->first, std::string(messages::kOverlappingEdits));
   }
   return true;
@@ -149,7 +167,7 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
   if (auto failure = full_->rewrite(done.tag, text, done.start, *end, edits_)) {
     return fail(text, failure->at, failure->reason);
   }
-  if (!edits_.applyTo(output_, writable, out)) {
+  if (!edits_.applyTo(window_.output(), writable, out)) {
     return fail(text, done.start, std::string(messages::kOverlappingEdits));
   }
   if (done.tag == FullTag::kStaff && waiting_) return spellWaitingNote(writable, out, console);

@@ -16,9 +16,6 @@ constexpr std::string_view kMeasureTag = "<measure number";
 // Its two halves as words, which overlap by a byte.
 constexpr std::uint64_t kMeasureHead = bytesOf(kMeasureTag.substr(0, 8));
 constexpr std::uint64_t kMeasureTail = bytesOf(kMeasureTag.substr(kMeasureTag.size() - 8));
-// Blanks that start a line are held back while a "<pitch>" may follow them
-// on that line; indentation longer than this is let go.
-constexpr std::size_t kLongestIndent = 64 * 1024;
 
 // True when `text` is shorter than `literal` and starts it: the bytes that
 // decide have not come yet.
@@ -27,7 +24,7 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
 }
 
 // A tag of interest at the start of `rest` that cannot be told yet.
-bool tagIsCut(std::string_view rest) {
+[[gnu::always_inline]] inline bool tagIsCut(std::string_view rest) {
   if (rest.size() == 1) return true;
   switch (rest[1]) {
     case '!':
@@ -46,7 +43,7 @@ bool tagIsCut(std::string_view rest) {
 ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
       memo_(how.key),
-      countLines_(countLines),
+      window_(countLines),
       full_(how.full ? std::make_unique<FullMode>(how.key, *how.full) : nullptr) {}
 
 ScoreScanner::~ScoreScanner() = default;
@@ -68,15 +65,8 @@ void ScoreScanner::shiftBack(std::size_t by) {
   }
 }
 
-std::uint64_t ScoreScanner::lineAt(std::string_view text, std::size_t at) const {
-  LineEndCounter lines = releasedLines_;
-  lines.add(text.substr(0, at));
-  return lines.countBefore(at < text.size() ? text[at] : '\0') + 1;
-}
-
 bool ScoreScanner::fail(std::string_view text, std::size_t at, std::string reason) {
-  failure_ = ScanFailure{heldOffset_ + at, std::move(reason), std::nullopt};
-  if (countLines_) failure_->line = lineAt(text, at);
+  failure_ = window_.failureAt(text, at, std::move(reason));
   return false;
 }
 
@@ -88,77 +78,54 @@ bool ScoreScanner::feed(std::string_view piece, OutputBuffer& out, OutputBuffer&
 
 bool ScoreScanner::feed(std::size_t filled, OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
-  text_.countIn(filled);
-  const std::span<char> writable = text_.writable();
+  window_.takeIn(filled);
+  const std::span<char> writable = window_.text();
   if (!scan(writable, false, out, console)) return false;
   const std::string_view text(writable.data(), writable.size());
   const std::size_t keep = holdFrom(text);
-  release(text, keep, out);
+  window_.release(text, keep, out);
   // What is held back is a few bytes at most, or one element.
-  text_.dropFront(keep);
+  window_.dropFront(keep);
   shiftBack(keep);
   return true;
 }
 
 bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
-  if (!scan(text_.writable(), true, out, console)) return false;
+  const std::span<char> writable = window_.text();
+  if (!scan(writable, true, out, console)) return false;
   // A note cut short by the end of the score is spelled as it stands.
-  if (waiting_ && !spellWaitingNote(text_.writable(), out, console)) return false;
-  const std::string_view text = text_.view();
+  if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
+  const std::string_view text(writable.data(), writable.size());
   if (inPitch_) return fail(text, pitch_.start, std::string(messages::kEndsInsidePitch));
   if (markup_ != Markup::kNone) {
     // Named where it opened, which may lie in bytes let go long ago.
-    failure_ =
-        ScanFailure{markupOpenedAt_,
-                    std::string(markup_ == Markup::kComment ? messages::kEndsInsideComment
-                                : markup_ == Markup::kCData ? messages::kEndsInsideCData
-                                                            : messages::kEndsInsideInstruction),
-                    markupOpenedLine_};
-    if (countLines_ && !failure_->line) {
-      failure_->line = lineAt(text, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_));
-    }
+    failure_ = window_.failureAtMark(
+        text, std::string(markup_ == Markup::kComment ? messages::kEndsInsideComment
+                          : markup_ == Markup::kCData ? messages::kEndsInsideCData
+                                                      : messages::kEndsInsideInstruction));
     return false;
   }
-  release(text, text.size(), out);
-  text_.clear();
+  window_.release(text, text.size(), out);
+  window_.clear();
   pos_ = 0;
   return true;
 }
 
-void ScoreScanner::release(std::string_view text, std::size_t end, OutputBuffer& out) {
-  output_.release(text, end, out);
-  if (countLines_) {
-    // The line of open markup is taken before its start is let go.
-    if (markup_ != Markup::kNone && !markupOpenedLine_ && markupOpenedAt_ < heldOffset_ + end) {
-      markupOpenedLine_ = lineAt(text, static_cast<std::size_t>(markupOpenedAt_ - heldOffset_));
-    }
-    releasedLines_.add(text.substr(0, end));
-  }
-  if (end > 0) heldStartsLine_ = text[end - 1] == '\n';
-  heldOffset_ += end;
-}
-
-std::size_t ScoreScanner::lineStartBefore(std::string_view text, std::size_t at) const {
-  std::size_t start = at;
-  while (start > 0 && isBlank(text[start - 1]) && at - start < kLongestIndent) --start;
-  if (start == 0) return heldStartsLine_ ? 0 : at;
-  return text[start - 1] == '\n' ? start : at;
-}
-
 std::size_t ScoreScanner::holdFrom(std::string_view text) const {
-  if (waiting_) return lineStartBefore(text, waiting_->pitch.start);
-  if (held_) return lineStartBefore(text, held_->start);
-  if (inPitch_) return lineStartBefore(text, pitch_.start);
-  if (cutTag_) return lineStartBefore(text, pos_);
+  if (waiting_) return window_.lineStartBefore(text, waiting_->pitch.start);
+  if (held_) return window_.lineStartBefore(text, held_->start);
+  if (inPitch_) return window_.lineStartBefore(text, pitch_.start);
+  if (cutTag_) return window_.lineStartBefore(text, pos_);
   if (markup_ != Markup::kNone || measure_) return pos_;
-  return lineStartBefore(text, text.size());
+  return window_.lineStartBefore(text, text.size());
 }
 
-bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
-                        OutputBuffer& console) {
+template <bool kFull>
+bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& out,
+                          OutputBuffer& console) {
   const std::string_view text(writable.data(), writable.size());
-  const PitchSinks sinks{output_, out, console, range_};
+  const PitchSinks sinks{window_.output(), out, console, range_};
   ReadFailure readFailure;  // filled in only when reading fails
   cutTag_ = false;
   for (;;) {
@@ -171,6 +138,7 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       if (!end) return true;
       pos_ = *end;
       markup_ = Markup::kNone;
+      window_.unmark();
       continue;
     }
     if (inPitch_) {
@@ -188,17 +156,19 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
         return true;
       }
       inPitch_ = false;
-      if (!pitchRead(writable, closeStart, out, console)) return false;
+      if (!pitchRead<kFull>(writable, closeStart, out, console)) return false;
       continue;
     }
-    if (held_) {
-      bool waiting = false;
-      if (!readHeld(writable, atEnd, waiting, out, console)) return false;
-      if (waiting) return true;
-      continue;
-    }
-    if (waiting_ && pos_ - waiting_->pitch.start > kLongestPitchElement) {
-      return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+    if constexpr (kFull) {
+      if (held_) {
+        bool waiting = false;
+        if (!readHeld(writable, atEnd, waiting, out, console)) return false;
+        if (waiting) return true;
+        continue;
+      }
+      if (waiting_ && pos_ - waiting_->pitch.start > kLongestPitchElement) {
+        return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+      }
     }
 
     // From one tidy pitch element to the next, in a loop of its own: most of
@@ -206,21 +176,26 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
     // a time (but for a note that waits for its staff, which is held as read).
     std::size_t lt = std::string_view::npos;
     for (;;) {
-      lt = full_ ? findTagStartingWith(text, pos_, full_->secondBytes())
-                 : findTagOfInterest(text, pos_);
-      // Only "<p" can start one.
-      if (lt == std::string_view::npos || text.size() - lt < 2 || text[lt + 1] != 'p' ||
-          (full_ && full_->noteWaitsForStaff())) {
-        break;
+      if constexpr (kFull) {
+        lt = findTagStartingWith(text, pos_, full_->secondBytes());
+      } else {
+        lt = findTagOfInterest(text, pos_);
       }
-      const TidyOutcome outcome = moveTidyPitch(writable, lt, sinks);
+      // Only "<p" can start one.
+      if (lt == std::string_view::npos || text.size() - lt < 2 || text[lt + 1] != 'p') break;
+      if constexpr (kFull) {
+        if (full_->noteWaitsForStaff()) break;
+      }
+      const TidyOutcome outcome = moveTidyPitch<kFull>(writable, lt, sinks);
       if (outcome == TidyOutcome::kOverlap) {
         return fail(text, lt, std::string(messages::kOverlappingEdits));
       }
       if (outcome != TidyOutcome::kWritten) break;
     }
-    if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
-      return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+    if constexpr (kFull) {
+      if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
+        return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
+      }
     }
     if (lt == std::string_view::npos) {
       pos_ = text.size();
@@ -237,8 +212,7 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       const std::optional<Markup> markup = markupAt(rest);
       if (markup && *markup != Markup::kNone) {
         markup_ = *markup;
-        markupOpenedAt_ = heldOffset_ + lt;
-        markupOpenedLine_.reset();
+        window_.mark(lt);
         pos_ = lt + openerSizeOf(*markup);
         continue;
       }
@@ -284,31 +258,31 @@ bool ScoreScanner::scan(std::span<char> writable, bool atEnd, OutputBuffer& out,
       continue;
     }
     pos_ = lt + 1;
-    if (!full_) continue;
-    const FullTag tag = full_->classify(rest, atEnd);
-    switch (tag) {
-      case FullTag::kNone:
-        break;
-      case FullTag::kCut:
+    if constexpr (kFull) {
+      const FullTag tag = full_->classify(rest, atEnd);
+      if (tag == FullTag::kNone) continue;
+      if (tag == FullTag::kCut) {
         pos_ = lt;
         cutTag_ = true;
         return true;
-      case FullTag::kNoteStart:
-      case FullTag::kNoteEnd:
+      }
+      if (rowOf(tag).hold == Hold::kNothing) {
         // A note that waited for its staff has none: it is on the first.
         if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
         if (tag == FullTag::kNoteStart) full_->noteStarts();
-        break;
-      default:
-        // Past its staff's place a note has none: it is on the first.
-        if (waiting_ && tag != FullTag::kAccidental && tag != FullTag::kStaff &&
-            !spellWaitingNote(writable, out, console)) {
-          return false;
-        }
-        held_ = Held{tag, lt, EndSearch{lt, false}};
-        break;
+        continue;
+      }
+      // Past its staff's place a note has none: it is on the first.
+      if (waiting_ && tag != FullTag::kAccidental && tag != FullTag::kStaff &&
+          !spellWaitingNote(writable, out, console)) {
+        return false;
+      }
+      held_ = Held{tag, lt, EndSearch{lt, false}};
     }
   }
 }
+
+template bool ScoreScanner::scanAs<false>(std::span<char>, bool, OutputBuffer&, OutputBuffer&);
+template bool ScoreScanner::scanAs<true>(std::span<char>, bool, OutputBuffer&, OutputBuffer&);
 
 }  // namespace notavo

@@ -23,18 +23,11 @@
 #include "musicxml/tidy_layout.h"
 #include "musicxml/tidy_pitch.h"
 #include "stream/markup.h"
+#include "stream/scan_window.h"
 #include "stream/score_output.h"
 #include "stream/tag_search.h"
 
 namespace notavo {
-
-// Why a score cannot be transposed, and where that shows: the offset of the
-// byte in the score, and its line (counted from 1) when lines are counted.
-struct ScanFailure {
-  std::uint64_t offset = 0;
-  std::string reason;
-  std::optional<std::uint64_t> line;
-};
 
 class ScoreScanner {
  public:
@@ -48,7 +41,7 @@ class ScoreScanner {
 
   // Room for the next `size` bytes of the score, right behind the bytes held
   // back, so that a read into it costs no copy. Valid until the next call.
-  std::span<char> room(std::size_t size) { return text_.room(size); }
+  std::span<char> room(std::size_t size) { return window_.room(size); }
 
   // Takes the first `filled` bytes of the room as the next bytes of the
   // score. Appends to `out` the transposed bytes that are settled, and to
@@ -88,9 +81,16 @@ class ScoreScanner {
   };
 
   // Scans `writable` on from pos_; false on failure. `atEnd`: nothing
-  // follows.
-  bool scan(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console);
+  // follows. The mode is chosen here, once for each piece: the pass itself
+  // is made for one mode, kFull for a musician's transposition.
+  bool scan(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console) {
+    return full_ ? scanAs<true>(writable, atEnd, out, console)
+                 : scanAs<false>(writable, atEnd, out, console);
+  }
+  template <bool kFull>
+  bool scanAs(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console);
   // A pitch element read whole, ending at `closeStart`: moved and written.
+  template <bool kFull>
   bool pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
                  OutputBuffer& console);
   // Looks for the end of the held element; rewrites it once found. False on
@@ -100,6 +100,7 @@ class ScoreScanner {
   // The pitch element whose start tag stands at `start`, when it is tidy:
   // moved and written in one go, and pos_ put past it. kNotMoved when it is
   // not tidy or cannot be moved so (it is then read as any other).
+  template <bool kFull>
   TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
   // The layout of the pitch element whose start tag stands at `start`, read
   // line by line into `read` and kept; null when it is not tidy (`read`
@@ -108,6 +109,7 @@ class ScoreScanner {
                                                    std::optional<TidyPitch>& read);
   // The same for `pitch`, spelled (the full mode's, or one the table does
   // not know).
+  template <bool kFull>
   [[gnu::noinline]] TidyOutcome spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                                const PitchSinks& sinks);
   // Spells the note that waited for its staff.
@@ -118,30 +120,18 @@ class ScoreScanner {
   bool readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console);
   // Where the bytes that must be held back start.
   std::size_t holdFrom(std::string_view text) const;
-  // The start of the blanks before `at` when they begin a line, else `at`.
-  std::size_t lineStartBefore(std::string_view text, std::size_t at) const;
-  void release(std::string_view text, std::size_t end, OutputBuffer& out);
   bool fail(std::string_view text, std::size_t at, std::string reason);
-  // The line (from 1) of byte `at` of the text, when lines are counted.
-  std::uint64_t lineAt(std::string_view text, std::size_t at) const;
 
   std::int64_t key_;
   PitchMemo memo_;       // pitches moved by key_, in plain mode
   TidyLayouts layouts_;  // the layouts of the last tidy pitch elements
-  bool countLines_;
   PitchRange range_;
-  ScoreOutput output_;
 
-  OutputBuffer text_;             // bytes not let go yet: the text scanned
-  std::uint64_t heldOffset_ = 0;  // offset in the score of the held bytes
-  bool heldStartsLine_ = true;    // the byte before them ends a line, or there is none
-  LineEndCounter releasedLines_;  // line ends let go, when counting
-  std::size_t pos_ = 0;           // where scanning goes on
+  ScanWindow window_;    // the bytes not let go yet: the text scanned
+  std::size_t pos_ = 0;  // where scanning goes on in it
 
-  Markup markup_ = Markup::kNone;
-  std::uint64_t markupOpenedAt_ = 0;               // offset in the score
-  std::optional<std::uint64_t> markupOpenedLine_;  // its line, when counting
-  PitchElement pitch_;                             // while inPitch_
+  Markup markup_ = Markup::kNone;  // open since the window's mark
+  PitchElement pitch_;             // while inPitch_
   bool inPitch_ = false;
   bool cutTag_ = false;  // a tag at pos_ is cut by the end of the text
   std::optional<MeasureNumber> measure_;

@@ -17,7 +17,7 @@ namespace {
 // The line end and eight spaces before a tidy start tag, and the tag: how
 // every layout starts.
 constexpr std::string_view kHead = "\n        <pitch>";
-constexpr std::size_t kBefore = 9;
+constexpr std::size_t kBefore = TidyLayouts::kBefore;
 constexpr std::size_t kChunk = 32;
 
 // Where the `chunk`th thirty-two bytes of an element of `length` bytes (at
@@ -98,27 +98,15 @@ __attribute__((target("avx2"))) const KeptLayout* TidyLayouts::findAvx2(std::str
 __attribute__((target("sse2"))) const KeptLayout* TidyLayouts::findSse2(std::string_view element) {
   return find(element, equalSse2);
 }
+#else
+const KeptLayout* TidyLayouts::findAvx2(std::string_view element) { return findScalar(element); }
+const KeptLayout* TidyLayouts::findSse2(std::string_view element) { return findScalar(element); }
 #endif
+const KeptLayout* TidyLayouts::findScalar(std::string_view element) {
+  return find(element, equalScalar);
+}
 
 TidyLayouts::TidyLayouts(VectorWidth width) : width_(width) {}
-
-const KeptLayout* TidyLayouts::match(std::string_view text, std::size_t start) {
-  if (start < kBefore || start > text.size()) return nullptr;
-  const std::string_view element = text.substr(start - kBefore);
-  // Every layout has a space before the start tag: a compact element is
-  // told at once.
-  if (text[start - 1] != ' ') return nullptr;
-  switch (width_) {
-#if defined(NOTAVO_X86)
-    case VectorWidth::kAvx2:
-      return findAvx2(element);
-    case VectorWidth::kSse2:
-      return findSse2(element);
-#endif
-    default:
-      return find(element, equalScalar);
-  }
-}
 
 const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
                                     const TidyPitch& pitch) {

@@ -36,6 +36,8 @@ struct KeptLayout {
 class TidyLayouts {
  public:
   static constexpr std::size_t kLongest = kLongestKeptLayout;
+  // The line end and eight spaces before a tidy start tag.
+  static constexpr std::size_t kBefore = 9;
 
   // Compares with the widest vectors `width` allows (the processor's own by
   // default).
@@ -45,7 +47,23 @@ class TidyLayouts {
   // when its bytes are those of an element kept but for the letter and the
   // octave digit; null otherwise. Its parts stand where readTidyPitch finds
   // them.
-  const KeptLayout* match(std::string_view text, std::size_t start);
+  const KeptLayout* match(std::string_view text, std::size_t start) {
+    if (start < kBefore || start > text.size()) return nullptr;
+    // Every layout has a space before the start tag: a compact element is
+    // told at once.
+    if (text[start - 1] != ' ') return nullptr;
+    // (Made directly: substr's check is done above.)
+    const std::string_view element(text.data() + (start - kBefore),
+                                   text.size() - (start - kBefore));
+    switch (width_) {
+      case VectorWidth::kAvx2:
+        return findAvx2(element);
+      case VectorWidth::kSse2:
+        return findSse2(element);
+      default:
+        return findScalar(element);
+    }
+  }
   // Keeps the layout of the tidy element `pitch` of `text`, whose start tag
   // stands at `start`, as read, in place of the layout kept longest: the
   // layout kept, which the element then matches, or null for an element too
@@ -69,6 +87,7 @@ class TidyLayouts {
   const KeptLayout* find(std::string_view element, Equal equal);
   const KeptLayout* findAvx2(std::string_view element);
   const KeptLayout* findSse2(std::string_view element);
+  const KeptLayout* findScalar(std::string_view element);
 
   VectorWidth width_;
   std::array<Layout, kKept> layouts_;

@@ -154,7 +154,7 @@ std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
 #endif
 }
 
-TagSet::TagSet(std::string_view seconds) : seconds_(seconds) {
+TagSet::TagSet(std::string_view seconds) {
   for (const char c : seconds) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) continue;  // only ASCII is looked up in the table
@@ -163,7 +163,10 @@ TagSet::TagSet(std::string_view seconds) : seconds_(seconds) {
   }
 }
 
-bool TagSet::contains(char c) const { return seconds_.find(c) != std::string_view::npos; }
+bool TagSet::contains(char c) const {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x80 && ((byLowBits[byte & 0x0F] >> (byte >> 4)) & 1u) != 0;
+}
 
 std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
   if (from >= text.size()) return std::string_view::npos;

@@ -33,9 +33,6 @@ class TagSet {
   // Indexed by a byte's low four bits: a bit for each high four bits (0 to
   // 7) with which the byte is in the set; twice, for both lanes.
   alignas(32) unsigned char byLowBits[32] = {};
-
- private:
-  std::string_view seconds_;
 };
 
 // The same for the tags a musician's transposition looks at as well: a '<'

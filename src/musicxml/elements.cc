@@ -1,0 +1,83 @@
+#include "musicxml/elements.h"
+
+#include <array>
+
+#include "musicxml/chord_handler.h"
+#include "musicxml/key_handler.h"
+#include "stream/tag_walker.h"
+
+namespace notavo {
+
+namespace {
+
+std::optional<ReadFailure> enterPart(PartState& state, std::string_view text, std::size_t start,
+                                     std::size_t end, EditList&) {
+  const std::optional<Tag> open = TagWalker(text.substr(0, end), start).next();
+  const auto id = open ? attributeOf(open->attributes, "id") : std::nullopt;
+  state.keys.enterPart(id ? id->value : std::string_view());
+  return std::nullopt;
+}
+
+std::optional<ReadFailure> attributes(PartState& state, std::string_view text, std::size_t start,
+                                      std::size_t end, EditList& edits) {
+  return rewriteAttributes(text, start, end, state.keys, edits);
+}
+
+std::optional<ReadFailure> harmony(PartState& state, std::string_view text, std::size_t start,
+                                   std::size_t end, EditList& edits) {
+  return rewriteHarmony(text, start, end, state.keys, edits);
+}
+
+std::optional<ReadFailure> notations(PartState& state, std::string_view text, std::size_t start,
+                                     std::size_t end, EditList& edits) {
+  return rewriteNotations(text, start, end, state.note, state.keys, edits);
+}
+
+std::optional<ReadFailure> accidental(PartState& state, std::string_view text, std::size_t start,
+                                      std::size_t end, EditList& edits) {
+  rewriteAccidental(text, start, end, state.note, edits);
+  return std::nullopt;
+}
+
+std::optional<ReadFailure> staff(PartState& state, std::string_view text, std::size_t start,
+                                 std::size_t end, EditList&) {
+  TagWalker walker(text.substr(0, end), start);
+  const std::optional<Tag> open = walker.next();
+  const std::optional<Tag> close = walker.next();
+  if (open && close) {
+    const auto number = parseWholeNumber(contentBetween(text, open->end, close->start).text);
+    if (number && *number > 0) state.note.staff = static_cast<int>(*number);
+  }
+  state.staffRead = true;
+  return std::nullopt;
+}
+
+constexpr std::array<ElementRow, 8> kRows{{
+    {FullTag::kNoteStart, "<note", Hold::kNothing, Needed::kAlways, nullptr},
+    {FullTag::kNoteEnd, "</note", Hold::kNothing, Needed::kStavesDiffer, nullptr},
+    {FullTag::kPart, "<part", Hold::kStartTag, Needed::kAlways, enterPart},
+    {FullTag::kAttributes, "<attributes", Hold::kWhole, Needed::kAlways, attributes},
+    {FullTag::kHarmony, "<harmony", Hold::kWhole, Needed::kAlways, harmony},
+    {FullTag::kNotations, "<notations", Hold::kWhole, Needed::kAlways, notations},
+    {FullTag::kAccidental, "<accidental", Hold::kWhole, Needed::kAlways, accidental},
+    {FullTag::kStaff, "<staff", Hold::kWhole, Needed::kSeveralStaves, staff},
+}};
+
+constexpr bool rowsInOrder() {
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    if (static_cast<std::size_t>(kRows[i].tag) != i + static_cast<std::size_t>(FullTag::kNoteStart))
+      return false;
+  }
+  return true;
+}
+static_assert(rowsInOrder(), "rowOf finds a row by its place");
+
+}  // namespace
+
+std::span<const ElementRow> elementRows() { return kRows; }
+
+const ElementRow& rowOf(FullTag tag) {
+  return kRows[static_cast<std::size_t>(tag) - static_cast<std::size_t>(FullTag::kNoteStart)];
+}
+
+}  // namespace notavo

@@ -1,0 +1,72 @@
+// The table of the elements a musician's transposition acts on beside the
+// pitch: one row each, saying how its tag starts, how much of it is held
+// before it is handed on, when the scanner must stop at it at all, and its
+// handler. A new element is one row here and one handler.
+#ifndef NOTAVO_MUSICXML_ELEMENTS_H_
+#define NOTAVO_MUSICXML_ELEMENTS_H_
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "musicxml/key_context.h"
+#include "musicxml/note_handlers.h"
+#include "musicxml/pitch_reader.h"
+#include "stream/score_output.h"
+
+namespace notavo {
+
+// An element of the table, by its row.
+enum class FullTag {
+  kNone,        // of no interest
+  kCut,         // the text ends before its name does
+  kNoteStart,   // "<note": a new note begins
+  kNoteEnd,     // "</note>", looked for while a note waits for its staff
+  kPart,        // "<part id=…>": held to the end of its start tag
+  kAttributes,  // held whole, like the rest
+  kHarmony,
+  kNotations,
+  kAccidental,
+  kStaff,
+};
+
+// How much of an element is held before its handler is given it.
+enum class Hold {
+  kNothing,   // none: the scanner only notes where it stands
+  kStartTag,  // to the end of its start tag
+  kWhole,     // to the end of its end tag
+};
+
+// When the scanner must stop at an element: always, or only in a part of
+// several staves, or only where the staves of the part move differently.
+enum class Needed { kAlways, kSeveralStaves, kStavesDiffer };
+
+// What a handler reads and changes: the part's keys and the current note.
+struct PartState {
+  KeyContext keys;
+  NoteState note;
+  bool staffRead = false;  // the current note's <staff> has been read, or it has none
+};
+
+// A handler: reads the held element text[start, end) into `state` and adds
+// the edits it makes to `edits`.
+using ElementHandler = std::optional<ReadFailure> (*)(PartState& state, std::string_view text,
+                                                      std::size_t start, std::size_t end,
+                                                      EditList& edits);
+
+struct ElementRow {
+  FullTag tag;
+  std::string_view start;  // the bytes its tag starts with: "<note", "</note"
+  Hold hold;
+  Needed needed;
+  ElementHandler handler;  // none for an element not held
+};
+
+// The rows, in the order of FullTag from kNoteStart on.
+std::span<const ElementRow> elementRows();
+const ElementRow& rowOf(FullTag tag);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_ELEMENTS_H_
