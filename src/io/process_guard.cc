@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -16,8 +17,10 @@ namespace notavo {
 
 namespace {
 
-// Read by the signal handler: a plain pointer, swapped without a lock.
-std::atomic<const char*> fileToRemove{nullptr};
+// The files to remove, read by the signal handler: plain pointers, each
+// swapped without a lock. A writer takes a free slot for its file.
+constexpr std::size_t kSlots = 64;
+std::array<std::atomic<const char*>, kSlots> filesToRemove{};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
 #if defined(_WIN32)
@@ -28,12 +31,14 @@ constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void removeAndEnd(int signal) {
   // Only calls that are safe in a signal handler.
-  if (const char* path = fileToRemove.load()) {
+  for (std::atomic<const char*>& slot : filesToRemove) {
+    if (const char* path = slot.load()) {
 #if defined(_WIN32)
-    ::_unlink(path);
+      ::_unlink(path);
 #else
-    ::unlink(path);
+      ::unlink(path);
 #endif
+    }
   }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -65,7 +70,17 @@ void installInterruptCleanup() {
   }
 }
 
-void removeOnInterrupt(const char* path) { fileToRemove.store(path); }
+std::optional<std::size_t> removeOnInterrupt(const char* path) {
+  for (std::size_t slot = 0; slot < kSlots; ++slot) {
+    const char* none = nullptr;
+    if (filesToRemove[slot].compare_exchange_strong(none, path)) return slot;
+  }
+  return std::nullopt;
+}
+
+void keepOnInterrupt(std::optional<std::size_t> slot) {
+  if (slot && *slot < kSlots) filesToRemove[*slot].store(nullptr);
+}
 
 #if defined(_WIN32)
 InterruptsHeld::InterruptsHeld() = default;

@@ -4,6 +4,9 @@
 #ifndef NOTAVO_IO_PROCESS_GUARD_H_
 #define NOTAVO_IO_PROCESS_GUARD_H_
 
+#include <cstddef>
+#include <optional>
+
 namespace notavo {
 
 // Opens the null device on any of descriptors 0, 1 and 2 that is closed, so
@@ -11,13 +14,16 @@ namespace notavo {
 void openMissingStandardStreams();
 
 // From now on Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), SIGTERM and SIGHUP remove
-// the file named by removeOnInterrupt, then end the process by the signal as
-// it would have ended without notavo's help.
+// the files named by removeOnInterrupt, then end the process by the signal
+// as it would have ended without notavo's help.
 void installInterruptCleanup();
 
-// The file to remove on an interrupt, or nullptr for none. The text must
-// live until it is replaced.
-void removeOnInterrupt(const char* path);
+// Names a file to remove on an interrupt, beside the others named; the text
+// must live until keepOnInterrupt is given the slot this returns. Nothing
+// when as many files as it keeps track of are named already.
+std::optional<std::size_t> removeOnInterrupt(const char* path);
+// The file named in `slot` is no longer removed on an interrupt.
+void keepOnInterrupt(std::optional<std::size_t> slot);
 
 // Holds the interrupts back while it lives, so that a file is made and named
 // for removal in one step; one that came meanwhile is taken after.

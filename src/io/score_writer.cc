@@ -38,7 +38,7 @@ std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEnco
       return FileFailure{folder, std::string(messages::kCannotCreateInFolder) + systemReason()};
     }
     temporaryPath_ = pattern;
-    removeOnInterrupt(temporaryPath_.c_str());
+    interruptSlot_ = removeOnInterrupt(temporaryPath_.c_str());
   }
   if (auto reason = givePermissions(fd_, permissions)) return FileFailure{path, *reason};
   if (!byteOrderMark) return std::nullopt;
@@ -79,7 +79,8 @@ std::optional<std::string> ScoreWriter::handOver() {
 std::optional<std::string> ScoreWriter::commit() {
   if (auto reason = handOver()) return reason;
   if (auto reason = replaceFile(temporaryPath_, path_)) return reason;
-  removeOnInterrupt(nullptr);
+  keepOnInterrupt(interruptSlot_);
+  interruptSlot_.reset();
   temporaryPath_.clear();
   return std::nullopt;
 }
@@ -91,7 +92,8 @@ void ScoreWriter::abandon() {
   }
   if (!temporaryPath_.empty()) {
     removeFile(temporaryPath_);
-    removeOnInterrupt(nullptr);
+    keepOnInterrupt(interruptSlot_);
+    interruptSlot_.reset();
     temporaryPath_.clear();
   }
 }

@@ -49,6 +49,7 @@ class ScoreWriter {
   int fd_ = -1;
   std::string path_;
   std::string temporaryPath_;
+  std::optional<std::size_t> interruptSlot_;  // where it is named for removal on an interrupt
   TextEncoding encoding_ = TextEncoding::kBytes;
   std::string encoded_;
   bool replacesOlder_ = false;  // an older output is being replaced
