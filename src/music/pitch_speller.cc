@@ -7,6 +7,7 @@
 #include <span>
 
 #include "music/messages.h"
+#include "stream/xml_text.h"
 
 namespace notavo {
 
@@ -21,10 +22,12 @@ constexpr int kLargestAlter = 1000;
 // digits. The octave is one digit, as every exporter writes it; "04" or "+4"
 // mean the same and are rewritten as one digit.
 std::optional<int> parseOctave(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
-  return text[0] - '0';
+  const std::optional<DecimalText> number = readDecimal(text);
+  if (!number || number->negative || number->point || number->whole.empty()) return std::nullopt;
+  std::string_view digits = number->whole;
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.size() != 1) return std::nullopt;
+  return digits[0] - '0';
 }
 
 // An alter value, a decimal number of semitones: its whole part (toward zero)
@@ -45,22 +48,14 @@ bool parseAlter(std::string_view text, AlterValue& value) {
     value.whole = value.negative ? '0' - text.back() : text.back() - '0';
     return true;
   }
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) value.negative = text[i++] == '-';
-  bool anyDigit = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    anyDigit = true;
-    value.whole = std::min(value.whole * 10 + (text[i] - '0'), kLargestAlter + 1);
-  }
-  if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      anyDigit = true;
-      value.fraction.push_back(text[i]);
-    }
-  }
-  if (!anyDigit || i != text.size() || value.whole > kLargestAlter) return false;
+  const std::optional<DecimalText> number = readDecimal(text);
+  if (!number) return false;
+  const std::optional<std::int64_t> whole = valueOfDigits(number->whole, kLargestAlter);
+  if (!whole) return false;
+  value.negative = number->negative;
+  value.whole = static_cast<int>(value.negative ? -*whole : *whole);
+  value.fraction = number->fraction;
   while (!value.fraction.empty() && value.fraction.back() == '0') value.fraction.pop_back();
-  if (value.negative) value.whole = -value.whole;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "music/note_table.h"
+#include "stream/xml_text.h"
 
 namespace notavo {
 
@@ -77,27 +78,16 @@ std::string DecimalAlter::text() const {
 }
 
 std::optional<DecimalAlter> parseDecimalAlter(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t whole = 0;
-  bool anyDigit = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    anyDigit = true;
-    whole = whole * 10 + (text[i] - '0');
-    if (whole > kLargestAlter) return std::nullopt;
+  const std::optional<DecimalText> number = readDecimal(text);
+  if (!number || number->fraction.size() > kMostFractionDigits) return std::nullopt;
+  const std::optional<std::int64_t> whole = valueOfDigits(number->whole, kLargestAlter);
+  if (!whole) return std::nullopt;
+  DecimalAlter alter{*whole, 0};
+  for (const char digit : number->fraction) {
+    alter.scaled = alter.scaled * 10 + (digit - '0');
+    ++alter.digits;
   }
-  DecimalAlter alter{whole, 0};
-  if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      anyDigit = true;
-      if (alter.digits == kMostFractionDigits) return std::nullopt;
-      alter.scaled = alter.scaled * 10 + (text[i] - '0');
-      ++alter.digits;
-    }
-  }
-  if (!anyDigit || i != text.size()) return std::nullopt;
-  if (negative) alter.scaled = -alter.scaled;
+  if (number->negative) alter.scaled = -alter.scaled;
   return alter;
 }
 

@@ -10,18 +10,38 @@ std::int32_t joinDigit(std::int32_t value, int digit) {
   return value * 10 + digit;
 }
 
-std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
+std::optional<DecimalText> readDecimal(std::string_view text) {
+  DecimalText number;
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return std::nullopt;
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-    if (value > 1'000'000) return std::nullopt;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
+  const std::size_t wholeStart = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  number.whole = text.substr(wholeStart, i - wholeStart);
+  if (i < text.size() && text[i] == '.') {
+    number.point = true;
+    const std::size_t fractionStart = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    number.fraction = text.substr(fractionStart, i - fractionStart);
   }
-  return negative ? -value : value;
+  if (i != text.size() || (number.whole.empty() && number.fraction.empty())) return std::nullopt;
+  return number;
+}
+
+std::optional<std::int64_t> valueOfDigits(std::string_view digits, std::int64_t largest) {
+  std::int64_t value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+    if (value > largest) return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
+  const std::optional<DecimalText> number = readDecimal(text);
+  if (!number || number->point || number->whole.empty()) return std::nullopt;
+  const std::optional<std::int64_t> value = valueOfDigits(number->whole, 1'000'000);
+  if (!value) return std::nullopt;
+  return number->negative ? -*value : *value;
 }
 
 std::optional<AttributeValue> attributeOf(std::string_view attributes, std::string_view name) {

@@ -31,6 +31,20 @@ inline std::string_view trimmed(std::string_view text) {
 // 32-bit value once it would pass it.
 std::int32_t joinDigit(std::int32_t value, int digit);
 
+// A decimal number as written: an optional sign, the digits of its whole
+// part, and those of its fraction behind a point; at least one digit in all,
+// and nothing else.
+struct DecimalText {
+  bool negative = false;
+  std::string_view whole;     // its digits as written, leading zeros and all
+  bool point = false;         // a point is written
+  std::string_view fraction;  // the digits behind it
+};
+std::optional<DecimalText> readDecimal(std::string_view text);
+
+// The value of `digits`, or nothing beyond `largest`.
+std::optional<std::int64_t> valueOfDigits(std::string_view digits, std::int64_t largest);
+
 // The whole number an element holds, such as a key's fifths; nothing for
 // anything else or beyond a million.
 std::optional<std::int64_t> parseWholeNumber(std::string_view text);
