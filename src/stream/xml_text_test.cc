@@ -41,18 +41,12 @@ TEST(XmlText, ReadDecimalSplitsSignWholeAndFraction) {
     bool point;
     std::string_view fraction;
   } cases[] = {
-      {"-1", true, true, "1", false, ""},
-      {"+0.50", true, false, "0", true, "50"},
-      {".5", true, false, "", true, "5"},
-      {"1.", true, false, "1", true, ""},
-      {"007", true, false, "007", false, ""},
-      {"", false},
-      {"-", false},
-      {".", false},
-      {"1.2.3", false},
-      {"1e3", false},
-      {" 1", false},
-      {"--1", false},
+      {"-1", true, true, "1", false, ""},     {"+0.50", true, false, "0", true, "50"},
+      {".5", true, false, "", true, "5"},     {"1.", true, false, "1", true, ""},
+      {"007", true, false, "007", false, ""}, {"", false, false, "", false, ""},
+      {"-", false, false, "", false, ""},     {".", false, false, "", false, ""},
+      {"1.2.3", false, false, "", false, ""}, {"1e3", false, false, "", false, ""},
+      {" 1", false, false, "", false, ""},    {"--1", false, false, "", false, ""},
   };
   for (const auto& c : cases) {
     const std::optional<DecimalText> number = readDecimal(c.text);
