@@ -22,6 +22,8 @@ constexpr int kLargestAlter = 1000;
 // digits. The octave is one digit, as every exporter writes it; "04" or "+4"
 // mean the same and are rewritten as one digit.
 std::optional<int> parseOctave(std::string_view text) {
+  // Nearly always a digit alone.
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return text[0] - '0';
   const std::optional<DecimalText> number = readDecimal(text);
   if (!number || number->negative || number->point || number->whole.empty()) return std::nullopt;
   std::string_view digits = number->whole;
@@ -41,11 +43,9 @@ struct AlterValue {
 // Reads `text` into `value`, which starts as zero; false when it is no
 // number.
 bool parseAlter(std::string_view text, AlterValue& value) {
-  // Nearly every alter is a whole number of one digit, signed or not.
-  const bool signedDigit = text.size() == 2 && (text[0] == '-' || text[0] == '+');
-  if ((text.size() == 1 || signedDigit) && text.back() >= '0' && text.back() <= '9') {
+  if (const std::optional<int> digit = oneDigitNumber(text)) {
     value.negative = text[0] == '-';
-    value.whole = value.negative ? '0' - text.back() : text.back() - '0';
+    value.whole = *digit;
     return true;
   }
   const std::optional<DecimalText> number = readDecimal(text);

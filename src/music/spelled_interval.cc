@@ -78,6 +78,7 @@ std::string DecimalAlter::text() const {
 }
 
 std::optional<DecimalAlter> parseDecimalAlter(std::string_view text) {
+  if (const std::optional<int> digit = oneDigitNumber(text)) return DecimalAlter{*digit, 0};
   const std::optional<DecimalText> number = readDecimal(text);
   if (!number || number->fraction.size() > kMostFractionDigits) return std::nullopt;
   const std::optional<std::int64_t> whole = valueOfDigits(number->whole, kLargestAlter);

@@ -5,6 +5,7 @@
 #include "musicxml/key_handler.h"
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
+#include "stream/byte_words.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -24,15 +25,6 @@ struct ChordNote {
   std::optional<Content> alter;
   std::size_t alterStart = 0, alterEnd = 0;
 };
-
-// The blanks before `at` back to its line's start, when nothing else stands
-// there; nothing otherwise.
-std::optional<std::size_t> lineStart(std::string_view text, std::size_t at) {
-  std::size_t from = at;
-  while (from > 0 && isBlank(text[from - 1])) --from;
-  if (from == 0 || text[from - 1] != '\n') return std::nullopt;
-  return from;
-}
 
 std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNote& chord,
                                             const SpelledInterval& interval, EditList& edits) {
@@ -56,7 +48,7 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
   } else if (chord.alter) {
     // The alter goes, with its line where it has one of its own.
     std::size_t from = chord.alterStart;
-    if (const auto start = lineStart(text, from)) from = *start - 1;
+    if (const auto start = indentStart(text, from, false)) from = *start - 1;
     if (from > 0 && text[from - 1] == '\r') --from;
     edits.add(from, chord.alterEnd - from, {});
   } else if (!newAlter.empty()) {
@@ -65,7 +57,7 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
                                 std::string(chord.prefix) + "-alter>";
     const std::size_t stepStart = text.rfind('<', chord.step.at == 0 ? 0 : chord.step.at - 1);
     std::string line;
-    if (const auto start = lineStart(text, stepStart)) {
+    if (const auto start = indentStart(text, stepStart, false)) {
       const bool crlf = *start >= 2 && text[*start - 2] == '\r';
       line = crlf ? "\r\n" : "\n";
       line += text.substr(*start, stepStart - *start);

@@ -29,16 +29,13 @@ struct LineAround {
 std::optional<LineAround> lineStoodAlone(std::string_view text, bool textStartsLine,
                                          std::size_t start, std::size_t end) {
   const char* const bytes = text.data();
-  std::size_t lineStart = start;
-  // Indentation is mostly spaces: eight at a time.
-  while (lineStart >= 8 && eightBytesAt(text, lineStart - 8) == kEightSpaces) lineStart -= 8;
-  while (lineStart > 0 && isBlank(bytes[lineStart - 1])) --lineStart;
-  if (lineStart > 0 ? bytes[lineStart - 1] != '\n' : !textStartsLine) return std::nullopt;
+  const std::optional<std::size_t> lineStart = indentStart(text, start, textStartsLine);
+  if (!lineStart) return std::nullopt;
   std::size_t feed = end;
   while (feed < text.size() && (isBlank(bytes[feed]) || bytes[feed] == '\r')) ++feed;
-  if (feed == text.size()) return LineAround{lineStart, std::string_view::npos, feed};
+  if (feed == text.size()) return LineAround{*lineStart, std::string_view::npos, feed};
   if (bytes[feed] != '\n') return std::nullopt;
-  return LineAround{lineStart, feed, feed + 1};
+  return LineAround{*lineStart, feed, feed + 1};
 }
 
 // The line end of a line: CR LF, LF, or nothing for a last line without one.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -83,6 +84,22 @@ inline std::size_t spacesAt(std::string_view text, std::size_t at) {
 #endif
   while (at < text.size() && text[at] == ' ') ++at;
   return at - from;
+}
+
+// Where the blanks before `at` start when nothing else stands before them on
+// their line; nothing when something does. `textStartsLine`: the byte before
+// `text` ends a line, or there is none. At most `longest` blanks are passed
+// over. Indentation is mostly spaces: eight at a time.
+inline std::optional<std::size_t> indentStart(std::string_view text, std::size_t at,
+                                              bool textStartsLine,
+                                              std::size_t longest = std::string_view::npos) {
+  std::size_t start = at;
+  while (start >= 8 && at - start <= longest - 8 && eightBytesAt(text, start - 8) == kEightSpaces) {
+    start -= 8;
+  }
+  while (start > 0 && isBlank(text[start - 1]) && at - start < longest) --start;
+  if (start == 0 ? !textStartsLine : text[start - 1] != '\n') return std::nullopt;
+  return start;
 }
 
 }  // namespace notavo

@@ -1,6 +1,6 @@
 #include "stream/scan_window.h"
 
-#include "stream/xml_text.h"
+#include "stream/byte_words.h"
 
 namespace notavo {
 
@@ -13,10 +13,7 @@ constexpr std::size_t kLongestIndent = 64 * 1024;
 }  // namespace
 
 std::size_t ScanWindow::lineStartBefore(std::string_view text, std::size_t at) const {
-  std::size_t start = at;
-  while (start > 0 && isBlank(text[start - 1]) && at - start < kLongestIndent) --start;
-  if (start == 0) return startsLine_ ? 0 : at;
-  return text[start - 1] == '\n' ? start : at;
+  return indentStart(text, at, startsLine_, kLongestIndent).value_or(at);
 }
 
 std::uint64_t ScanWindow::lineAt(std::string_view text, std::size_t at) const {

@@ -42,6 +42,17 @@ struct DecimalText {
 };
 std::optional<DecimalText> readDecimal(std::string_view text);
 
+// The value of a number written as one digit, signed or not ("1", "-1",
+// "+2"): nearly every alter is one. Nothing for any other text.
+inline std::optional<int> oneDigitNumber(std::string_view text) {
+  const bool signedDigit = text.size() == 2 && (text[0] == '-' || text[0] == '+');
+  if ((text.size() != 1 && !signedDigit) || text.back() < '0' || text.back() > '9') {
+    return std::nullopt;
+  }
+  const int digit = text.back() - '0';
+  return text[0] == '-' ? -digit : digit;
+}
+
 // The value of `digits`, or nothing beyond `largest`.
 std::optional<std::int64_t> valueOfDigits(std::string_view digits, std::int64_t largest);
 
