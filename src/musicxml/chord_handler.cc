@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "musicxml/key_handler.h"
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
 #include "stream/byte_words.h"

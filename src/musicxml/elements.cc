@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
-#include "musicxml/key_handler.h"
 #include "stream/tag_walker.h"
 
 namespace notavo {

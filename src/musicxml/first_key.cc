@@ -1,6 +1,5 @@
 #include "musicxml/first_key.h"
 
-#include "musicxml/key_handler.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"

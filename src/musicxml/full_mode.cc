@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
-#include "musicxml/key_handler.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 

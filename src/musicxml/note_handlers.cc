@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "musicxml/key_handler.h"
 #include "musicxml/messages.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"

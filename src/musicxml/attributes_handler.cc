@@ -1,4 +1,4 @@
-#include "musicxml/key_handler.h"
+#include "musicxml/attributes_handler.h"
 
 #include <string>
 #include <vector>

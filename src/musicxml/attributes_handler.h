@@ -1,8 +1,8 @@
 // What an <attributes> element becomes in a musician's transposition: its
 // key signatures move with the part (fifths, cancel, or a key spelled step by
 // step), and its staves and tablature tunings are noted for the notes to come.
-#ifndef NOTAVO_MUSICXML_KEY_HANDLER_H_
-#define NOTAVO_MUSICXML_KEY_HANDLER_H_
+#ifndef NOTAVO_MUSICXML_ATTRIBUTES_HANDLER_H_
+#define NOTAVO_MUSICXML_ATTRIBUTES_HANDLER_H_
 
 #include <cstddef>
 #include <optional>
@@ -22,4 +22,4 @@ std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t 
 
 }  // namespace notavo
 
-#endif  // NOTAVO_MUSICXML_KEY_HANDLER_H_
+#endif  // NOTAVO_MUSICXML_ATTRIBUTES_HANDLER_H_
