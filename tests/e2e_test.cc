@@ -100,6 +100,35 @@ TEST_F(EndToEnd, TransposesSeveralScoresAndReportsEachThatFails) {
   EXPECT_EQ(readFile(folder_ / "b(3).XML"), kScoreUpAMinorThird);
 }
 
+TEST_F(EndToEnd, AnOutputThatIsAnotherScoreOfTheRunIsRefusedAndTheOthersRun) {
+  const std::string other = "<other/>\n";
+  writeFile(folder_ / "a.xml", kScore);
+  writeFile(folder_ / "a(3).xml", other);
+  writeFile(folder_ / "c.xml", other);
+  // b(3).xml is c.xml by another name.
+  writeFile(folder_ / "b.xml", kScore);
+  std::filesystem::create_hard_link(pathOf(folder_ / "c.xml"), pathOf(folder_ / "b(3).xml"));
+  const Outcome o = run({"-key", "3", "a.xml", "a(3).xml", "b.xml", "c.xml"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors,
+            "notavo: a.xml: its output a(3).xml is another score of this run, which it would "
+            "replace\n"
+            "notavo: b.xml: its output b(3).xml is another score of this run, which it would "
+            "replace\n");
+  EXPECT_EQ(readFile(folder_ / "a(3).xml"), other);
+  EXPECT_EQ(readFile(folder_ / "a(3)(3).xml"), other);
+  EXPECT_EQ(readFile(folder_ / "c(3).xml"), other);
+  EXPECT_EQ(folder_.names(),
+            (Names{"a(3)(3).xml", "a(3).xml", "a.xml", "b(3).xml", "b.xml", "c(3).xml", "c.xml"}));
+}
+
+TEST_F(EndToEnd, EveryArgumentBehindTwoDashesIsAScoreName) {
+  writeFile(folder_ / "-key.xml", kScore);
+  const Outcome o = run({"-key", "3", "--", "-key.xml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(readFile(folder_ / "-key(3).xml"), kScoreUpAMinorThird);
+}
+
 TEST_F(EndToEnd, ACompressedScoreIsTransposedInsideItsArchive) {
   const std::string container =
       "<container><rootfiles><rootfile full-path=\"\xc3\xbc.xml\"/></rootfiles></container>";

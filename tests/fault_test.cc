@@ -135,7 +135,7 @@ TEST_F(Faults, APrivateScoreGivesAPrivateCopy) {
 }
 
 TEST_F(Faults, AnInterruptLeavesNoFileBehindAndEndsByTheSignal) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     TempFolder folder;
     const std::string fifo = folder / "slow.musicxml";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -64,18 +64,22 @@ std::int32_t convertKeyValue(std::string_view text) {
 CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
                           std::string& console) {
   CommandLine result;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "-full") {
+    if (optionsEnded) {
+      // Every argument behind "--" is a score name, "-key" or "-x.xml" too.
+    } else if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    } else if (argument == "-full") {
       result.full = true;
       continue;
-    }
-    if (argument == "-to") {
+    } else if (argument == "-to") {
       result.full = true;
       result.tonic = i + 1 < arguments.size() ? arguments[++i] : "";
       continue;
-    }
-    if (argument == "-key") {
+    } else if (argument == "-key") {
       if (i + 1 < arguments.size()) {
         result.keyGiven = true;
         result.key = convertKeyValue(arguments[++i]);
@@ -97,6 +101,7 @@ CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset
 
 bool asksForHelp(std::span<const char* const> arguments) {
   for (const std::string_view argument : arguments) {
+    if (argument == "--") return false;  // names follow
     if (argument == "-h" || argument == "--help") return true;
   }
   return false;
@@ -199,13 +204,19 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     request.key = key.value_or(0);
   }
 
+  // Every score's file, taken before anything is written, so that no output
+  // replaces a score still to be read.
+  std::vector<FileId> runInputs;
+  for (const std::string& name : scores) {
+    if (const std::optional<FileId> file = fileIdOf(name)) runInputs.push_back(*file);
+  }
   bool consoleFailureReported = false;
   for (const std::string& name : scores) {
     std::optional<FileFailure> failure;
     // Memory running out ends the score like any other failure: everything
     // it made is cleaned up on the way here.
     try {
-      failure = runTransposition(name, request, console);
+      failure = runTransposition(name, request, runInputs, console);
     } catch (const std::bad_alloc&) {
       failure = FileFailure{name, std::string(messages::kOutOfMemory)};
     } catch (const std::exception& error) {

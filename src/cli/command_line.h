@@ -25,12 +25,13 @@ struct CommandLine {
 
 // Scans the arguments behind the program's own path: "-key" takes the next
 // argument as the amount, "-to" the next as the new tonic, "-full" asks for
-// a musician's transposition, every other argument is a file name. Appends a
+// a musician's transposition, every other argument is a file name, and so is
+// every argument behind "--". Appends a
 // console line for each file name and amount, in `charset`.
 CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
                           std::string& console);
 
-// True when an argument asks for help: "-h" or "--help".
+// True when an argument before any "--" asks for help: "-h" or "--help".
 bool asksForHelp(std::span<const char* const> arguments);
 
 // The "-key" value: leading white space, one optional sign, then decimal

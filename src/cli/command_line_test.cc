@@ -64,6 +64,12 @@ TEST(CommandLine, ScansArgumentsIntoConsoleLines) {
        "key= 3\nkey= 5\n" + fileLine(5, "s.musicxml")},
       {{"-KEY", "3"}, {"-KEY", "3"}, 0, fileLine(1, "-KEY") + fileLine(2, "3")},
       {{"-key", "3", "4"}, {"4"}, 3, "key= 3\n" + fileLine(3, "4")},
+      // Behind "--" every argument is a name.
+      {{"-key", "2", "--", "-x.xml", "-key", "-full"},
+       {"-x.xml", "-key", "-full"},
+       2,
+       "key= 2\n" + fileLine(4, "-x.xml") + fileLine(5, "-key") + fileLine(6, "-full")},
+      {{"--", "--"}, {"--"}, 0, fileLine(2, "--")},
   };
   for (const Case& c : cases) {
     const Scanned s = scan(c.arguments);
@@ -153,9 +159,11 @@ TEST(CommandLine, HelpIsAskedForByItsUsualNames) {
   const std::vector<const char*> help = {"-h"};
   const std::vector<const char*> longHelp = {"song.musicxml", "--help"};
   const std::vector<const char*> none = {"-key", "-h3", "song.musicxml"};
+  const std::vector<const char*> named = {"--", "-h"};
   EXPECT_TRUE(asksForHelp(help));
   EXPECT_TRUE(asksForHelp(longHelp));
   EXPECT_FALSE(asksForHelp(none));
+  EXPECT_FALSE(asksForHelp(named));
 }
 
 TEST(CommandLine, JapaneseTextsReadTheSameInBothCodePages) {

@@ -9,6 +9,7 @@
 #ifndef NOTAVO_CLI_MESSAGES_H_
 #define NOTAVO_CLI_MESSAGES_H_
 
+#include <string>
 #include <string_view>
 
 namespace notavo::messages {
@@ -80,6 +81,13 @@ inline constexpr std::string_view kToNeedsAName = "a note name must follow (-to 
 inline constexpr std::string_view kKeyTooFarInPipe =
     "-to found no key signature in the first 16 MiB of a score read from a pipe";
 inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
+
+// A score whose output would replace another score of the same run.
+inline std::string outputIsAnInput(std::string_view output) {
+  std::string text("its output ");
+  text.append(output).append(" is another score of this run, which it would replace");
+  return text;
+}
 
 }  // namespace notavo::messages
 

@@ -1,5 +1,7 @@
 #include "cli/run.h"
 
+#include <algorithm>
+
 #include "cli/messages.h"
 #include "cli/score_name.h"
 #include "musicxml/first_key.h"
@@ -68,7 +70,8 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
 }
 
 std::optional<FileFailure> runTransposition(const std::string& inputName,
-                                            const TranspositionRequest& request, Console& console) {
+                                            const TranspositionRequest& request,
+                                            std::span<const FileId> runInputs, Console& console) {
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
   console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
                 nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)));
@@ -95,6 +98,11 @@ std::optional<FileFailure> runTransposition(const std::string& inputName,
   const ScoreTransposition how = transpositionOf(request, firstKey);
   const std::string outputName = outputNameOf(name, how.key);
   if (request.tonic) showOutputName(outputName);
+  // The same file, whatever the names: a link, a name written otherwise.
+  if (const std::optional<FileId> output = fileIdOf(outputName);
+      output && std::find(runInputs.begin(), runInputs.end(), *output) != runInputs.end()) {
+    return FileFailure{inputName, messages::outputIsAnInput(shownName(outputName))};
+  }
 
   ScoreWriter writer;
   if (auto failure = score->rewrite(

@@ -4,10 +4,12 @@
 #define NOTAVO_CLI_RUN_H_
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "cli/console.h"
 #include "io/failure.h"
+#include "io/file_system.h"
 #include "io/score_container.h"
 #include "music/transposition.h"
 
@@ -24,8 +26,11 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
 // as `request` asks into the output file and prints the trace and the range
 // on `console`. On failure nothing is left behind: no output, and an older
 // file of the output's name untouched.
+// `runInputs` are the files of every score of the run: an output that is one
+// of them is refused, before anything is written.
 std::optional<FileFailure> runTransposition(const std::string& inputName,
-                                            const TranspositionRequest& request, Console& console);
+                                            const TranspositionRequest& request,
+                                            std::span<const FileId> runInputs, Console& console);
 
 }  // namespace notavo
 

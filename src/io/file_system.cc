@@ -75,6 +75,18 @@ bool fileExists(const std::string& path) {
   return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 void removeFile(const std::string& path) { ::_wunlink(wide(path).c_str()); }
+std::optional<FileId> fileIdOf(const std::string& path) {
+  const HANDLE file =
+      ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+  ::CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileId{information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
 
 std::optional<unsigned> permissionsOf(int) { return std::nullopt; }
 std::optional<std::string> givePermissions(int, std::optional<unsigned>) { return std::nullopt; }
@@ -147,6 +159,12 @@ bool fileExists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+std::optional<FileId> fileIdOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(status.st_dev),
+                static_cast<std::uint64_t>(status.st_ino)};
+}
 
 std::optional<unsigned> permissionsOf(int fd) {
   struct stat status {};

@@ -9,6 +9,7 @@
 #define NOTAVO_IO_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,15 @@ bool rewindFile(int fd);
 bool isRegularFile(int fd);
 bool fileExists(const std::string& path);
 void removeFile(const std::string& path);
+
+// What tells a file apart whatever its name: its device and its number
+// there (its volume and index on Windows).
+struct FileId {
+  std::uint64_t device = 0, file = 0;
+  bool operator==(const FileId&) const = default;
+};
+// The file `path` names, links followed; nothing when there is none.
+std::optional<FileId> fileIdOf(const std::string& path);
 
 // The permission bits (rwx for user, group and others), where the system has
 // them.

@@ -23,10 +23,21 @@ constexpr std::size_t kSlots = 64;
 std::array<std::atomic<const char*>, kSlots> filesToRemove{};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
+// Every signal whose default action ends the process and that can be caught,
+// but for the faults of the program itself (a crash is left to its own
+// handling) and those notavo ignores (a closed pipe, a file too large).
 #if defined(_WIN32)
 constexpr int kInterrupts[] = {SIGINT, SIGTERM};
 #else
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                               SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#if defined(SIGPOLL)
+                               SIGPOLL,
+#endif
+#if defined(SIGPWR)
+                               SIGPWR,
+#endif
+                               SIGABRT};
 #endif
 
 extern "C" void removeAndEnd(int signal) {

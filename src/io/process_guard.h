@@ -13,9 +13,10 @@ namespace notavo {
 // that no file opened later takes its place and receives the console.
 void openMissingStandardStreams();
 
-// From now on Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), SIGTERM and SIGHUP remove
-// the files named by removeOnInterrupt, then end the process by the signal
-// as it would have ended without notavo's help.
+// From now on Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), SIGTERM, SIGHUP and every
+// other signal that would end the process (SIGUSR1, SIGALRM, SIGABRT…; not
+// a crash) remove the files named by removeOnInterrupt, then end the process
+// by the signal as it would have ended without notavo's help.
 void installInterruptCleanup();
 
 // Names a file to remove on an interrupt, beside the others named; the text
