@@ -148,6 +148,90 @@ TEST_F(EndToEnd, ACompressedScoreIsTransposedInsideItsArchive) {
   EXPECT_EQ(folder_.names(), (Names{"Song(3).MXL", "Song.MXL"}));
 }
 
+TEST_F(EndToEnd, ACompressedScoreMustHoldAScoreNotavoCanRead) {
+  const auto containerOf = [](const std::string& root) {
+    return ZipEntry{"META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"" +
+                                                  root + "\"/></rootfiles></container>"};
+  };
+  const ZipEntry container = containerOf("s.xml");
+  struct Case {
+    std::string name;
+    std::vector<ZipEntry> entries;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"bzip2.mxl",
+       {container, {"s.xml", kScore, true, false, 12}},
+       "the score inside is compressed with bzip2, which notavo cannot read"},
+      {"lzma.mxl",
+       {container, {"s.xml", kScore, true, false, 14}},
+       "the score inside is compressed with LZMA, which notavo cannot read"},
+      {"nothing.mxl", {}, "the compressed score holds no files"},
+      {"folder.mxl",
+       {containerOf("s/"), {"s/", ""}},
+       "the root file its container names is a folder: s/"},
+      {"empty.mxl", {container, {"s.xml", ""}}, "the score inside is empty"},
+      {"binary.mxl",
+       {container, {"s.xml", std::string("\x89PNG\r\n\x1a\n\0\0", 10)}},
+       "the score inside is not XML"},
+      {"other.mxl",
+       {container, {"s.xml", kScore}, {"cover.png", "pixels", true, false, 14}},
+       "cover.png inside is compressed with LZMA, which notavo cannot copy"},
+  };
+  for (const Case& c : cases) {
+    writeZip(folder_ / c.name, c.entries);
+    const Outcome o = run({"-key", "3", c.name});
+    EXPECT_EQ(o.status, 1) << c.name;
+    EXPECT_EQ(o.errors, "notavo: " + c.name + ": " + c.reason + "\n");
+    EXPECT_FALSE(exists(folder_ / (c.name.substr(0, c.name.size() - 4) + "(3).mxl"))) << c.name;
+  }
+}
+
+TEST_F(EndToEnd, AUtf16ContainerNamesItsRootFile) {
+  const std::string text =
+      "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) utf16 += std::string{c, '\0'};
+  writeZip(folder_ / "a.mxl", {{"META-INF/container.xml", utf16}, {"s.xml", kScore}});
+  const Outcome o = run({"-key", "3", "a.mxl"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  const std::vector<ReadEntry> entries = readZip(folder_ / "a(3).mxl");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].bytes, kScoreUpAMinorThird);
+}
+
+TEST_F(EndToEnd, AnEncryptedFileBesideTheScoreIsCopiedSoThatItStillOpens) {
+  std::filesystem::create_directory(folder_ / "META-INF");
+  writeFile(folder_ / "META-INF/container.xml",
+            "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>");
+  writeFile(folder_ / "s.xml", kScore);
+  writeFile(folder_ / "notes.txt", "for the band only");
+  if (!zipWithInfoZip(folder_.path(), "a.mxl", {"META-INF/container.xml", "s.xml"}) ||
+      !zipWithInfoZip(folder_.path(), "a.mxl", {"notes.txt"}, "pw") ||
+      decryptedByPython(folder_ / "a.mxl", "notes.txt", "pw") != "for the band only") {
+    GTEST_SKIP() << "no zip and python3 here to make and judge encrypted entries";
+  }
+  const Outcome o = run({"-key", "3", "a.mxl"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(decryptedByPython(folder_ / "a(3).mxl", "notes.txt", "pw"), "for the band only");
+  EXPECT_EQ(decryptedByPython(folder_ / "a(3).mxl", "s.xml", ""), kScoreUpAMinorThird);
+
+  // An encrypted score, or container, cannot be read.
+  if (!zipWithInfoZip(folder_.path(), "b.mxl", {"META-INF/container.xml"}) ||
+      !zipWithInfoZip(folder_.path(), "b.mxl", {"s.xml"}, "pw") ||
+      !zipWithInfoZip(folder_.path(), "c.mxl", {"META-INF/container.xml"}, "pw") ||
+      !zipWithInfoZip(folder_.path(), "c.mxl", {"s.xml"})) {
+    FAIL() << "zip made one archive and not the next";
+  }
+  const Outcome b = run({"-key", "3", "b.mxl", "c.mxl"});
+  EXPECT_EQ(b.status, 1);
+  EXPECT_EQ(b.errors,
+            "notavo: b.mxl: the score inside is encrypted\n"
+            "notavo: c.mxl: META-INF/container.xml is encrypted\n");
+  EXPECT_FALSE(exists(folder_ / "b(3).mxl"));
+  EXPECT_FALSE(exists(folder_ / "c(3).mxl"));
+}
+
 TEST_F(EndToEnd, WithoutArgumentsShowsTheUsageAndTouchesNoFile) {
   const Outcome o = run({});
   EXPECT_EQ(o.status, 0);

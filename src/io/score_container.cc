@@ -1,5 +1,6 @@
 #include "io/score_container.h"
 
+#include "io/messages.h"
 #include "io/zip_score.h"
 
 namespace notavo {
@@ -41,6 +42,7 @@ std::optional<FileFailure> openScore(const std::string& name,
   auto reader = std::make_unique<ScoreReader>();
   if (auto reason = reader->open(name)) return FileFailure{name, *reason};
   if (reader->isZipArchive()) {
+    if (reader->isEmptyZipArchive()) return FileFailure{name, std::string(messages::kNoEntries)};
     const std::optional<unsigned> permissions = reader->permissions();
     reader.reset();  // the archive is opened anew, as a zip
     container = openZipScore(name, permissions);

@@ -19,6 +19,8 @@ constexpr std::size_t kReadChunk = std::size_t{128} << 10;
 constexpr std::string_view kUtf32LittleEndianMark = "\xFF\xFE\0\0"sv;
 constexpr std::string_view kUtf32BigEndianMark = "\0\0\xFE\xFF"sv;
 constexpr std::string_view kZipMark = "PK\x03\x04"sv;
+// An archive without entries starts with its end record.
+constexpr std::string_view kEmptyZipMark = "PK\x05\x06"sv;
 
 // A score file.
 class FileSource : public ByteSource {
@@ -76,7 +78,8 @@ std::optional<std::string> ScoreReader::start() {
   if (first.starts_with(kUtf32LittleEndianMark) || first.starts_with(kUtf32BigEndianMark)) {
     return std::string(messages::kUtf32NotSupported);
   }
-  zipArchive_ = first.starts_with(kZipMark);
+  emptyZipArchive_ = first.starts_with(kEmptyZipMark);
+  zipArchive_ = first.starts_with(kZipMark) || emptyZipArchive_;
   // A byte order mark, or else the "<?" of an XML declaration in UTF-16.
   std::size_t skip = 2;
   if (first.starts_with(byteOrderMarkOf(TextEncoding::kUtf16LittleEndian))) {

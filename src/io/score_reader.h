@@ -57,6 +57,8 @@ class ScoreReader {
   bool byteOrderMark() const { return byteOrderMark_; }
   // True when the score starts as a zip archive (a compressed score) does.
   bool isZipArchive() const { return zipArchive_; }
+  // True when it starts as a zip archive without entries does.
+  bool isEmptyZipArchive() const { return emptyZipArchive_; }
   // The permission bits of a score file, where the system has them.
   std::optional<unsigned> permissions() const { return permissions_; }
 
@@ -87,6 +89,7 @@ class ScoreReader {
   TextEncoding encoding_ = TextEncoding::kBytes;
   bool byteOrderMark_ = false;
   bool zipArchive_ = false;
+  bool emptyZipArchive_ = false;
   std::unique_ptr<char[]> buffer_;  // bytes as read
   std::size_t buffered_ = 0;        // bytes in buffer_ not handed out yet
   std::string decoded_;             // UTF-16 decoded

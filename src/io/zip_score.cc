@@ -28,13 +28,49 @@ constexpr std::uint64_t kZip64Size = 0xFFFFFFFFu;
 constexpr short kZip64ExtraBlock = 0x0001;
 // General purpose flags: a data descriptor follows the data; the name is in
 // UTF-8.
+constexpr unsigned long kEncryptedFlag = 0x0001;
 constexpr unsigned long kDataDescriptorFlag = 0x0008;
 constexpr unsigned long kUtf8NameFlag = 0x0800;
+// The method number of AES encryption (WinZip's), which stands where the
+// method would.
+constexpr unsigned long kAesMethod = 99;
+// What a score inside must start with, once a byte order mark and blanks are
+// passed over.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string zipError(std::string_view what, int error) {
   std::string reason(what);
   if (error == UNZ_ERRNO && errno != 0) return reason + ": " + systemReason();
   return reason + " (zip error " + std::to_string(error) + ")";
+}
+
+// The name of a compression method, for a failure.
+std::string methodName(unsigned long method) {
+  switch (method) {
+    case 1:
+      return "Shrink";
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      return "Reduce";
+    case 6:
+      return "Implode";
+    case 9:
+      return "Deflate64";
+    case 12:
+      return "bzip2";
+    case 14:
+      return "LZMA";
+    case 93:
+      return "Zstandard";
+    case 95:
+      return "XZ";
+    case 98:
+      return "PPMd";
+    default:
+      return "method " + std::to_string(method);
+  }
 }
 
 // The archive being read, and the one being written.
@@ -86,6 +122,19 @@ std::optional<Entry> currentEntry(unzFile archive) {
     return std::nullopt;
   }
   return entry;
+}
+
+// Why `entry` cannot be read as text, called `what` in the reason: it is
+// encrypted, or compressed with a method other than stored and deflated.
+// Nothing when it can be read.
+std::optional<std::string> unreadable(const Entry& entry, std::string_view what) {
+  if ((entry.info.flag & kEncryptedFlag) != 0 || entry.info.compression_method == kAesMethod) {
+    return messages::isEncrypted(what);
+  }
+  if (entry.info.compression_method != 0 && entry.info.compression_method != Z_DEFLATED) {
+    return messages::isCompressedWith(what, methodName(entry.info.compression_method));
+  }
+  return std::nullopt;
 }
 
 // An extra field without its ZIP64 block, which the writer makes anew where
@@ -166,8 +215,13 @@ class ZipScore : public ScoreContainer {
   FileFailure writeFailure(int error) const {
     return FileFailure{outputName_, zipError(messages::kCannotWriteArchive, error)};
   }
-  std::optional<std::string> findRootFile();
-  // Opens the input and finds its root file, which becomes the current entry.
+  // Reads the current entry, called `what`, as text: at most `most` bytes,
+  // UTF-16 decoded as in a score.
+  std::optional<FileFailure> readText(std::string_view what, std::size_t most, std::string& text);
+  // The root file its container names.
+  std::optional<FileFailure> findRootFile(std::string& root);
+  // Opens the input and finds its root file, which becomes the current
+  // entry; fails unless it holds a score that can be read.
   std::optional<FileFailure> openRoot();
   // The bytes of the entry open in the input into the entry open in the
   // output.
@@ -187,18 +241,39 @@ class ZipScore : public ScoreContainer {
   std::vector<char> chunk_ = std::vector<char>(kCopyChunk);
 };
 
-std::optional<std::string> ZipScore::findRootFile() {
-  if (unzLocateFile(in_.get(), std::string(kContainer).c_str(), 1) != UNZ_OK) return std::nullopt;
-  if (unzOpenCurrentFile(in_.get()) != UNZ_OK) return std::nullopt;
-  std::string container;
-  for (;;) {
-    const int got =
-        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
-    if (got <= 0 || container.size() > kLongestContainer) break;
-    container.append(chunk_.data(), static_cast<std::size_t>(got));
+std::optional<FileFailure> ZipScore::readText(std::string_view what, std::size_t most,
+                                              std::string& text) {
+  const std::optional<Entry> entry = currentEntry(in_.get());
+  if (!entry) return failure(std::string(messages::kDamagedArchive));
+  if (auto reason = unreadable(*entry, what)) return failure(*reason);
+  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
   }
+  ScoreReader reader;
+  std::optional<std::string> reason = reader.open(std::make_unique<EntrySource>(in_.get()));
+  std::span<char> piece;
+  ScoreReader::Result result = ScoreReader::Result::kEnd;
+  while (!reason && text.size() < most &&
+         (result = reader.next(piece)) == ScoreReader::Result::kPiece) {
+    text.append(piece.data(), std::min(piece.size(), most - text.size()));
+  }
+  if (result == ScoreReader::Result::kError) reason = reader.error();
   unzCloseCurrentFile(in_.get());
-  return rootFileOf(container).value_or(std::string());
+  if (reason) return failure(*reason);
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::findRootFile(std::string& root) {
+  if (unzLocateFile(in_.get(), std::string(kContainer).c_str(), 1) != UNZ_OK) {
+    return failure(std::string(messages::kNoContainer));
+  }
+  std::string container;
+  if (auto failure = readText(messages::kTheContainer, kLongestContainer, container)) {
+    return failure;
+  }
+  root = rootFileOf(container).value_or(std::string());
+  if (root.empty()) return failure(std::string(messages::kNoRootFile));
+  return std::nullopt;
 }
 
 std::optional<FileFailure> ZipScore::copyEntryBytes() {
@@ -216,15 +291,23 @@ std::optional<FileFailure> ZipScore::copyEntryBytes() {
 }
 
 std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
+  // (minizip writes no other method, even as stored bytes.)
+  if (entry.info.compression_method != 0 && entry.info.compression_method != Z_DEFLATED) {
+    return failure(messages::cannotCopy(entry.name, methodName(entry.info.compression_method)));
+  }
   int method = 0, level = 0;
   if (int error = unzOpenCurrentFile2(in_.get(), &method, &level, 1); error != UNZ_OK) {
     return failure(zipError(messages::kDamagedArchive, error));
   }
   const bool zip64 =
       entry.info.uncompressed_size >= kZip64Size || entry.info.compressed_size >= kZip64Size;
-  // Bytes copied as stored need no data descriptor behind them.
-  if (int error = startEntry(out_, entry, localExtra(in_.get()), method, level, true,
-                             entry.info.flag & ~kDataDescriptorFlag, zip64);
+  // Bytes copied as stored need no data descriptor behind them; but an
+  // encrypted entry keeps the flag, by which a reader knows that its password
+  // is checked against its time rather than its CRC.
+  const unsigned long flags = (entry.info.flag & kEncryptedFlag) != 0
+                                  ? entry.info.flag
+                                  : entry.info.flag & ~kDataDescriptorFlag;
+  if (int error = startEntry(out_, entry, localExtra(in_.get()), method, level, true, flags, zip64);
       error != ZIP_OK) {
     return writeFailure(error);
   }
@@ -303,13 +386,25 @@ std::optional<FileFailure> ZipScore::rewriteRoot(const Entry& entry, const TextR
 std::optional<FileFailure> ZipScore::openRoot() {
   in_ = openInput(inputName_);
   if (!in_) return failure(std::string(messages::kNotAZipArchive));
-  const std::optional<std::string> root = findRootFile();
-  if (!root) return failure(std::string(messages::kNoContainer));
-  if (root->empty()) return failure(std::string(messages::kNoRootFile));
-  if (unzLocateFile(in_.get(), root->c_str(), 1) != UNZ_OK) {
-    return failure(std::string(messages::kRootFileMissing) + *root);
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(in_.get(), &global) == UNZ_OK && global.number_entry == 0) {
+    return failure(std::string(messages::kNoEntries));
   }
-  root_ = *root;
+  std::string root;
+  if (auto failure = findRootFile(root)) return failure;
+  if (unzLocateFile(in_.get(), root.c_str(), 1) != UNZ_OK) {
+    return failure(std::string(messages::kRootFileMissing) + root);
+  }
+  if (root.ends_with('/')) return failure(std::string(messages::kRootIsFolder) + root);
+  // The start of the score: a byte order mark, blanks, then '<'.
+  std::string start;
+  if (auto failure = readText(messages::kTheScoreInside, 4096, start)) return failure;
+  std::string_view text = start;
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  text = trimmed(text);
+  if (start.empty()) return failure(std::string(messages::kRootEmpty));
+  if (!text.starts_with('<')) return failure(std::string(messages::kRootNotXml));
+  root_ = root;
   return std::nullopt;
 }
 

@@ -17,7 +17,6 @@ namespace {
 // The line end and eight spaces before a tidy start tag, and the tag: how
 // every layout starts.
 constexpr std::string_view kHead = "\n        <pitch>";
-constexpr std::size_t kBefore = TidyLayouts::kBefore;
 constexpr std::size_t kChunk = 32;
 
 // Where the `chunk`th thirty-two bytes of an element of `length` bytes (at
