@@ -213,17 +213,19 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   bool consoleFailureReported = false;
   for (const std::string& name : scores) {
     std::optional<FileFailure> failure;
+    std::vector<FileFailure> warnings;
     // Memory running out ends the score like any other failure: everything
     // it made is cleaned up on the way here.
     try {
-      failure = runTransposition(name, request, runInputs, console);
+      failure = runTransposition(name, request, runInputs, console, warnings);
     } catch (const std::bad_alloc&) {
       failure = FileFailure{name, std::string(messages::kOutOfMemory)};
     } catch (const std::exception& error) {
       failure = FileFailure{name, error.what()};
     }
+    if (!warnings.empty() || failure) console.flush();  // the trace shows first
+    for (const FileFailure& warning : warnings) reportFailure(errors, warning);
     if (failure) {
-      console.flush();  // the trace before the failure shows first
       reportFailure(errors, *failure);
       consoleFailureReported = consoleFailureReported || failure->file == "standard output";
       anyFailed = true;

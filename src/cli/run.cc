@@ -32,7 +32,8 @@ std::string nameLine(std::string_view label, std::string_view name) {
 
 std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
                                          Console& console, const std::string& shownName,
-                                         const TextSink& write) {
+                                         const TextSink& write,
+                                         std::vector<FileFailure>& warnings) {
   // A score that cannot be read again has its lines counted as it goes, for
   // a failure to name its line.
   ScoreScanner scanner(how, !reader.canReadAgain());
@@ -57,13 +58,17 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
   }
   if (result == ScoreReader::Result::kError) return FileFailure{shownName, reader.error()};
   if (scanned) scanned = scanner.finish(out, trace);
-  if (!scanned) {
-    console.write(trace.view());  // the trace up to the note that failed
-    const ScanFailure& failure = *scanner.failure();
+  // Named with its line, which a score read from a file is read again for.
+  const auto placed = [&](const ScanFailure& failure) {
     const std::optional<std::uint64_t> line =
         failure.line ? failure.line : reader.lineOf(failure.offset);
     return FileFailure{line ? shownName + ":" + std::to_string(*line) : shownName, failure.reason};
+  };
+  if (!scanned) {
+    console.write(trace.view());  // the trace up to the note that failed
+    return placed(*scanner.failure());
   }
+  if (scanner.warning()) warnings.push_back(placed(*scanner.warning()));
   printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
   console.write(trace.view());
   return write(out.view());
@@ -71,7 +76,8 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
 
 std::optional<FileFailure> runTransposition(const std::string& inputName,
                                             const TranspositionRequest& request,
-                                            std::span<const FileId> runInputs, Console& console) {
+                                            std::span<const FileId> runInputs, Console& console,
+                                            std::vector<FileFailure>& warnings) {
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
   console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
                 nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)));
@@ -108,7 +114,7 @@ std::optional<FileFailure> runTransposition(const std::string& inputName,
   if (auto failure = score->rewrite(
           outputName, writer,
           [&](ScoreReader& text, const std::string& shownName, const TextSink& write) {
-            return transposeText(text, how, console, shownName, write);
+            return transposeText(text, how, console, shownName, write, warnings);
           })) {
     return failure;
   }

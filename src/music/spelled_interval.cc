@@ -1,5 +1,6 @@
 #include "music/spelled_interval.h"
 
+#include <algorithm>
 #include <array>
 
 #include "music/note_table.h"
@@ -171,8 +172,14 @@ std::int64_t tonicOfKey(std::int64_t fifths, std::string_view mode) {
                                                 {"lydian", -1},
                                                 {"mixolydian", 1},
                                                 {"locrian", 5}}};
+  // Modes are named in any case ("Minor").
+  const auto sameName = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
+           });
+  };
   for (const ModeTonic& known : kModes) {
-    if (known.mode == mode) return fifths + known.fromMajor;
+    if (sameName(mode, known.mode)) return fifths + known.fromMajor;
   }
   return fifths;
 }

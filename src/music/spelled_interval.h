@@ -84,7 +84,7 @@ struct MovedKey {
 MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval);
 
 // The tonic of a key on the line of fifths (C 0, G 1, F −1), by its mode;
-// major for a mode it does not know.
+// major for a mode it does not know. The mode is named in any case.
 std::int64_t tonicOfKey(std::int64_t fifths, std::string_view mode);
 
 // A tonic as typed: a letter (either case), then '#', 'b', '♯' or '♭' at most

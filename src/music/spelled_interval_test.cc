@@ -88,6 +88,8 @@ TEST(SpelledIntervalTest, FindsTheIntervalBetweenTonics) {
     EXPECT_EQ(interval.semitones, c.semitones) << c.to;
   }
   EXPECT_EQ(tonicOfKey(0, "minor"), 3);  // A
+  EXPECT_EQ(tonicOfKey(0, "Minor"), 3);  // modes are named in any case
+  EXPECT_EQ(tonicOfKey(1, "DORIAN"), 3);
   EXPECT_EQ(tonicOfKey(-3, "major"), -3);
   for (std::string_view wrong : {"", "H", "C+", "Cbbb", "C#x", "1"}) {
     EXPECT_FALSE(parseTonic(wrong)) << wrong;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "musicxml/messages.h"
+#include "musicxml/note_handlers.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -27,17 +28,25 @@ struct Child {
 };
 
 // The children of a <key> element that move.
+// A key spelled step by step is a list of pairs, a step and its alter, each
+// with the accidental that may follow it.
+struct KeyPair {
+  Child step;
+  std::optional<Child> alter, accidental;
+};
 struct KeyParts {
   int staff = 0;
   std::optional<Child> cancel, fifths;
-  std::vector<Child> steps, alters, accidentals, octaves;
+  std::vector<KeyPair> pairs;
+  std::vector<Child> octaves;
 };
 
 ReadFailure failureAt(std::size_t at, std::string_view reason) {
   return ReadFailure{at, std::string(reason)};
 }
 
-std::optional<ReadFailure> rewriteKey(const KeyParts& key, KeyContext& keys, EditList& edits) {
+std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key, KeyContext& keys,
+                                      EditList& edits) {
   std::optional<std::int64_t> fifths;
   if (key.fifths) {
     fifths = parseWholeNumber(key.fifths->content.text);
@@ -56,27 +65,24 @@ std::optional<ReadFailure> rewriteKey(const KeyParts& key, KeyContext& keys, Edi
   }
   // A key spelled step by step: each step and alter moves like a note.
   std::vector<std::int64_t> octaveShifts;
-  for (std::size_t i = 0; i < key.steps.size(); ++i) {
-    const Content& step = key.steps[i].content;
+  for (const KeyPair& pair : key.pairs) {
+    const Content& step = pair.step.content;
     const std::optional<int> letter = step.text.size() == 1 ? letterOf(step.text[0]) : std::nullopt;
     if (!letter) return failureAt(step.at, messages::kBadKeyStep);
     std::optional<DecimalAlter> alter = DecimalAlter{};
-    if (i < key.alters.size()) alter = parseDecimalAlter(key.alters[i].content.text);
-    if (!alter) return failureAt(key.alters[i].content.at, messages::kBadKeyAlter);
+    if (pair.alter) alter = parseDecimalAlter(pair.alter->content.text);
+    if (!alter) return failureAt(pair.alter->content.at, messages::kBadKeyAlter);
     const SpelledPitch from{*letter, *alter};
     const SpelledPitch to = movePitch(from, moved.interval);
     octaveShifts.push_back(to.octave() - from.octave());
     edits.add(step.at, step.text.size(), std::string(1, to.letterName()));
-    if (i < key.alters.size()) {
-      const std::string text = to.alter.text();
-      edits.add(key.alters[i].content.at, key.alters[i].content.text.size(),
-                text.empty() ? "0" : text);
+    if (pair.alter) {
+      const std::string alterText = to.alter.text();
+      edits.add(pair.alter->content.at, pair.alter->content.text.size(),
+                alterText.empty() ? "0" : alterText);
     }
-    if (i < key.accidentals.size() && followsAlter(key.accidentals[i].content.text)) {
-      if (const auto sign = accidentalTextOf(to.alter)) {
-        edits.add(key.accidentals[i].content.at, key.accidentals[i].content.text.size(),
-                  std::string(*sign));
-      }
+    if (pair.accidental) {
+      rewriteSign(text, pair.accidental->attributes, pair.accidental->content, to.alter, edits);
     }
   }
   // A key octave names its step by number and follows its letter.
@@ -130,7 +136,7 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
     openAttributes_ = tag.attributes;
     openEnd_ = tag.end;
     if (tag.name == "key") {
-      key_ = KeyParts{numberAttribute(tag.attributes, 0), {}, {}, {}, {}, {}, {}};
+      key_ = KeyParts{numberAttribute(tag.attributes, 0), {}, {}, {}, {}};
     } else if (tag.name == "staff-details") {
       detailsStaff_ = numberAttribute(tag.attributes, 1);
     } else if (tag.name == "staff-tuning") {
@@ -144,7 +150,7 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
   if (tag.kind == Tag::Kind::kEmpty) return std::nullopt;
   --depth_;
   if (tag.name == "key" && key_) {
-    auto failure = rewriteKey(*key_, keys_, edits_);
+    auto failure = rewriteKey(text_, *key_, keys_, edits_);
     key_.reset();
     return failure;
   }
@@ -160,9 +166,10 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
   if (key_) {
     if (name == "fifths") key_->fifths = child;
     if (name == "cancel") key_->cancel = child;
-    if (name == "key-step") key_->steps.push_back(child);
-    if (name == "key-alter") key_->alters.push_back(child);
-    if (name == "key-accidental") key_->accidentals.push_back(child);
+    // An alter and an accidental belong to the step before them.
+    if (name == "key-step") key_->pairs.push_back(KeyPair{child, {}, {}});
+    if (name == "key-alter" && !key_->pairs.empty()) key_->pairs.back().alter = child;
+    if (name == "key-accidental" && !key_->pairs.empty()) key_->pairs.back().accidental = child;
     if (name == "key-octave") key_->octaves.push_back(child);
   } else if (name == "staves") {
     if (const auto staves = parseWholeNumber(child.content.text)) {

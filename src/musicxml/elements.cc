@@ -30,7 +30,7 @@ std::optional<ReadFailure> harmony(PartState& state, std::string_view text, std:
 
 std::optional<ReadFailure> notations(PartState& state, std::string_view text, std::size_t start,
                                      std::size_t end, EditList& edits) {
-  return rewriteNotations(text, start, end, state.note, state.keys, edits);
+  return rewriteNotations(text, start, end, state.note, state.keys, edits, state.warning);
 }
 
 std::optional<ReadFailure> accidental(PartState& state, std::string_view text, std::size_t start,

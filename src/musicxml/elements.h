@@ -46,7 +46,8 @@ enum class Needed { kAlways, kSeveralStaves, kStavesDiffer };
 struct PartState {
   KeyContext keys;
   NoteState note;
-  bool staffRead = false;  // the current note's <staff> has been read, or it has none
+  bool staffRead = false;              // the current note's <staff> has been read, or it has none
+  std::optional<ReadFailure> warning;  // the first thing a handler let pass with a warning
 };
 
 // A handler: reads the held element text[start, end) into `state` and adds

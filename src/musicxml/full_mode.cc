@@ -32,7 +32,7 @@ std::string_view nameOf(const ElementRow& row) {
 }  // namespace
 
 FullMode::FullMode(std::int64_t semitones, const FullTransposition& transposition)
-    : state_{KeyContext(semitones, transposition), NoteState{}, false} {}
+    : state_{KeyContext(semitones, transposition), NoteState{}, false, std::nullopt} {}
 
 const TagSet& FullMode::secondBytes() const {
   static const TagSet kOneStaff(secondsFor(Needed::kAlways)),
@@ -95,7 +95,16 @@ std::optional<std::size_t> FullMode::endOf(FullTag tag, std::string_view text, s
         search.from = at;  // perhaps the end tag, cut short
         return std::nullopt;
       }
-      if (after.starts_with(name) && after[name.size()] == '>') return at + name.size() + 3;
+      if (after.starts_with(name)) {
+        // "</name>", or with blanks before its '>' as XML allows.
+        std::size_t close = name.size();
+        while (close < after.size() && isXmlSpace(after[close])) ++close;
+        if (close == after.size()) {
+          search.from = at;  // the byte that tells is still to come
+          return std::nullopt;
+        }
+        if (after[close] == '>') return at + 2 + close + 1;
+      }
     }
     from = at + 1;
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "music/pitch_speller.h"
 #include "musicxml/elements.h"
@@ -55,6 +56,8 @@ class FullMode {
   // its edits added to `edits`.
   std::optional<ReadFailure> rewrite(FullTag tag, std::string_view text, std::size_t start,
                                      std::size_t end, EditList& edits);
+  // What the last rewrite let pass with a warning, once: nothing after.
+  std::optional<ReadFailure> takeWarning() { return std::exchange(state_.warning, std::nullopt); }
 
  private:
   PartState state_;

@@ -182,6 +182,47 @@ TEST(FullMode, FretsMoveAndAFretBelowZeroTakesALowerString) {
   EXPECT_EQ(t.failure->reason, messages::kNoStringForFret);
 }
 
+TEST(FullMode, AFretOffATablatureStaffIsAHintThatStaysWhenItCannotMove) {
+  // No tuning, or no string: the fret moves while it can, and where it
+  // would fall below 0 it stays as written, with one warning for the score.
+  const std::string fret0 = "<notations><technical><fret>0</fret></technical></notations>";
+  const std::string fret2 = "<notations><technical><fret>2</fret></technical></notations>";
+  const std::string score =
+      part(keyOf(0) + note("E", "", 4, fret0) + note("G", "", 4, fret2) + note("A", "", 4, fret0));
+  const Transposed t = transpose(score, full(-2));
+  ASSERT_FALSE(t.failure) << t.failure->reason;
+  EXPECT_EQ(t.out,
+            part(keyOf(-2) + note("D", "", 4, fret0) +
+                 note("F", "", 4, "<notations><technical><fret>0</fret></technical></notations>") +
+                 note("G", "", 4, fret0)));
+  ASSERT_TRUE(t.warning);
+  EXPECT_EQ(t.warning->reason, messages::kFretLeftAsWritten);
+  EXPECT_EQ(t.warning->offset, score.find("<fret>0") + 6);  // the first only
+  // On a tablature staff a note without a string is a hint too.
+  const std::string attributes = guitarAttributes();
+  const Transposed onTab = transpose(part(attributes + note("E", "", 2, fret0)), full(-1));
+  EXPECT_FALSE(onTab.failure);
+  EXPECT_TRUE(onTab.warning);
+}
+
+TEST(FullMode, HeldElementsEndWhereXmlSaysEvenWithBlanksBeforeTheirClose) {
+  const std::string harmony = "<harmony><root><root-step>C</root-step></root></harmony >";
+  const std::string score =
+      part(keyOf(0) + harmony + note("E", "", 4, "<accidental>natural</accidental >") +
+           "<harmony\n  print-frame=\"no\"><root><root-step>F</root-step></root></harmony\n>" +
+           note("G", "", 4,
+                "<notations ><ornaments><trill-mark/><accidental-mark>sharp"
+                "</accidental-mark></ornaments></notations\t>"));
+  std::string expected =
+      part(keyOf(2) + "<harmony><root><root-step>D</root-step></root></harmony >" +
+           note("F", "1", 4, "<accidental>sharp</accidental >") +
+           "<harmony\n  print-frame=\"no\"><root><root-step>G</root-step></root></harmony\n>" +
+           note("A", "", 4,
+                "<notations ><ornaments><trill-mark/><accidental-mark>sharp"
+                "</accidental-mark></ornaments></notations\t>"));
+  EXPECT_EQ(outputOf(score, full(2)), expected);
+}
+
 TEST(FullMode, ATransposingInstrumentMovesFromItsOwnKey) {
   // A clarinet in B flat reads a tone above the piano: up a tritone the
   // piano goes to F sharp and the clarinet, from D, to A flat rather than
@@ -292,6 +333,32 @@ TEST(FullMode, AKeySpelledStepByStepMovesLikeNotes) {
       "<key-octave number=\"1\">5</key-octave></key></attributes>" +
       note("D", "", 4));
   EXPECT_EQ(outputOf(score, full(2)), expected);
+}
+
+TEST(FullMode, AKeysAccidentalBelongsToThePairItFollows) {
+  // Only F has a sign: it follows F (up a minor second G natural), and its
+  // glyph goes; a quarter-tone sign follows its new alter.
+  const std::string score = part(
+      "<attributes><key><key-step>B</key-step><key-alter>-1</key-alter>"
+      "<key-step>F</key-step><key-alter>1</key-alter>"
+      "<key-accidental smufl=\"accidentalSharp\">sharp</key-accidental>"
+      "<key-step>E</key-step><key-alter>-0.5</key-alter>"
+      "<key-accidental>quarter-flat</key-accidental></key></attributes>" +
+      note("G", "", 4));
+  std::string expected = part(
+      "<attributes><key><key-step>C</key-step><key-alter>-1</key-alter>"
+      "<key-step>G</key-step><key-alter>0</key-alter>"
+      "<key-accidental>natural</key-accidental>"
+      "<key-step>F</key-step><key-alter>-0.5</key-alter>"
+      "<key-accidental>quarter-flat</key-accidental></key></attributes>" +
+      note("A", "-1", 4));
+  EXPECT_EQ(outputOf(score, full(1)), expected);
+  // Up a major second the quarter flat becomes a quarter sharp.
+  const std::string up = outputOf(score, full(2));
+  EXPECT_NE(up.find("<key-step>F</key-step><key-alter>0.5</key-alter>"
+                    "<key-accidental>quarter-sharp</key-accidental>"),
+            std::string::npos)
+      << up;
 }
 
 TEST(FullMode, AKeyTagThatCannotBeReadIsPassedOver) {

@@ -95,6 +95,14 @@ int KeyContext::linesOf(const Part& part, int staff) const {
   return highest;
 }
 
+bool KeyContext::hasTuning(int staff) const {
+  if (part_ == nullptr) return false;
+  for (const auto& [where, tuning] : part_->tunings) {
+    if (where.first == staff) return true;
+  }
+  return false;
+}
+
 std::optional<std::int64_t> KeyContext::tuningOfString(int staff, int string) const {
   if (part_ == nullptr) return std::nullopt;
   const auto found = part_->tunings.find({staff, linesOf(*part_, staff) + 1 - string});

@@ -54,6 +54,9 @@ class KeyContext {
   // as a semitone from C in octave 0, and the number of its lines.
   void setTuning(int staff, int line, std::int64_t semitone);
   void setStaffLines(int staff, int lines);
+  // True when staff `staff` of the current part has a tuning: a tablature
+  // staff.
+  bool hasTuning(int staff) const;
   // The tuning of string `string` (1 the highest, on the top line).
   std::optional<std::int64_t> tuningOfString(int staff, int string) const;
   // The highest-sounding string of `staff` not above `semitone`.

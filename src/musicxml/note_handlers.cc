@@ -10,25 +10,14 @@ namespace notavo {
 
 namespace {
 
-// Rewrites a sign element (an accidental or an accidental mark) whose content
-// `content` stood for an alter as the sign of `alter`; a glyph named in a
-// smufl attribute goes when the sign changes.
-void rewriteSign(std::string_view text, std::string_view attributes, const Content& content,
-                 const DecimalAlter& alter, EditList& edits) {
-  if (!followsAlter(content.text)) return;
-  const std::optional<std::string_view> sign = accidentalTextOf(alter);
-  if (!sign || *sign == content.text) return;
-  dropAttribute(text, attributes, "smufl", edits);
-  edits.add(content.at, content.text.size(), std::string(*sign));
-}
-
 // A technical element's string and fret as read.
 struct Tablature {
   std::optional<Content> string, fret;
 };
 
 std::optional<ReadFailure> rewriteFret(const Tablature& tab, const NoteState& note,
-                                       const KeyContext& keys, EditList& edits) {
+                                       const KeyContext& keys, EditList& edits,
+                                       std::optional<ReadFailure>& warning) {
   if (!tab.fret) return std::nullopt;
   const std::optional<std::int64_t> fret = parseWholeNumber(tab.fret->text);
   if (!fret) return ReadFailure{tab.fret->at, std::string(messages::kBadFret)};
@@ -37,9 +26,14 @@ std::optional<ReadFailure> rewriteFret(const Tablature& tab, const NoteState& no
     edits.add(tab.fret->at, tab.fret->text.size(), std::to_string(moved));
     return std::nullopt;
   }
-  // Below the open string: the highest-sounding string that can hold it.
-  const std::optional<std::int64_t> string =
-      tab.string ? parseWholeNumber(tab.string->text) : std::nullopt;
+  // Below the open string. Off a tablature staff (a tuning, and the note's
+  // string) the fret is a fingering hint: it stays as written.
+  if (!tab.string || !keys.hasTuning(note.staff)) {
+    if (!warning) warning = ReadFailure{tab.fret->at, std::string(messages::kFretLeftAsWritten)};
+    return std::nullopt;
+  }
+  // On one, the highest-sounding string that can hold it.
+  const std::optional<std::int64_t> string = parseWholeNumber(tab.string->text);
   const std::optional<std::int64_t> tuning =
       string ? keys.tuningOfString(note.staff, static_cast<int>(*string)) : std::nullopt;
   const std::optional<int> newString =
@@ -52,6 +46,15 @@ std::optional<ReadFailure> rewriteFret(const Tablature& tab, const NoteState& no
 }
 
 }  // namespace
+
+void rewriteSign(std::string_view text, std::string_view attributes, const Content& content,
+                 const DecimalAlter& alter, EditList& edits) {
+  if (!followsAlter(content.text)) return;
+  const std::optional<std::string_view> sign = accidentalTextOf(alter);
+  if (!sign || *sign == content.text) return;
+  dropAttribute(text, attributes, "smufl", edits);
+  edits.add(content.at, content.text.size(), std::string(*sign));
+}
 
 void dropAttribute(std::string_view text, std::string_view attributes, std::string_view name,
                    EditList& edits) {
@@ -85,7 +88,8 @@ void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end
 
 std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
                                             std::size_t end, const NoteState& note,
-                                            const KeyContext& keys, EditList& edits) {
+                                            const KeyContext& keys, EditList& edits,
+                                            std::optional<ReadFailure>& warning) {
   // Most notations are ties, slurs and articulations: nothing to read.
   const std::string_view element = text.substr(start, end - start);
   if (element.find("<ornaments") == std::string_view::npos &&
@@ -115,7 +119,7 @@ std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t s
     if (tag->name == "ornaments") inOrnaments = false;
     if (tag->name == "technical") {
       inTechnical = false;
-      if (auto failure = rewriteFret(tab, note, keys, edits)) return failure;
+      if (auto failure = rewriteFret(tab, note, keys, edits, warning)) return failure;
       tab = Tablature{};
     }
     if (tag->name != open) continue;

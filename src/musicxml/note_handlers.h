@@ -12,6 +12,7 @@
 #include "musicxml/key_context.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
+#include "stream/xml_text.h"
 
 namespace notavo {
 
@@ -31,10 +32,19 @@ void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end
 
 // Adds to `edits` what changes in the <notations> element text[start, end) of
 // `note`: the accidental marks of ornaments, the fret (and the string, where
-// the fret would fall below 0) of tablature.
+// the fret would fall below 0) of tablature. A fret that is only a fingering
+// hint and would fall below 0 stays, and `warning` says so where it is unset.
 std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
                                             std::size_t end, const NoteState& note,
-                                            const KeyContext& keys, EditList& edits);
+                                            const KeyContext& keys, EditList& edits,
+                                            std::optional<ReadFailure>& warning);
+
+// Rewrites a sign element (an accidental, an accidental mark, a key's
+// accidental) whose content `content` stood for an alter as the sign of
+// `alter`; a glyph named in a smufl attribute of its tag (`attributes`) goes
+// when the sign changes.
+void rewriteSign(std::string_view text, std::string_view attributes, const Content& content,
+                 const DecimalAlter& alter, EditList& edits);
 
 // An edit that drops attribute `name` (with the blanks before it) from the
 // attributes of a tag, where it has one.

@@ -56,6 +56,8 @@ class ScoreScanner {
   bool finish(OutputBuffer& out, OutputBuffer& console);
 
   const std::optional<ScanFailure>& failure() const { return failure_; }
+  // The first thing in the score let pass with a warning, where it stands.
+  const std::optional<ScanFailure>& warning() const { return warning_; }
   const PitchRange& range() const { return range_; }
 
  private:
@@ -136,6 +138,7 @@ class ScoreScanner {
   bool cutTag_ = false;  // a tag at pos_ is cut by the end of the text
   std::optional<MeasureNumber> measure_;
   std::optional<ScanFailure> failure_;
+  std::optional<ScanFailure> warning_;
 
   std::unique_ptr<FullMode> full_;  // set for a musician's transposition
   std::optional<Held> held_;

@@ -3,9 +3,11 @@
 namespace notavo {
 
 std::string Transposed::summary() const {
-  return console + "|" +
-         (failure ? std::to_string(failure->offset) + ":" +
-                        std::to_string(failure->line.value_or(0)) + ":" + failure->reason
+  const auto place = [](const ScanFailure& at) {
+    return std::to_string(at.offset) + ":" + std::to_string(at.line.value_or(0)) + ":" + at.reason;
+  };
+  return console + "|" + (warning ? place(*warning) : "") + "|" +
+         (failure ? place(*failure)
                   : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
 }
 
@@ -28,6 +30,7 @@ Transposed transposeInPieces(std::string_view score, const ScoreTransposition& m
   result.out = out.view();
   result.console = console.view();
   result.failure = scanner.failure();
+  result.warning = scanner.warning();
   result.lowest = scanner.range().lowest;
   result.highest = scanner.range().highest;
   return result;
