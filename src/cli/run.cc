@@ -68,7 +68,7 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
     console.write(trace.view());  // the trace up to the note that failed
     return placed(*scanner.failure());
   }
-  if (scanner.warning()) warnings.push_back(placed(*scanner.warning()));
+  for (const ScanFailure& warning : scanner.warnings()) warnings.push_back(placed(warning));
   printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
   console.write(trace.view());
   return write(out.view());

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "musicxml/chord_text.h"
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
 #include "stream/byte_words.h"
@@ -11,8 +12,6 @@
 namespace notavo {
 
 namespace {
-
-constexpr std::string_view kSharpSign = "\u266F", kFlatSign = "\u266D";
 
 // A chord's root or bass as read: the step element (with its attributes and
 // where its end tag ends) and the alter element, if any.
@@ -26,7 +25,8 @@ struct ChordNote {
 };
 
 std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNote& chord,
-                                            const SpelledInterval& interval, EditList& edits) {
+                                            const SpelledInterval& interval, EditList& edits,
+                                            std::optional<ReadFailure>& warning) {
   const std::optional<int> letter =
       chord.step.text.size() == 1 ? letterOf(chord.step.text[0]) : std::nullopt;
   if (!letter) return ReadFailure{chord.step.at, std::string(messages::kBadChordStep)};
@@ -35,10 +35,22 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
   if (!alter) return ReadFailure{chord.alter->at, std::string(messages::kBadChordAlter)};
   const SpelledPitch moved = movePitch(SpelledPitch{*letter, *alter}, interval);
   edits.add(chord.step.at, chord.step.text.size(), std::string(1, moved.letterName()));
-  if (const auto printed = attributeOf(chord.stepAttributes, "text")) {
-    if (auto renamed = renamedAsWritten(printed->value, moved.letterName(), moved.alter.whole())) {
+  // A printed name follows in the style it was written in; one that cannot be
+  // read goes (the notation program then prints the moved step), and the
+  // console says so. An empty one prints nothing, and stays.
+  if (const auto printed = attributeOf(chord.stepAttributes, "text");
+      printed && !printed->value.empty()) {
+    const ChordStep from{*letter, alter->whole()};
+    const ChordStep to{moved.letter(), moved.alter.whole()};
+    if (auto renamed = renamedAsWritten(printed->value, from, to)) {
       const std::size_t at = static_cast<std::size_t>(printed->value.data() - text.data());
       edits.add(at, printed->value.size(), std::move(*renamed));
+    } else {
+      dropAttribute(text, chord.stepAttributes, "text", edits);
+      if (!warning) {
+        const std::size_t at = static_cast<std::size_t>(printed->value.data() - text.data());
+        warning = ReadFailure{at, std::string(messages::kChordTextDropped)};
+      }
     }
   }
   const std::string newAlter = moved.alter.text();
@@ -68,29 +80,9 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
 
 }  // namespace
 
-std::optional<std::string> renamedAsWritten(std::string_view written, char letter,
-                                            std::int64_t sharps) {
-  if (written.empty() || !letterOf(written[0])) return std::nullopt;
-  bool unicode = false;
-  for (std::string_view rest = written.substr(1); !rest.empty();) {
-    if (rest[0] == '#' || rest[0] == 'b') {
-      rest.remove_prefix(1);
-    } else if (rest.starts_with(kSharpSign) || rest.starts_with(kFlatSign)) {
-      unicode = true;
-      rest.remove_prefix(kSharpSign.size());
-    } else {
-      return std::nullopt;
-    }
-  }
-  std::string name(1, letter);
-  for (std::int64_t i = 0; i < (sharps < 0 ? -sharps : sharps); ++i) {
-    name += sharps > 0 ? (unicode ? kSharpSign : "#") : (unicode ? kFlatSign : "b");
-  }
-  return name;
-}
-
 std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
-                                          KeyContext& keys, EditList& edits) {
+                                          KeyContext& keys, EditList& edits,
+                                          std::optional<ReadFailure>& warning) {
   TagWalker walker(text.substr(0, end), start);
   std::vector<ChordNote> notes;
   std::vector<Content> numeralFifths;
@@ -123,7 +115,7 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
   }
   const SpelledInterval interval = keys.intervalFor(staff);
   for (const ChordNote& note : notes) {
-    if (auto failure = rewriteChordNote(text, note, interval, edits)) return failure;
+    if (auto failure = rewriteChordNote(text, note, interval, edits, warning)) return failure;
   }
   for (const Content& fifths : numeralFifths) {
     const std::optional<std::int64_t> value = parseWholeNumber(fifths.text);

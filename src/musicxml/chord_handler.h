@@ -17,15 +17,12 @@
 namespace notavo {
 
 // Adds to `edits` what changes in the <harmony> element text[start, end) of
-// the current part; its <staff> (1 without one) chooses the key in force.
+// the current part; its <staff> (1 without one) chooses the key in force. A
+// printed name it cannot read is dropped, and `warning` says so where it is
+// unset.
 std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
-                                          KeyContext& keys, EditList& edits);
-
-// A printed note name ("Db", "D♭", "C#", "C♯") respelled as `letter` and
-// `sharps` (negative for flats) in the same style; nothing for a text that is
-// not a note name.
-std::optional<std::string> renamedAsWritten(std::string_view written, char letter,
-                                            std::int64_t sharps);
+                                          KeyContext& keys, EditList& edits,
+                                          std::optional<ReadFailure>& warning);
 
 }  // namespace notavo
 

@@ -25,7 +25,7 @@ std::optional<ReadFailure> attributes(PartState& state, std::string_view text, s
 
 std::optional<ReadFailure> harmony(PartState& state, std::string_view text, std::size_t start,
                                    std::size_t end, EditList& edits) {
-  return rewriteHarmony(text, start, end, state.keys, edits);
+  return rewriteHarmony(text, start, end, state.keys, edits, state.warning);
 }
 
 std::optional<ReadFailure> notations(PartState& state, std::string_view text, std::size_t start,

@@ -195,14 +195,14 @@ TEST(FullMode, AFretOffATablatureStaffIsAHintThatStaysWhenItCannotMove) {
             part(keyOf(-2) + note("D", "", 4, fret0) +
                  note("F", "", 4, "<notations><technical><fret>0</fret></technical></notations>") +
                  note("G", "", 4, fret0)));
-  ASSERT_TRUE(t.warning);
-  EXPECT_EQ(t.warning->reason, messages::kFretLeftAsWritten);
-  EXPECT_EQ(t.warning->offset, score.find("<fret>0") + 6);  // the first only
+  ASSERT_EQ(t.warnings.size(), 1u);  // the first only
+  EXPECT_EQ(t.warnings[0].reason, messages::kFretLeftAsWritten);
+  EXPECT_EQ(t.warnings[0].offset, score.find("<fret>0") + 6);
   // On a tablature staff a note without a string is a hint too.
   const std::string attributes = guitarAttributes();
   const Transposed onTab = transpose(part(attributes + note("E", "", 2, fret0)), full(-1));
   EXPECT_FALSE(onTab.failure);
-  EXPECT_TRUE(onTab.warning);
+  EXPECT_EQ(onTab.warnings.size(), 1u);
 }
 
 TEST(FullMode, HeldElementsEndWhereXmlSaysEvenWithBlanksBeforeTheirClose) {
@@ -259,6 +259,25 @@ TEST(FullMode, ChordSymbolsMoveWithTheirPrintedNames) {
       "<numeral><numeral-root>1</numeral-root><numeral-key><numeral-fifths>-5</numeral-fifths>"
       "<numeral-mode>major</numeral-mode></numeral-key></numeral><kind>major</kind></harmony>");
   EXPECT_EQ(outputOf(score, full(1)), expected);
+}
+
+TEST(FullMode, AChordNameThatCannotBeReadIsDroppedWithAWarning) {
+  const std::string score =
+      part(keyOf(0) +
+           "<harmony><root><root-step text=\"C\" print-object=\"yes\">C</root-step>"
+           "</root><kind text=\"\">major</kind></harmony><harmony><root>"
+           "<root-step text=\"Do\">C</root-step></root><kind>major</kind></harmony>"
+           "<harmony><root><root-step text=\"\">C</root-step></root></harmony>");
+  const Transposed t = transpose(score, full(2));
+  ASSERT_FALSE(t.failure);
+  EXPECT_EQ(t.out, part(keyOf(2) +
+                        "<harmony><root><root-step text=\"D\" print-object=\"yes\">D</root-step>"
+                        "</root><kind text=\"\">major</kind></harmony><harmony><root>"
+                        "<root-step>D</root-step></root><kind>major</kind></harmony>"
+                        "<harmony><root><root-step text=\"\">D</root-step></root></harmony>"));
+  ASSERT_EQ(t.warnings.size(), 1u);
+  EXPECT_EQ(t.warnings[0].reason, messages::kChordTextDropped);
+  EXPECT_EQ(t.warnings[0].offset, score.find("Do"));
 }
 
 TEST(FullMode, KeepsTheLayoutOfAPitchWrittenOneTagALine) {

@@ -34,6 +34,9 @@ inline constexpr std::string_view kBadKeyAlter = "a <key-alter> is not a number 
 inline constexpr std::string_view kBadChordStep = "a chord's step is not a letter from A to G";
 inline constexpr std::string_view kBadChordAlter = "a chord's alter is not a number of semitones";
 inline constexpr std::string_view kBadFret = "a <fret> or <string> is not a whole number";
+inline constexpr std::string_view kChordTextDropped =
+    "warning: a chord's printed name (text) cannot be read, so it is dropped and the moved "
+    "step is printed";
 inline constexpr std::string_view kFretLeftAsWritten =
     "warning: a <fret> off a tablature staff would fall below 0 and is left as written";
 inline constexpr std::string_view kNoStringForFret =

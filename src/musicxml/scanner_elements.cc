@@ -167,8 +167,11 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
   if (auto failure = full_->rewrite(done.tag, text, done.start, *end, edits_)) {
     return fail(text, failure->at, failure->reason);
   }
-  if (auto warning = full_->takeWarning(); warning && !warning_) {
-    warning_ = window_.failureAt(text, warning->at, warning->reason);
+  if (auto warning = full_->takeWarning();
+      warning && std::none_of(warnings_.begin(), warnings_.end(), [&](const ScanFailure& known) {
+        return known.reason == warning->reason;
+      })) {
+    warnings_.push_back(window_.failureAt(text, warning->at, warning->reason));
   }
   if (!edits_.applyTo(window_.output(), writable, out)) {
     return fail(text, done.start, std::string(messages::kOverlappingEdits));

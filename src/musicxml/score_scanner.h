@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "musicxml/full_mode.h"
 #include "musicxml/key_context.h"
@@ -56,8 +57,9 @@ class ScoreScanner {
   bool finish(OutputBuffer& out, OutputBuffer& console);
 
   const std::optional<ScanFailure>& failure() const { return failure_; }
-  // The first thing in the score let pass with a warning, where it stands.
-  const std::optional<ScanFailure>& warning() const { return warning_; }
+  // What the score let pass with a warning, where it stands: the first of
+  // each kind.
+  const std::vector<ScanFailure>& warnings() const { return warnings_; }
   const PitchRange& range() const { return range_; }
 
  private:
@@ -138,7 +140,7 @@ class ScoreScanner {
   bool cutTag_ = false;  // a tag at pos_ is cut by the end of the text
   std::optional<MeasureNumber> measure_;
   std::optional<ScanFailure> failure_;
-  std::optional<ScanFailure> warning_;
+  std::vector<ScanFailure> warnings_;
 
   std::unique_ptr<FullMode> full_;  // set for a musician's transposition
   std::optional<Held> held_;

@@ -6,7 +6,9 @@ std::string Transposed::summary() const {
   const auto place = [](const ScanFailure& at) {
     return std::to_string(at.offset) + ":" + std::to_string(at.line.value_or(0)) + ":" + at.reason;
   };
-  return console + "|" + (warning ? place(*warning) : "") + "|" +
+  std::string warned;
+  for (const ScanFailure& warning : warnings) warned += place(warning) + ";";
+  return console + "|" + warned + "|" +
          (failure ? place(*failure)
                   : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
 }
@@ -30,7 +32,7 @@ Transposed transposeInPieces(std::string_view score, const ScoreTransposition& m
   result.out = out.view();
   result.console = console.view();
   result.failure = scanner.failure();
-  result.warning = scanner.warning();
+  result.warnings = scanner.warnings();
   result.lowest = scanner.range().lowest;
   result.highest = scanner.range().highest;
   return result;

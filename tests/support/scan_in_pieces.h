@@ -18,7 +18,7 @@ struct Transposed {
   std::string out;
   std::string console;
   std::optional<ScanFailure> failure;
-  std::optional<ScanFailure> warning;
+  std::vector<ScanFailure> warnings;
   int lowest = 0, highest = 0;
 
   // All of it in one text, to compare outcomes.
