@@ -1,5 +1,6 @@
 #include "musicxml/chord_handler.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "musicxml/chord_text.h"
@@ -78,6 +79,35 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
   return std::nullopt;
 }
 
+// A chord diagram (<frame>) moves with its chord: every fret of its notes by
+// `semitones`, or, where one would fall below 0, the whole shape an octave
+// higher up the neck; its first fret in step. Strings and fingerings stay.
+std::optional<ReadFailure> moveFrame(const std::vector<Content>& frets,
+                                     const std::optional<Content>& firstFret,
+                                     std::int64_t semitones, EditList& edits) {
+  if (frets.empty()) return std::nullopt;
+  std::vector<std::int64_t> values;
+  std::int64_t lowest = 0;
+  for (const Content& fret : frets) {
+    const std::optional<std::int64_t> value = parseWholeNumber(fret.text);
+    if (!value) return ReadFailure{fret.at, std::string(messages::kBadFret)};
+    values.push_back(*value);
+    lowest = values.size() == 1 ? *value : std::min(lowest, *value);
+  }
+  std::int64_t shift = semitones;
+  while (lowest + shift < 0) shift += 12;
+  for (std::size_t i = 0; i < frets.size(); ++i) {
+    edits.add(frets[i].at, frets[i].text.size(), std::to_string(values[i] + shift));
+  }
+  if (firstFret) {
+    const std::optional<std::int64_t> value = parseWholeNumber(firstFret->text);
+    if (!value) return ReadFailure{firstFret->at, std::string(messages::kBadFret)};
+    edits.add(firstFret->at, firstFret->text.size(),
+              std::to_string(std::max<std::int64_t>(1, *value + shift)));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
@@ -85,7 +115,8 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
                                           std::optional<ReadFailure>& warning) {
   TagWalker walker(text.substr(0, end), start);
   std::vector<ChordNote> notes;
-  std::vector<Content> numeralFifths;
+  std::vector<Content> numeralFifths, frameFrets;
+  std::optional<Content> firstFret;
   int staff = 1;
   std::string_view open, openAttributes;
   std::size_t openEnd = 0, openStart = 0;
@@ -111,6 +142,10 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
       numeralFifths.push_back(content);
     } else if (name == "staff") {
       staff = static_cast<int>(parseWholeNumber(content.text).value_or(1));
+    } else if (name == "fret") {  // a <frame-note>'s: a harmony has no other
+      frameFrets.push_back(content);
+    } else if (name == "first-fret") {
+      firstFret = content;
     }
   }
   const SpelledInterval interval = keys.intervalFor(staff);
@@ -122,7 +157,7 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
     if (!value) return ReadFailure{fifths.at, std::string(messages::kBadFifths)};
     edits.add(fifths.at, fifths.text.size(), std::to_string(moveKey(*value, interval).fifths));
   }
-  return std::nullopt;
+  return moveFrame(frameFrets, firstFret, interval.semitones, edits);
 }
 
 }  // namespace notavo

@@ -17,7 +17,8 @@
 namespace notavo {
 
 // Adds to `edits` what changes in the <harmony> element text[start, end) of
-// the current part; its <staff> (1 without one) chooses the key in force. A
+// the current part; its <staff> (1 without one) chooses the key in force, and
+// a chord diagram (<frame>) moves with it. A
 // printed name it cannot read is dropped, and `warning` says so where it is
 // unset.
 std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,

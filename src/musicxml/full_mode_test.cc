@@ -280,6 +280,30 @@ TEST(FullMode, AChordNameThatCannotBeReadIsDroppedWithAWarning) {
   EXPECT_EQ(t.warnings[0].offset, score.find("Do"));
 }
 
+TEST(FullMode, AChordDiagramMovesWithItsChord) {
+  const auto harmony = [](const std::string& step, const std::string& first,
+                          const std::vector<int>& frets) {
+    std::string frame = "<frame><frame-strings>6</frame-strings><frame-frets>4</frame-frets>";
+    if (!first.empty()) frame += "<first-fret>" + first + "</first-fret>";
+    int string = 6;
+    for (const int fret : frets) {
+      frame += "<frame-note><string>" + std::to_string(string--) + "</string><fret>" +
+               std::to_string(fret) + "</fret><fingering>1</fingering></frame-note>";
+    }
+    return "<harmony><root><root-step>" + step + "</root-step></root><kind>major</kind>" + frame +
+           "</frame></harmony>";
+  };
+  // G major as an open chord: up a tone, every fret two higher.
+  EXPECT_EQ(outputOf(part(keyOf(1) + harmony("G", "", {3, 2, 0, 0, 0, 3})), full(2)),
+            part(keyOf(3) + harmony("A", "", {5, 4, 2, 2, 2, 5})));
+  // Down a tone an open string would fall below 0: the shape goes up ten.
+  EXPECT_EQ(outputOf(part(keyOf(1) + harmony("G", "3", {3, 2, 0, 0, 0, 3})), full(-2)),
+            part(keyOf(-1) + harmony("F", "13", {13, 12, 10, 10, 10, 13})));
+  // A barre shape down a semitone stays where it can, its first fret with it.
+  EXPECT_EQ(outputOf(part(keyOf(0) + harmony("C", "8", {8, 10, 10, 9, 8, 8})), full(-1)),
+            part(keyOf(5) + harmony("B", "7", {7, 9, 9, 8, 7, 7})));
+}
+
 TEST(FullMode, KeepsTheLayoutOfAPitchWrittenOneTagALine) {
   // The <pitch> line keeps its own indentation; a new alter is a line of its
   // own, indented like the step.
