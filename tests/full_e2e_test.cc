@@ -151,8 +151,8 @@ TEST_F(FullEndToEnd, ToRefusesAPipedScoreWhoseKeyIsTooFarIn) {
   std::signal(SIGPIPE, previous);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors,
-            "notavo: song.musicxml: -to found no key signature in the first 16 MiB of a score "
-            "read from a pipe\n");
+            "notavo: song.musicxml: a musician's transposition found the keys it needs nowhere "
+            "in the first 16 MiB of a score read from a pipe\n");
   EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
 }
 #endif

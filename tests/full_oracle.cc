@@ -34,18 +34,62 @@ Spelling spell(const Spelling& from, int steps, int semitones) {
   return to;
 }
 
-// The letter steps of a part: its new key within six, tie to the old side.
-int stepsFor(int fifths, int semitones) {
+// A part's first key signature, as written and at sounding pitch.
+struct FirstKey {
+  int written = 0, sounding = 0;
+  std::string mode;
+};
+
+// The first key of every part that has one, by part id, in the order of the
+// parts, and the transposes: read from the whole document.
+std::vector<std::pair<std::string, FirstKey>> firstKeysOf(const pugi::xml_document& score) {
+  std::vector<std::pair<std::string, FirstKey>> keys;
+  std::map<std::string, int> transposeOf;
+  for (const pugi::xpath_node& found : score.select_nodes("//attributes")) {
+    const pugi::xml_node attributes = found.node();
+    pugi::xml_node part = attributes.parent();
+    while (part && std::string_view(part.name()) != "part") part = part.parent();
+    const std::string id = part.attribute("id").value();
+    if (const pugi::xml_node transpose = attributes.child("transpose")) {
+      transposeOf[id] = 7 * transpose.child("chromatic").text().as_int() -
+                        12 * transpose.child("diatonic").text().as_int();
+    }
+    pugi::xml_node key = attributes.child("key");
+    while (key && !key.child("fifths")) key = key.next_sibling("key");
+    if (!key) continue;
+    bool known = false;
+    for (const auto& [part, first] : keys) known = known || part == id;
+    if (known) continue;
+    const int fifths = key.child("fifths").text().as_int();
+    keys.emplace_back(
+        id, FirstKey{fifths, fifths + transposeOf[id], key.child("mode").text().as_string()});
+  }
+  return keys;
+}
+
+// The letter steps for the whole score by `semitones`: the concert key (the
+// first part's first key, sounding) within six; at a tie, the side on which
+// more parts' first keys stay within six, then the old key's.
+int stepsFor(const std::vector<std::pair<std::string, FirstKey>>& keys, int semitones) {
+  const int concert = keys.empty() ? 0 : keys.front().second.sounding;
   std::vector<int> found;
   for (int d = -200; d <= 200; ++d) {
-    const int key = fifths + 7 * semitones - 12 * d;
+    const int key = concert + 7 * semitones - 12 * d;
     if (key >= -6 && key <= 6) found.push_back(d);
   }
   if (found.size() == 1) return found[0];
-  // Two: one gives 6 and one gives -6.
-  const bool sharp = fifths > 0 || (fifths == 0 && semitones > 0);
-  for (int d : found) {
-    if ((fifths + 7 * semitones - 12 * d == 6) == sharp) return d;
+  int sharps = 0, flats = 0;
+  for (const int d : found) {
+    const bool sharpSide = concert + 7 * semitones - 12 * d == 6;
+    for (const auto& [part, first] : keys) {
+      const int lands = first.written + 7 * semitones - 12 * d;
+      if (lands >= -6 && lands <= 6) ++(sharpSide ? sharps : flats);
+    }
+  }
+  const bool sharp =
+      sharps != flats ? sharps > flats : concert > 0 || (concert == 0 && semitones > 0);
+  for (const int d : found) {
+    if ((concert + 7 * semitones - 12 * d == 6) == sharp) return d;
   }
   return found[0];
 }
@@ -81,8 +125,14 @@ int letterIndex(const pugi::xml_node& step) {
 
 class FullJudge {
  public:
-  FullJudge(int semitones, std::optional<FixedInterval> fixed, Verdict& verdict)
-      : semitones_(semitones), fixed_(fixed), verdict_(verdict) {}
+  FullJudge(int semitones, FixedInterval interval,
+            std::vector<std::pair<std::string, FirstKey>> firstKeys, std::optional<int> kept,
+            Verdict& verdict)
+      : semitones_(semitones),
+        steps_(interval.steps),
+        firstKeys_(std::move(firstKeys)),
+        kept_(kept),
+        verdict_(verdict) {}
 
   bool same(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
     if (in.type() != out.type() || std::string_view(in.name()) != out.name()) {
@@ -147,14 +197,21 @@ class FullJudge {
     Part& p = part();
     if (p.decided) return;
     p.decided = true;
-    p.steps = fixed_ ? fixed_->steps : stepsFor(fifths, semitones_);
+    p.steps = steps_;
+    // Notes before the part's first key are in it too.
+    for (const auto& [id, first] : firstKeys_) {
+      if (&parts_[id] == &p) fifths = first.written;
+    }
     p.everyStaff = flipped(fifths, p.steps).second;
   }
-  // A key of `fifths` moved: its new fifths and the steps of its notes.
+  // A key of `fifths` moved: its new fifths and the steps of its notes; one
+  // that lands on seven or more sharps or flats takes its twin, but for the
+  // key a new tonic asked for.
   std::pair<int, int> flipped(int fifths, int steps) const {
     int key = fifths + 7 * semitones_ - 12 * steps;
-    if (key > 7) return {key - 12, steps + 1};
-    if (key < -7) return {key + 12, steps - 1};
+    if (kept_ && key == *kept_) return {key, steps};
+    if (key >= 7) return {key - 12, steps + 1};
+    if (key <= -7) return {key + 12, steps - 1};
     return {key, steps};
   }
   int moved(int fifths) {
@@ -297,7 +354,9 @@ class FullJudge {
   }
 
   int semitones_;
-  std::optional<FixedInterval> fixed_;
+  int steps_;
+  std::vector<std::pair<std::string, FirstKey>> firstKeys_;
+  std::optional<int> kept_;
   Verdict& verdict_;
   std::map<std::string, Part> parts_;
   Part* part_ = nullptr;
@@ -312,7 +371,17 @@ Verdict judgeFullTransposition(const std::string& input, const std::string& outp
   Verdict verdict;
   pugi::xml_document in, out;
   if (!parseBoth(input, output, in, out, verdict)) return verdict;
-  FullJudge(semitones, fixed, verdict).same(in, out, "");
+  const std::vector<std::pair<std::string, FirstKey>> keys = firstKeysOf(in);
+  const FixedInterval interval =
+      fixed ? *fixed : FixedInterval{stepsFor(keys, semitones), semitones};
+  // A new tonic's own key stays as asked at seven sharps or flats.
+  std::optional<int> kept;
+  if (fixed) {
+    const int asked = (keys.empty() ? 0 : keys.front().second.sounding) + 7 * fixed->semitones -
+                      12 * fixed->steps;
+    if (asked == 7 || asked == -7) kept = asked;
+  }
+  FullJudge(semitones, interval, keys, kept, verdict).same(in, out, "");
   return verdict;
 }
 

@@ -17,8 +17,9 @@ struct FixedInterval {
   int semitones;
 };
 
-// True when `output` is `input` transposed in full by `semitones` (each part
-// choosing its interval from its first key), or by `fixed` for every part.
+// True when `output` is `input` transposed in full by `semitones` (one
+// interval from the concert key for every part), or by `fixed`, a new
+// tonic's interval.
 Verdict judgeFullTransposition(const std::string& input, const std::string& output, int semitones,
                                std::optional<FixedInterval> fixed = std::nullopt);
 

@@ -66,17 +66,30 @@ void expectFullRight(const std::string& score, std::vector<std::string> argument
   EXPECT_EQ(traceLinesOf(o.console), static_cast<std::size_t>(verdict.notes)) << label;
 }
 
-// The interval from the tonic of a score's first key to `tonic` ("Eb"), as
-// the rules for a new tonic give it.
+// The interval from the tonic of a score's concert key (its first part's
+// first key, at sounding pitch) to `tonic` ("Eb"), as the rules for a new
+// tonic give it.
 FixedInterval intervalToTonic(const std::string& score, std::string_view tonic) {
   pugi::xml_document document;
   document.load_string(score.c_str());
-  const pugi::xml_node key = document.select_node("//key").node();
+  const pugi::xml_node key = document.select_node("//key[fifths]").node();
+  pugi::xml_node part = key.parent();
+  while (part && std::string_view(part.name()) != "part") part = part.parent();
+  // The transpose in force: the last of the part up to the key's attributes.
+  int sounding = 0;
+  for (const pugi::xpath_node& found : part.select_nodes(".//attributes")) {
+    if (const pugi::xml_node transpose = found.node().child("transpose")) {
+      sounding = 7 * transpose.child("chromatic").text().as_int() -
+                 12 * transpose.child("diatonic").text().as_int();
+    }
+    if (found.node() == key.parent()) break;
+  }
   const std::map<std::string, int> modes = {{"minor", 3},   {"dorian", 2},     {"phrygian", 4},
                                             {"lydian", -1}, {"mixolydian", 1}, {"aeolian", 3},
                                             {"locrian", 5}};
   const auto mode = modes.find(key.child("mode").text().as_string());
-  const int from = key.child("fifths").text().as_int(0) + (mode == modes.end() ? 0 : mode->second);
+  const int from =
+      key.child("fifths").text().as_int(0) + sounding + (mode == modes.end() ? 0 : mode->second);
   const std::map<char, int> letters = {{'F', -1}, {'C', 0}, {'G', 1}, {'D', 2},
                                        {'A', 3},  {'E', 4}, {'B', 5}};
   int to = letters.at(tonic[0]);

@@ -79,7 +79,8 @@ inline constexpr std::string_view kNotATonic =
     "not a note name: a letter from A to G, then # or b at most twice (-to Eb)";
 inline constexpr std::string_view kToNeedsAName = "a note name must follow (-to Eb)";
 inline constexpr std::string_view kKeyTooFarInPipe =
-    "-to found no key signature in the first 16 MiB of a score read from a pipe";
+    "a musician's transposition found the keys it needs nowhere in the first 16 MiB of a score "
+    "read from a pipe";
 inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
 
 // A score whose output would replace another score of the same run.

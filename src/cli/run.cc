@@ -4,7 +4,7 @@
 
 #include "cli/messages.h"
 #include "cli/score_name.h"
-#include "musicxml/first_key.h"
+#include "musicxml/score_keys.h"
 #include "musicxml/score_scanner.h"
 #include "musicxml/trace.h"
 #include "stream/output_buffer.h"
@@ -89,19 +89,21 @@ std::optional<FileFailure> runTransposition(const std::string& inputName,
   if (!request.tonic) showOutputName(outputNameOf(name, request.key));
   std::unique_ptr<ScoreContainer> score;
   if (auto failure = openScore(inputName, score)) return failure;
-  KeySignature firstKey;
-  if (request.tonic) {
+  // A musician's transposition reads ahead for the parts' first keys.
+  ScoreKeys keys;
+  if (request.full) {
     if (auto failure = score->look([&](ScoreReader& text) {
-          FirstKeyFinder finder;
+          ScoreKeysFinder finder(
+              [&](const ScoreKeys& found) { return keysSuffice(request, found); });
           auto reason = text.lookAhead([&](std::string_view piece) { return finder.feed(piece); },
                                        kLongestKeptForKey, messages::kKeyTooFarInPipe);
-          firstKey = finder.key();
+          keys = finder.keys();
           return reason;
         })) {
       return failure;
     }
   }
-  const ScoreTransposition how = transpositionOf(request, firstKey);
+  const ScoreTransposition how = transpositionOf(request, keys);
   const std::string outputName = outputNameOf(name, how.key);
   if (request.tonic) showOutputName(outputName);
   // The same file, whatever the names: a link, a name written otherwise.

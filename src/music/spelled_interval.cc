@@ -136,24 +136,15 @@ SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interva
   return moved;
 }
 
-SpelledInterval intervalForKey(std::int64_t fifths, std::int64_t semitones) {
-  const std::int64_t reached = fifths + 7 * semitones;
-  // The new key reached - 12 × steps, in −6 … 5 first.
-  std::int64_t steps = floorDiv(reached + 6, 12);
-  if (reached - 12 * steps == -6) {
-    const bool sharpSide = fifths > 0 || (fifths == 0 && semitones > 0);
-    if (sharpSide) --steps;  // six sharps rather than six flats
-  }
-  return SpelledInterval{steps, semitones};
-}
-
-MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval) {
+MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval,
+                 std::optional<std::int64_t> kept) {
   MovedKey moved{fifths + interval.fifths(), interval};
-  while (moved.fifths > 7) {
+  if (moved.fifths == kept) return moved;
+  while (moved.fifths >= 7) {
     moved.fifths -= 12;
     ++moved.interval.steps;
   }
-  while (moved.fifths < -7) {
+  while (moved.fifths <= -7) {
     moved.fifths += 12;
     --moved.interval.steps;
   }

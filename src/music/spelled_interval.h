@@ -69,19 +69,16 @@ struct SpelledInterval {
 // to the neighbouring letter, the same pitch.
 SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interval);
 
-// The interval for moving a part whose first key has `fifths` by `semitones`:
-// the one whose new key lies within six sharps or flats, the tie going to the
-// side of the old key (or of the direction, from a key without either).
-SpelledInterval intervalForKey(std::int64_t fifths, std::int64_t semitones);
-
 // A key of `fifths` moved by `interval`: its new fifths, and the interval its
-// notes move by, one letter more or less where the key would pass seven sharps
-// or flats and becomes its enharmonic twin.
+// notes move by, one letter more or less where the key would land on seven
+// or more sharps or flats and becomes its enharmonic twin; a key that lands
+// on `kept` stays as it lands.
 struct MovedKey {
   std::int64_t fifths;
   SpelledInterval interval;
 };
-MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval);
+MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval,
+                 std::optional<std::int64_t> kept = std::nullopt);
 
 // The tonic of a key on the line of fifths (C 0, G 1, F −1), by its mode;
 // major for a mode it does not know. The mode is named in any case.

@@ -15,29 +15,6 @@ std::string nameOf(const SpelledPitch& pitch) {
          pitch.alter.text();
 }
 
-TEST(SpelledIntervalTest, ChoosesTheIntervalFromTheFirstKey) {
-  struct Case {
-    std::int64_t fifths, semitones;
-    std::int64_t steps, newFifths;
-  };
-  for (const Case& c : {
-           Case{0, 1, 1, -5},    // C +1: D flat
-           Case{0, 6, 3, 6},     // C +6: F sharp
-           Case{0, -6, -3, -6},  // C -6: G flat
-           Case{3, 2, 1, 5},     // A +2: B
-           Case{-2, 8, 5, -6},   // B flat +8: G flat
-           Case{6, 12, 7, 6},    // F sharp +12: F sharp an octave up
-           Case{-3, 3, 2, -6},   // E flat +3: G flat, a tie kept on the flat side
-           Case{2, 4, 2, 6},     // D +4: F sharp, a tie kept on the sharp side
-           Case{0, -1, -1, 5},   // C -1: B
-           Case{2, -3, -2, 5},   // D -3: B
-       }) {
-    const SpelledInterval interval = intervalForKey(c.fifths, c.semitones);
-    EXPECT_EQ(interval.steps, c.steps) << c.fifths << " by " << c.semitones;
-    EXPECT_EQ(c.fifths + interval.fifths(), c.newFifths) << c.fifths << " by " << c.semitones;
-  }
-}
-
 TEST(SpelledIntervalTest, MovesSpellings) {
   struct Case {
     SpelledPitch from;
@@ -59,9 +36,12 @@ TEST(SpelledIntervalTest, MovesSpellings) {
   }
 }
 
-TEST(SpelledIntervalTest, FlipsAKeyBeyondSevenToItsTwin) {
+TEST(SpelledIntervalTest, FlipsAKeyOfSevenOrMoreToItsTwin) {
   const SpelledInterval up{1, 2};          // a major second
-  EXPECT_EQ(moveKey(5, up).fifths, 7);     // B to C sharp stays
+  const MovedKey cSharp = moveKey(5, up);  // B to C sharp: D flat instead
+  EXPECT_EQ(cSharp.fifths, -5);
+  EXPECT_EQ(cSharp.interval.steps, 2);
+  EXPECT_EQ(moveKey(5, up, 7).fifths, 7);  // but as asked for it stays
   const MovedKey gSharp = moveKey(6, up);  // F sharp to G sharp: A flat instead
   EXPECT_EQ(gSharp.fifths, -4);
   EXPECT_EQ(gSharp.interval.steps, 2);

@@ -1,16 +1,68 @@
 #include "music/transposition.h"
 
+#include <algorithm>
+
+#include "music/note_table.h"
+
 namespace notavo {
 
-ScoreTransposition transpositionOf(const TranspositionRequest& request,
-                                   const KeySignature& firstKey) {
+namespace {
+
+// The letter steps that take the concert key `concert`, moved by
+// `semitones`, to −6 … 6: one, or two where it lands on six either way.
+std::vector<std::int64_t> stepsWithin(std::int64_t concert, std::int64_t semitones) {
+  const std::int64_t reached = concert + 7 * semitones;
+  const std::int64_t steps = floorDiv(reached + 6, 12);  // to −6 … 5
+  std::vector<std::int64_t> found{steps};
+  if (reached - 12 * steps == -6) found.push_back(steps - 1);  // six sharps too
+  return found;
+}
+
+std::int64_t concertOf(const ScoreKeys& keys) {
+  return keys.parts.empty() ? 0 : keys.parts.front().sounding;
+}
+
+}  // namespace
+
+bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
+  if (keys.parts.empty()) return false;
+  return request.tonic || stepsWithin(concertOf(keys), request.key).size() == 1;
+}
+
+ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys) {
   if (!request.full) return ScoreTransposition{request.key, std::nullopt};
-  if (!request.tonic) {
-    return ScoreTransposition{request.key, FullTransposition{std::nullopt}};
+  const std::int64_t concert = concertOf(keys);
+  if (request.tonic) {
+    const std::string& mode = keys.parts.empty() ? std::string() : keys.parts.front().mode;
+    const SpelledInterval interval =
+        intervalBetweenTonics(tonicOfKey(concert, mode), *request.tonic);
+    // The key asked for stays as asked at seven sharps or flats (C sharp
+    // major); past seven it takes its twin, as any key does.
+    const std::int64_t asked = concert + interval.fifths();
+    return ScoreTransposition{
+        interval.semitones,
+        FullTransposition{interval, keys.parts,
+                          asked == 7 || asked == -7 ? std::optional(asked) : std::nullopt}};
   }
-  const SpelledInterval interval =
-      intervalBetweenTonics(tonicOfKey(firstKey.fifths, firstKey.mode), *request.tonic);
-  return ScoreTransposition{interval.semitones, FullTransposition{interval}};
+  const std::int64_t semitones = request.key;
+  const std::vector<std::int64_t> found = stepsWithin(concert, semitones);
+  std::int64_t steps = found.front();  // six flats, at a tie
+  if (found.size() == 2) {
+    // The side on which more parts' first keys stay within six; at a draw,
+    // the old key's, and from a key without either, the way it moves.
+    const auto within = [&](std::int64_t d) {
+      return std::count_if(keys.parts.begin(), keys.parts.end(), [&](const PartKey& key) {
+        const std::int64_t lands = key.fifths + 7 * semitones - 12 * d;
+        return lands >= -6 && lands <= 6;
+      });
+    };
+    const auto flats = within(found[0]), sharps = within(found[1]);
+    const bool sharpSide =
+        sharps != flats ? sharps > flats : concert > 0 || (concert == 0 && semitones > 0);
+    if (sharpSide) steps = found[1];
+  }
+  const SpelledInterval interval{steps, semitones};
+  return ScoreTransposition{semitones, FullTransposition{interval, keys.parts, std::nullopt}};
 }
 
 }  // namespace notavo

@@ -6,21 +6,32 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "music/spelled_interval.h"
 
 namespace notavo {
 
-// A key signature's fifths and mode (empty without one).
-struct KeySignature {
+// A part's first key signature: its fifths and mode (empty without one) as
+// written, and its fifths at sounding pitch, by the part's <transpose>.
+struct PartKey {
+  std::string part;  // the part's id
   std::int64_t fifths = 0;
   std::string mode;
+  std::int64_t sounding = 0;
+};
+// The first keys of the parts that have one, in the order they stand.
+struct ScoreKeys {
+  std::vector<PartKey> parts;
 };
 
-// How a score's amount is spelled in full: each part choosing its interval
-// from its first key, or one interval for every part.
+// How a score is spelled in full: one interval for every part, the first
+// key of each part (its notes before it are spelled in it), and the one
+// key, if any, that stays as it lands even beyond six sharps or flats.
 struct FullTransposition {
-  std::optional<SpelledInterval> everyPart;  // set for a new tonic
+  SpelledInterval interval;
+  std::vector<PartKey> firstKeys;
+  std::optional<std::int64_t> keptFifths;
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would
@@ -37,9 +48,15 @@ struct TranspositionRequest {
   std::optional<Tonic> tonic;  // the new tonic (implies full)
 };
 
-// The transposition of a score whose first key signature is `firstKey`.
-ScoreTransposition transpositionOf(const TranspositionRequest& request,
-                                   const KeySignature& firstKey);
+// The transposition of a score whose parts' first keys are `keys`: one
+// interval from the concert key (the first part's that has one), within six
+// sharps or flats, the tie going to the side on which more parts' first keys
+// stay within six, then to the old key's side.
+ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys);
+
+// True when the first keys found are all that `request` needs: the first
+// part's, unless its choice is a tie that every part's key decides.
+bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys);
 
 }  // namespace notavo
 

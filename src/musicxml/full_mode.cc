@@ -31,8 +31,8 @@ std::string_view nameOf(const ElementRow& row) {
 
 }  // namespace
 
-FullMode::FullMode(std::int64_t semitones, const FullTransposition& transposition)
-    : state_{KeyContext(semitones, transposition), NoteState{}, false, std::nullopt} {}
+FullMode::FullMode(const FullTransposition& transposition)
+    : state_{KeyContext(transposition), NoteState{}, false, std::nullopt} {}
 
 const TagSet& FullMode::secondBytes() const {
   static const TagSet kOneStaff(secondsFor(Needed::kAlways)),

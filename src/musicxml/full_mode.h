@@ -27,8 +27,8 @@ struct EndSearch {
 
 class FullMode {
  public:
-  // Moving by `semitones`, spelled as `transposition` says.
-  FullMode(std::int64_t semitones, const FullTransposition& transposition);
+  // Moving as `transposition` says.
+  explicit FullMode(const FullTransposition& transposition);
 
   // The bytes behind '<' that start the tags it needs now.
   const TagSet& secondBytes() const;

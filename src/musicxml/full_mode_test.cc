@@ -10,11 +10,13 @@
 namespace notavo {
 namespace {
 
-ScoreTransposition full(std::int64_t key) {
-  return ScoreTransposition{key, FullTransposition{std::nullopt}};
+// A musician's transposition by `key` semitones, as the run asks for it.
+TranspositionRequest full(std::int64_t key) {
+  return TranspositionRequest{key, true, std::nullopt};
 }
-ScoreTransposition toTonic(std::int64_t steps, std::int64_t semitones) {
-  return ScoreTransposition{semitones, FullTransposition{SpelledInterval{steps, semitones}}};
+// To a new tonic, as the run asks for it.
+TranspositionRequest toTonic(std::string_view tonic) {
+  return TranspositionRequest{0, true, parseTonic(tonic)};
 }
 
 std::string part(const std::string& body, const std::string& id = "P1") {
@@ -37,6 +39,9 @@ std::string outputOf(const std::string& score, const ScoreTransposition& mode) {
   const Transposed t = transpose(score, mode);
   EXPECT_FALSE(t.failure) << (t.failure ? t.failure->reason : "");
   return t.out;
+}
+std::string outputOf(const std::string& score, const TranspositionRequest& request) {
+  return outputOf(score, asTheRunDoes(score, request));
 }
 
 TEST(FullMode, ChoosesEachPartsKeyAndSpellsItsNotesInIt) {
@@ -62,9 +67,9 @@ TEST(FullMode, ChoosesEachPartsKeyAndSpellsItsNotesInIt) {
               part(keyOf(c.newFifths) + "<note>" + c.to + "</note>"))
         << c.fifths << " by " << c.amount << ": " << c.from;
   }
-  // A new tonic a semitone up on the same letter: F double sharp would take
-  // a third sharp, so it goes on to G sharp.
-  EXPECT_EQ(outputOf(part(keyOf(0) + note("F", "2", 4)), toTonic(0, 1)),
+  // A new tonic a semitone up on the same letter, its seven sharps kept as
+  // asked: F double sharp would take a third sharp, so it goes on to G sharp.
+  EXPECT_EQ(outputOf(part(keyOf(0) + note("F", "2", 4)), toTonic("C#")),
             part(keyOf(7) + note("G", "1", 4)));
 }
 
@@ -223,10 +228,11 @@ TEST(FullMode, HeldElementsEndWhereXmlSaysEvenWithBlanksBeforeTheirClose) {
   EXPECT_EQ(outputOf(score, full(2)), expected);
 }
 
-TEST(FullMode, ATransposingInstrumentMovesFromItsOwnKey) {
-  // A clarinet in B flat reads a tone above the piano: up a tritone the
-  // piano goes to F sharp and the clarinet, from D, to A flat rather than
-  // G sharp; its <transpose> stays.
+TEST(FullMode, ATransposingInstrumentKeepsItsDistanceFromConcertPitch) {
+  // A clarinet in B flat reads a tone above the piano: up a tritone the score
+  // goes to concert G flat, where both read well (the clarinet in A flat; in
+  // F sharp it would read in G sharp), one interval for both; its
+  // <transpose> stays.
   const std::string clarinet =
       "<attributes><key><fifths>2</fifths></key><transpose>"
       "<diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>"
@@ -236,7 +242,33 @@ TEST(FullMode, ATransposingInstrumentMovesFromItsOwnKey) {
   std::string movedClarinet = clarinet;
   movedClarinet.replace(movedClarinet.find("<fifths>2"), 9, "<fifths>-4");
   EXPECT_EQ(outputOf(score, full(6)),
-            part(keyOf(6) + note("F", "1", 4)) + part(movedClarinet + note("A", "-1", 4), "P2"));
+            part(keyOf(-6) + note("G", "-1", 4)) + part(movedClarinet + note("A", "-1", 4), "P2"));
+  // Up a tone: concert D, the clarinet in E.
+  movedClarinet.replace(movedClarinet.find("<fifths>-4"), 10, "<fifths>4");
+  EXPECT_EQ(outputOf(score, full(2)),
+            part(keyOf(2) + note("D", "", 4)) + part(movedClarinet + note("E", "", 4), "P2"));
+}
+
+TEST(FullMode, APartsFirstKeyCountsWhereverItStands) {
+  // Notes and a backup before the key in its measure are spelled in it: B
+  // flat major up a semitone is B major, not C flat.
+  const std::string score = part(note("D", "", 4) + "<backup><duration>1</duration></backup>" +
+                                 keyOf(-2) + note("B", "-1", 4));
+  EXPECT_EQ(outputOf(score, full(1)),
+            part(note("D", "1", 4) + "<backup><duration>1</duration></backup>" + keyOf(5) +
+                 note("B", "", 4)));
+  // A key that lands on seven flats takes its twin, its notes with it: a
+  // clarinet in A, written in G flat in a concert E flat score, up a fourth
+  // (concert A flat) reads in B major rather than C flat major.
+  const auto clarinetInA = [](int fifths) {
+    return "<attributes><key><fifths>" + std::to_string(fifths) +
+           "</fifths></key><transpose><diatonic>-2</diatonic><chromatic>-3</chromatic>"
+           "</transpose></attributes>";
+  };
+  EXPECT_EQ(outputOf(part(keyOf(-3) + note("E", "-1", 4)) +
+                         part(clarinetInA(-6) + note("G", "-1", 4), "P2"),
+                     full(5)),
+            part(keyOf(-4) + note("A", "-1", 4)) + part(clarinetInA(5) + note("B", "", 4), "P2"));
 }
 
 TEST(FullMode, ChordSymbolsMoveWithTheirPrintedNames) {
@@ -349,8 +381,8 @@ TEST(FullMode, AChordsAlterComesAndGoesAsALineOfItsOwn) {
   EXPECT_EQ(outputOf(score, full(1)), expected);
 }
 
-TEST(FullMode, AScoreWrittenMeasureByMeasureKeepsEachPartsInterval) {
-  // Each part chooses from its own first key, and goes on with it in every
+TEST(FullMode, AScoreWrittenMeasureByMeasureKeepsEachPartsKey) {
+  // One interval for the score; each part goes on in its own key in every
   // measure where it comes again.
   const auto measure = [](int number, const std::string& first, const std::string& second) {
     return "<measure number=\"" + std::to_string(number) + "\"><part id=\"P1\">" + first +
@@ -359,8 +391,8 @@ TEST(FullMode, AScoreWrittenMeasureByMeasureKeepsEachPartsInterval) {
   const std::string score = measure(1, keyOf(0) + note("C", "", 4), keyOf(2) + note("D", "", 4)) +
                             measure(2, note("F", "1", 4), note("G", "1", 4));
   const std::string expected =
-      measure(1, keyOf(6) + note("F", "1", 4), keyOf(-4) + note("A", "-1", 4)) +
-      measure(2, note("B", "1", 4), note("D", "", 5));
+      measure(1, keyOf(-6) + note("G", "-1", 4), keyOf(-4) + note("A", "-1", 4)) +
+      measure(2, note("C", "", 5), note("D", "", 5));
   EXPECT_EQ(outputOf(score, full(6)), expected);
 }
 

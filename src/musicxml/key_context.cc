@@ -2,12 +2,22 @@
 
 namespace notavo {
 
-KeyContext::KeyContext(std::int64_t semitones, const FullTransposition& transposition)
-    : semitones_(semitones), transposition_(transposition) {}
+KeyContext::KeyContext(const FullTransposition& transposition) : transposition_(transposition) {}
 
 void KeyContext::enterPart(std::string_view id) {
   auto found = parts_.find(id);
-  if (found == parts_.end()) found = parts_.emplace(std::string(id), Part{}).first;
+  if (found == parts_.end()) {
+    Part part;
+    // Its first key, wherever it stands: its notes before it are spelled in
+    // it too.
+    for (const PartKey& key : transposition_.firstKeys) {
+      if (key.part == id) {
+        part.firstFifths = key.fifths;
+        break;
+      }
+    }
+    found = parts_.emplace(std::string(id), std::move(part)).first;
+  }
   part_ = &found->second;
 }
 
@@ -20,9 +30,10 @@ KeyContext::Part& KeyContext::current() {
 
 void KeyContext::decide(Part& part, std::int64_t firstFifths) {
   part.decided = true;
-  part.interval = transposition_.everyPart ? *transposition_.everyPart
-                                           : intervalForKey(firstFifths, semitones_);
-  part.everyStaff = moveKey(firstFifths, part.interval).interval;
+  part.interval = transposition_.interval;
+  part.everyStaff =
+      moveKey(part.firstFifths.value_or(firstFifths), part.interval, transposition_.keptFifths)
+          .interval;
   part.ownKeys.clear();
 }
 
@@ -37,7 +48,8 @@ MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
   if (!part.decided) decide(part, fifths.value_or(0));
   // A key spelled step by step has no place on the line of fifths: its notes
   // move by the part's interval.
-  const MovedKey moved = fifths ? moveKey(*fifths, part.interval) : MovedKey{0, part.interval};
+  const MovedKey moved = fifths ? moveKey(*fifths, part.interval, transposition_.keptFifths)
+                                : MovedKey{0, part.interval};
   if (staff == 0) {
     part.everyStaff = moved.interval;
     part.ownKeys.clear();
@@ -54,7 +66,7 @@ MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
 }
 
 std::int64_t KeyContext::movedFifths(std::int64_t fifths) {
-  return moveKey(fifths, partInterval()).fifths;
+  return moveKey(fifths, partInterval(), transposition_.keptFifths).fifths;
 }
 
 const SpelledInterval& KeyContext::ownIntervalFor(int staff) {

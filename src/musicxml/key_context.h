@@ -1,7 +1,7 @@
 // What a musician's transposition keeps in mind as the score streams by: the
-// spelled interval of each part, the key in force on each staff (a key beyond
-// seven sharps or flats moves its notes one letter more or less), and the
-// tuning of tablature staves.
+// key in force on each staff of each part (a key that lands on seven or more
+// sharps or flats moves its notes one letter more or less), and the tuning of
+// tablature staves.
 #ifndef NOTAVO_MUSICXML_KEY_CONTEXT_H_
 #define NOTAVO_MUSICXML_KEY_CONTEXT_H_
 
@@ -20,8 +20,8 @@ namespace notavo {
 
 class KeyContext {
  public:
-  // Moving by `semitones`, spelled as `transposition` says.
-  KeyContext(std::int64_t semitones, const FullTransposition& transposition);
+  // Moving as `transposition` says.
+  explicit KeyContext(const FullTransposition& transposition);
 
   // The part whose elements follow, by its id; a part seen before (as in a
   // score written measure by measure) goes on where it stopped.
@@ -64,7 +64,8 @@ class KeyContext {
 
  private:
   struct Part {
-    bool decided = false;  // its interval chosen, from its first key or its first note
+    std::optional<std::int64_t> firstFifths;  // its first key, as the look ahead found it
+    bool decided = false;  // its interval settled, at its first key or its first note
     SpelledInterval interval;
     SpelledInterval everyStaff;                            // of the last key for all staves
     std::vector<std::pair<int, SpelledInterval>> ownKeys;  // staves with a key of their own
@@ -78,7 +79,6 @@ class KeyContext {
   // The lines of a tablature staff: as given, else its highest tuned line.
   int linesOf(const Part& part, int staff) const;
 
-  std::int64_t semitones_;
   FullTransposition transposition_;
   std::map<std::string, Part, std::less<>> parts_;
   Part* part_ = nullptr;

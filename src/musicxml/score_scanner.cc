@@ -44,7 +44,7 @@ ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
       memo_(how.key),
       window_(countLines),
-      full_(how.full ? std::make_unique<FullMode>(how.key, *how.full) : nullptr) {}
+      full_(how.full ? std::make_unique<FullMode>(*how.full) : nullptr) {}
 
 ScoreScanner::~ScoreScanner() = default;
 

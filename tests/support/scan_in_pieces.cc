@@ -1,5 +1,7 @@
 #include "support/scan_in_pieces.h"
 
+#include "musicxml/score_keys.h"
+
 namespace notavo {
 
 std::string Transposed::summary() const {
@@ -11,6 +13,13 @@ std::string Transposed::summary() const {
   return console + "|" + warned + "|" +
          (failure ? place(*failure)
                   : out + "|" + std::to_string(lowest) + "-" + std::to_string(highest));
+}
+
+ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionRequest& request) {
+  if (!request.full) return transpositionOf(request, ScoreKeys{});
+  ScoreKeysFinder finder([&](const ScoreKeys& found) { return keysSuffice(request, found); });
+  finder.feed(score);
+  return transpositionOf(request, finder.keys());
 }
 
 Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,

@@ -25,6 +25,10 @@ struct Transposed {
   std::string summary() const;
 };
 
+// The transposition the run makes of `score` for `request`: the parts' first
+// keys read ahead (the whole score as one piece), then one interval.
+ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionRequest& request);
+
 // Feeds `score` to a scanner in the pieces that `cuts` make, lines counted.
 Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,
                              const std::vector<std::size_t>& cuts);

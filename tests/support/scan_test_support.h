@@ -18,6 +18,10 @@ Transposed transpose(std::string_view score, const ScoreTransposition& mode);
 inline Transposed transpose(std::string_view score, std::int64_t key) {
   return transpose(score, ScoreTransposition{key, std::nullopt});
 }
+// The same, as the run transposes it for `request`.
+inline Transposed transpose(std::string_view score, const TranspositionRequest& request) {
+  return transpose(score, asTheRunDoes(score, request));
+}
 
 }  // namespace notavo
 

@@ -1,0 +1,117 @@
+#include "musicxml/score_keys.h"
+
+#include <algorithm>
+
+#include "stream/tag_walker.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+// Past this much held for one tag, a score is no score to look ahead in.
+constexpr std::size_t kLongestHeld = std::size_t{16} << 20;
+
+}  // namespace
+
+bool ScoreKeysFinder::feed(std::string_view piece) {
+  if (done_) return true;
+  carry_.append(piece);
+  TagWalker walker(carry_, 0);
+  // Where the bytes still needed start: an open simple element's start tag,
+  // or the tag the walker could not read whole.
+  std::size_t keepFrom = 0;
+  std::size_t openStart = 0;
+  while (const std::optional<Tag> tag = walker.next()) {
+    const std::string_view name = tag->name;
+    if (tag->kind == Tag::Kind::kStart) {
+      open_ = name;
+      openStart = tag->start;
+      openEnd_ = tag->end;
+      read(name, false, tag->attributes, {});
+    } else if (tag->kind == Tag::Kind::kEnd) {
+      const std::string_view content =
+          name == open_ ? contentBetween(carry_, openEnd_, tag->start).text : std::string_view();
+      read(name, true, {}, content);
+      open_ = {};
+    } else {
+      read(name, false, tag->attributes, {});
+      read(name, true, {}, {});
+    }
+    if (done_) return true;
+  }
+  keepFrom = open_.empty() ? walker.position() : std::min(openStart, walker.position());
+  if (carry_.size() - keepFrom > kLongestHeld) {
+    done_ = true;
+    return true;
+  }
+  // The open element's name lives in the bytes kept; its offsets move back.
+  const std::size_t nameAt =
+      open_.empty() ? 0 : static_cast<std::size_t>(open_.data() - carry_.data()) - keepFrom;
+  const std::size_t nameSize = open_.size();
+  carry_.erase(0, keepFrom);
+  openEnd_ -= open_.empty() ? 0 : keepFrom;
+  if (!open_.empty()) open_ = std::string_view(carry_).substr(nameAt, nameSize);
+  return false;
+}
+
+void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view attributes,
+                           std::string_view content) {
+  if (!end) {
+    if (name == "part") {
+      const auto id = attributeOf(attributes, "id");
+      part_ = id ? std::string(id->value) : std::string();
+    } else if (name == "attributes") {
+      attributes_ = Attributes{};
+    } else if (attributes_ && name == "key") {
+      attributes_->inKey = !attributes_->fifths;  // the first key of the element
+    } else if (attributes_ && name == "transpose") {
+      attributes_->inTranspose = !attributes_->transposed;
+    }
+    return;
+  }
+  if (!attributes_) return;
+  Attributes& read = *attributes_;
+  if (name == "attributes") {
+    attributesEnd();
+  } else if (name == "key") {
+    read.inKey = false;
+  } else if (name == "transpose") {
+    read.inTranspose = false;
+    read.transposed = true;
+  } else if (read.inKey && name == "fifths") {
+    read.fifths = parseWholeNumber(content);
+  } else if (read.inKey && name == "mode") {
+    read.mode = std::string(content);
+  } else if (read.inTranspose && name == "chromatic") {
+    read.chromatic = parseWholeNumber(content);
+  } else if (read.inTranspose && name == "diatonic") {
+    read.diatonic = parseWholeNumber(content);
+  }
+}
+
+void ScoreKeysFinder::attributesEnd() {
+  const Attributes read = *attributes_;
+  attributes_.reset();
+  auto transpose = std::find_if(transposes_.begin(), transposes_.end(),
+                                [&](const auto& known) { return known.first == part_; });
+  if (read.transposed) {
+    // Written to sounding pitch on the line of fifths.
+    const std::int64_t move = 7 * read.chromatic.value_or(0) - 12 * read.diatonic.value_or(0);
+    if (transpose == transposes_.end()) {
+      transposes_.emplace_back(part_, move);
+      transpose = transposes_.end() - 1;
+    } else {
+      transpose->second = move;
+    }
+  }
+  if (!read.fifths) return;
+  const bool known = std::any_of(keys_.parts.begin(), keys_.parts.end(),
+                                 [&](const PartKey& key) { return key.part == part_; });
+  if (known) return;
+  const std::int64_t move = transpose == transposes_.end() ? 0 : transpose->second;
+  keys_.parts.push_back(PartKey{part_, *read.fifths, read.mode, *read.fifths + move});
+  if (enough_(keys_)) done_ = true;
+}
+
+}  // namespace notavo

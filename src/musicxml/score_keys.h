@@ -1,0 +1,54 @@
+// The look ahead of a musician's transposition: each part's first key
+// signature, wherever it stands in its part, and the <transpose> in force
+// there, found as the score's bytes stream by.
+#ifndef NOTAVO_MUSICXML_SCORE_KEYS_H_
+#define NOTAVO_MUSICXML_SCORE_KEYS_H_
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "music/transposition.h"
+
+namespace notavo {
+
+class ScoreKeysFinder {
+ public:
+  // `enough` is asked, each time a part's first key is found, whether the
+  // keys found so far are all that is needed.
+  explicit ScoreKeysFinder(std::function<bool(const ScoreKeys&)> enough)
+      : enough_(std::move(enough)) {}
+
+  // Takes the next piece of the score; true once enough has been found.
+  bool feed(std::string_view piece);
+  // The parts' first keys found, in the order they were found.
+  const ScoreKeys& keys() const { return keys_; }
+
+ private:
+  // What is read of the <attributes> element open now.
+  struct Attributes {
+    std::optional<std::int64_t> fifths;
+    std::string mode;
+    std::optional<std::int64_t> chromatic, diatonic;
+    bool inKey = false, inTranspose = false, transposed = false;
+  };
+  void read(std::string_view name, bool end, std::string_view attributes, std::string_view content);
+  void attributesEnd();
+
+  std::function<bool(const ScoreKeys&)> enough_;
+  ScoreKeys keys_;
+  bool done_ = false;
+  std::string carry_;  // from a tag not yet read whole
+  std::string part_;   // the part whose elements follow
+  std::optional<Attributes> attributes_;
+  std::string_view open_;  // the simple element open now, while its tag lives
+  std::size_t openEnd_ = 0;
+  // The last <transpose> of each part, as a move on the line of fifths.
+  std::vector<std::pair<std::string, std::int64_t>> transposes_;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSICXML_SCORE_KEYS_H_
