@@ -26,7 +26,13 @@ std::int64_t concertOf(const ScoreKeys& keys) {
 
 bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
   if (keys.parts.empty()) return false;
-  return request.tonic || stepsWithin(concertOf(keys), request.key).size() == 1;
+  if (request.tonic || stepsWithin(concertOf(keys), request.key).size() == 1) return true;
+  // A tie: every part listed must have shown its first key.
+  return !keys.listed.empty() &&
+         std::all_of(keys.listed.begin(), keys.listed.end(), [&](const std::string& id) {
+           return std::any_of(keys.parts.begin(), keys.parts.end(),
+                              [&](const PartKey& key) { return key.part == id; });
+         });
 }
 
 ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys) {

@@ -20,9 +20,11 @@ struct PartKey {
   std::string mode;
   std::int64_t sounding = 0;
 };
-// The first keys of the parts that have one, in the order they stand.
+// The first keys of the parts that have one, in the order they stand, and
+// the parts the score's part list names.
 struct ScoreKeys {
   std::vector<PartKey> parts;
+  std::vector<std::string> listed;
 };
 
 // How a score is spelled in full: one interval for every part, the first
@@ -55,7 +57,8 @@ struct TranspositionRequest {
 ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys);
 
 // True when the first keys found are all that `request` needs: the first
-// part's, unless its choice is a tie that every part's key decides.
+// part's, unless its choice is a tie that every part's key decides (then
+// all listed parts').
 bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys);
 
 }  // namespace notavo

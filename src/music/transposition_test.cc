@@ -60,6 +60,12 @@ TEST(Transposition, ATieGoesWhereMorePartsReadWell) {
   EXPECT_EQ(0 + how.full->interval.fifths(), -6);
   // The piano alone: the way it moves, F sharp.
   EXPECT_EQ(transpositionOf(tritone, keysOf({{0, 0}})).full->interval.fifths(), 6);
+  // At a tie the look ends once every part listed has shown its key.
+  ScoreKeys listed = keysOf({{0, 0}});
+  listed.listed = {"P1", "P2"};
+  EXPECT_FALSE(keysSuffice(tritone, listed));
+  listed.parts.push_back(PartKey{"P2", 2, "", 0});
+  EXPECT_TRUE(keysSuffice(tritone, listed));
   // No tie, no need to look further.
   EXPECT_TRUE(keysSuffice(TranspositionRequest{2, true, std::nullopt}, keysOf({{0, 0}})));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "stream/tag_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -17,12 +18,28 @@ constexpr std::size_t kLongestHeld = std::size_t{16} << 20;
 bool ScoreKeysFinder::feed(std::string_view piece) {
   if (done_) return true;
   carry_.append(piece);
-  TagWalker walker(carry_, 0);
-  // Where the bytes still needed start: an open simple element's start tag,
-  // or the tag the walker could not read whole.
-  std::size_t keepFrom = 0;
+  // Outside <attributes> only a part's start tag, a part list's and the
+  // markup that may hide them matter: a vector search goes from one to the
+  // next. Inside, every tag is read.
+  static const TagSet kWanted("!?pas");
+  std::size_t pos = 0;
   std::size_t openStart = 0;
-  while (const std::optional<Tag> tag = walker.next()) {
+  for (;;) {
+    if (!attributes_) {
+      const std::size_t lt = findTagStartingWith(carry_, pos, kWanted);
+      if (lt == std::string_view::npos) {
+        pos = carry_.size();
+        break;
+      }
+      pos = lt;
+    }
+    TagWalker walker(carry_, pos);
+    const std::optional<Tag> tag = walker.next();
+    if (!tag) {
+      pos = walker.position();  // a tag or markup to finish, or the end
+      break;
+    }
+    pos = walker.position();
     const std::string_view name = tag->name;
     if (tag->kind == Tag::Kind::kStart) {
       open_ = name;
@@ -40,7 +57,9 @@ bool ScoreKeysFinder::feed(std::string_view piece) {
     }
     if (done_) return true;
   }
-  keepFrom = open_.empty() ? walker.position() : std::min(openStart, walker.position());
+  // The bytes still needed: an open simple element's, or the tag the walker
+  // could not read whole.
+  const std::size_t keepFrom = open_.empty() ? pos : std::min(openStart, pos);
   if (carry_.size() - keepFrom > kLongestHeld) {
     done_ = true;
     return true;
@@ -61,6 +80,12 @@ void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view att
     if (name == "part") {
       const auto id = attributeOf(attributes, "id");
       part_ = id ? std::string(id->value) : std::string();
+    } else if (name == "score-part") {
+      if (const auto id = attributeOf(attributes, "id");
+          id &&
+          std::find(keys_.listed.begin(), keys_.listed.end(), id->value) == keys_.listed.end()) {
+        keys_.listed.emplace_back(id->value);
+      }
     } else if (name == "attributes") {
       attributes_ = Attributes{};
     } else if (attributes_ && name == "key") {
