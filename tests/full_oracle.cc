@@ -153,6 +153,7 @@ class FullJudge {
         return sameMark(in, out, here);
       }
       if (name == "root" || name == "bass") return sameChordNote(in, out, here);
+      if (name == "frame") return sameFrame(in, out, here);
       if (name == "fret" && in.parent().name() == std::string_view("technical")) {
         return sameFret(in, out, here);
       }
@@ -337,6 +338,32 @@ class FullJudge {
     if (letterIndex(outStep) != floorMod(due.position, 7) ||
         std::fabs(out.child((prefix + "-alter").c_str()).text().as_double(0) - due.alter) > 1e-9) {
       return differ(where + ": a chord's " + prefix + " is spelled wrong");
+    }
+    return true;
+  }
+
+  // A chord diagram: every fret by the amount, or all an octave higher up
+  // the neck where one would fall below 0; the first fret with them.
+  bool sameFrame(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
+    int shift = semitones_;
+    for (bool below = true; below; shift += below ? 12 : 0) {
+      below = false;
+      for (const pugi::xml_node note : in.children("frame-note")) {
+        below = below || note.child("fret").text().as_int() + shift < 0;
+      }
+    }
+    pugi::xml_node outNote = out.child("frame-note");
+    for (const pugi::xml_node note : in.children("frame-note")) {
+      if (!expectNumber(outNote.child("fret"), note.child("fret").text().as_int() + shift, where) ||
+          std::string_view(outNote.child("string").text().as_string()) !=
+              note.child("string").text().as_string()) {
+        return false;
+      }
+      outNote = outNote.next_sibling("frame-note");
+    }
+    if (const pugi::xml_node first = in.child("first-fret")) {
+      return expectNumber(out.child("first-fret"), std::max(1, first.text().as_int() + shift),
+                          where);
     }
     return true;
   }

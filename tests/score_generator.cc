@@ -1,6 +1,7 @@
 #include "score_generator.h"
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace notavo::testing {
@@ -134,6 +135,18 @@ std::string generateScore(const ScoreShape& shape) {
       root.children.push_back(leaf("root-step", "E"));
       root.children.push_back(leaf("root-alter", "-1"));
       harmony.children.push_back(std::move(root));
+      // Its diagram: an open string and a fretted one.
+      Node frame{"frame", "", "", {}};
+      frame.children.push_back(leaf("frame-strings", "6"));
+      frame.children.push_back(leaf("frame-frets", "4"));
+      frame.children.push_back(leaf("first-fret", "1"));
+      for (const auto& [string, fret] : {std::pair{"6", "0"}, std::pair{"5", "1"}}) {
+        Node note{"frame-note", "", "", {}};
+        note.children.push_back(leaf("string", string));
+        note.children.push_back(leaf("fret", fret));
+        frame.children.push_back(std::move(note));
+      }
+      harmony.children.push_back(std::move(frame));
       measure.children.push_back(std::move(harmony));
       measure.children.push_back(Node{"", "", " a comment with <pitch> in it ", {}, true});
     }
