@@ -58,7 +58,7 @@ std::vector<std::pair<std::string, FirstKey>> firstKeysOf(const pugi::xml_docume
     while (key && !key.child("fifths")) key = key.next_sibling("key");
     if (!key) continue;
     bool known = false;
-    for (const auto& [part, first] : keys) known = known || part == id;
+    for (const auto& [other, first] : keys) known = known || other == id;
     if (known) continue;
     const int fifths = key.child("fifths").text().as_int();
     keys.emplace_back(
