@@ -85,6 +85,32 @@ TEST_F(FullEndToEnd, ToNamesTheNewTonicAndTheOutputCarriesTheAmount) {
   EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
 }
 
+TEST_F(FullEndToEnd, ByMovesByTheIntervalNamedAndNamesTheOutputByIt) {
+  writeFile(folder_ / "song.musicxml", kEMinor);
+  const Outcome o = run({"-by", "m2", "song.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, fileArgumentLine(3, "song.musicxml") +
+                           nameLines("song.musicxml", "song", "song(m2).musicxml") +
+                           kTraceUpASemitone);
+  EXPECT_EQ(readFile(folder_ / "song(m2).musicxml"), kFMinor);
+  // An augmented unison would give E sharp minor, eight sharps, which cannot
+  // be written: its twin F minor is.
+  const Outcome unison = run({"-by", "+A1", "song.musicxml"});
+  EXPECT_EQ(unison.status, 0) << unison.errors;
+  EXPECT_EQ(readFile(folder_ / "song(A1).musicxml"), kFMinor);
+  // Names that are no interval, and -by with -key or -to, touch no file.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-by", "P3", "song.musicxml"},
+        std::vector<std::string>{"song.musicxml", "-by"},
+        std::vector<std::string>{"-key", "2", "-by", "M3", "song.musicxml"},
+        std::vector<std::string>{"-to", "G", "-by", "M3", "song.musicxml"}}) {
+    const Outcome refused = run(arguments, "3\n");
+    EXPECT_EQ(refused.status, 1) << arguments[1];
+    EXPECT_TRUE(refused.errors.starts_with("notavo: -by: ")) << refused.errors;
+  }
+  EXPECT_EQ(folder_.names(), (Names{"song(A1).musicxml", "song(m2).musicxml", "song.musicxml"}));
+}
+
 TEST_F(FullEndToEnd, AnythingButANoteAfterToIsRefusedBeforeAnyFileIsTouched) {
   writeFile(folder_ / "song.musicxml", kEMinor);
   struct Case {

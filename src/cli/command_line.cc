@@ -79,6 +79,10 @@ CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset
       result.full = true;
       result.tonic = i + 1 < arguments.size() ? arguments[++i] : "";
       continue;
+    } else if (argument == "-by") {
+      result.full = true;
+      result.interval = i + 1 < arguments.size() ? arguments[++i] : "";
+      continue;
     } else if (argument == "-key") {
       if (i + 1 < arguments.size()) {
         result.keyGiven = true;
@@ -161,9 +165,10 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   console.write(text);
 
   // A request that cannot be carried out touches no file.
-  TranspositionRequest request{commandLine.key, commandLine.full, std::nullopt};
+  TranspositionRequest request{commandLine.key, commandLine.full, std::nullopt, std::nullopt};
+  std::optional<FileFailure> refused;
+  std::string_view intervalName;
   if (commandLine.tonic) {
-    std::optional<FileFailure> refused;
     if (commandLine.tonic->empty()) {
       refused = FileFailure{"-to", std::string(messages::kToNeedsAName)};
     } else if (commandLine.keyGiven) {
@@ -171,11 +176,25 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     } else if (!(request.tonic = parseTonic(*commandLine.tonic))) {
       refused = FileFailure{"-to", std::string(messages::kNotATonic)};
     }
-    if (refused) {
-      console.flush();
-      reportFailure(errors, *refused);
-      return 1;
+  }
+  if (commandLine.interval && !refused) {
+    if (commandLine.interval->empty()) {
+      refused = FileFailure{"-by", std::string(messages::kByNeedsAName)};
+    } else if (commandLine.keyGiven || commandLine.tonic) {
+      refused = FileFailure{"-by", std::string(messages::kByAndKeyOrTo)};
+    } else if (!(request.interval = parseIntervalName(*commandLine.interval))) {
+      refused = FileFailure{"-by", std::string(messages::kNotAnInterval)};
+    } else {
+      request.key = request.interval->semitones;
+      // The output is named by the interval as typed, without a plus sign.
+      intervalName = *commandLine.interval;
+      if (intervalName.starts_with('+')) intervalName.remove_prefix(1);
     }
+  }
+  if (refused) {
+    console.flush();
+    reportFailure(errors, *refused);
+    return 1;
   }
 
   // Names that cannot be scores are reported before anything is asked.
@@ -193,7 +212,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
     anyFailed = true;
   }
-  if (!scores.empty() && commandLine.key == 0 && !request.tonic) {
+  if (!scores.empty() && commandLine.key == 0 && !request.tonic && !request.interval) {
     console.flush();
     const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
     if (!key) {
@@ -217,7 +236,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     // Memory running out ends the score like any other failure: everything
     // it made is cleaned up on the way here.
     try {
-      failure = runTransposition(name, request, runInputs, console, warnings);
+      failure = runTransposition(name, request, intervalName, runInputs, console, warnings);
     } catch (const std::bad_alloc&) {
       failure = FileFailure{name, std::string(messages::kOutOfMemory)};
     } catch (const std::exception& error) {

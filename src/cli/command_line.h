@@ -19,12 +19,14 @@ struct CommandLine {
   std::vector<std::string> inputNames;  // every file-name argument, in order
   std::int32_t key = 0;                 // 0: no amount given yet
   bool keyGiven = false;
-  bool full = false;                 // "-full", or implied by "-to"
-  std::optional<std::string> tonic;  // the argument behind "-to", empty when none
+  bool full = false;                    // "-full", or implied by "-to"
+  std::optional<std::string> tonic;     // the argument behind "-to", empty when none
+  std::optional<std::string> interval;  // the argument behind "-by", empty when none
 };
 
 // Scans the arguments behind the program's own path: "-key" takes the next
-// argument as the amount, "-to" the next as the new tonic, "-full" asks for
+// argument as the amount, "-to" the next as the new tonic, "-by" the next as
+// an interval by name, "-full" asks for
 // a musician's transposition, every other argument is a file name, and so is
 // every argument behind "--". Appends a
 // console line for each file name and amount, in `charset`.

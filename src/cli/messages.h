@@ -82,6 +82,10 @@ inline constexpr std::string_view kKeyTooFarInPipe =
     "a musician's transposition found the keys it needs nowhere in the first 16 MiB of a score "
     "read from a pipe";
 inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
+inline constexpr std::string_view kNotAnInterval =
+    "not an interval name: a sign, a quality (P M m A d) and a number, as M3, -P5, d4, m10";
+inline constexpr std::string_view kByNeedsAName = "an interval name must follow (-by M3)";
+inline constexpr std::string_view kByAndKeyOrTo = "-by cannot be given with -key or -to";
 
 // A score whose output would replace another score of the same run.
 inline std::string outputIsAnInput(std::string_view output) {

@@ -76,6 +76,7 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
 
 std::optional<FileFailure> runTransposition(const std::string& inputName,
                                             const TranspositionRequest& request,
+                                            std::string_view intervalName,
                                             std::span<const FileId> runInputs, Console& console,
                                             std::vector<FileFailure>& warnings) {
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
@@ -86,7 +87,11 @@ std::optional<FileFailure> runTransposition(const std::string& inputName,
   };
   // The output's name carries the amount, which a new tonic finds in the
   // score: that name shows once the score has been opened and its key read.
-  if (!request.tonic) showOutputName(outputNameOf(name, request.key));
+  // An interval by name marks the output with its name: song(M3).musicxml.
+  const auto outputFor = [&](std::int64_t key) {
+    return request.interval ? outputNameOf(name, intervalName) : outputNameOf(name, key);
+  };
+  if (!request.tonic) showOutputName(outputFor(request.key));
   std::unique_ptr<ScoreContainer> score;
   if (auto failure = openScore(inputName, score)) return failure;
   // A musician's transposition reads ahead for the parts' first keys.
@@ -104,7 +109,7 @@ std::optional<FileFailure> runTransposition(const std::string& inputName,
     }
   }
   const ScoreTransposition how = transpositionOf(request, keys);
-  const std::string outputName = outputNameOf(name, how.key);
+  const std::string outputName = outputFor(how.key);
   if (request.tonic) showOutputName(outputName);
   // The same file, whatever the names: a link, a name written otherwise.
   if (const std::optional<FileId> output = fileIdOf(outputName);

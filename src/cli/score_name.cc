@@ -27,9 +27,13 @@ std::optional<ScoreName> splitScoreName(std::string_view name) {
 }
 
 std::string outputNameOf(const ScoreName& name, std::int64_t key) {
+  return outputNameOf(name, std::string_view(std::to_string(key)));
+}
+
+std::string outputNameOf(const ScoreName& name, std::string_view mark) {
   std::string output = name.base;
   output += '(';
-  output += std::to_string(key);
+  output += mark;
   output += ')';
   output += name.extension;
   return output;

@@ -21,6 +21,8 @@ std::optional<ScoreName> splitScoreName(std::string_view name);
 
 // "<base>(<key>)<extension>": beside the input, with the amount in the name.
 std::string outputNameOf(const ScoreName& name, std::int64_t key);
+// "<base>(<mark>)<extension>": the same with a mark for what was done ("M3").
+std::string outputNameOf(const ScoreName& name, std::string_view mark);
 
 // The name as a failure message shows it: an empty one as ''.
 std::string shownName(std::string_view name);

@@ -137,14 +137,15 @@ SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interva
 }
 
 MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval,
-                 std::optional<std::int64_t> kept) {
+                 std::optional<std::int64_t> kept, bool keepSeven) {
   MovedKey moved{fifths + interval.fifths(), interval};
   if (moved.fifths == kept) return moved;
-  while (moved.fifths >= 7) {
+  const std::int64_t largest = keepSeven ? 7 : 6;
+  while (moved.fifths > largest) {
     moved.fifths -= 12;
     ++moved.interval.steps;
   }
-  while (moved.fifths <= -7) {
+  while (moved.fifths < -largest) {
     moved.fifths += 12;
     --moved.interval.steps;
   }
@@ -199,6 +200,52 @@ std::optional<Tonic> parseTonic(std::string_view text) {
     if (++signs > 2) return std::nullopt;
   }
   return tonic;
+}
+
+std::optional<SpelledInterval> parseIntervalName(std::string_view text) {
+  bool down = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    down = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  std::size_t qualityEnd = 0;
+  while (qualityEnd < text.size() &&
+         std::string_view("PMmAd").find(text[qualityEnd]) != std::string_view::npos) {
+    ++qualityEnd;
+  }
+  const std::string_view quality = text.substr(0, qualityEnd);
+  const std::optional<DecimalText> digits = readDecimal(text.substr(qualityEnd));
+  if (quality.empty() || !digits || digits->negative || digits->point || digits->whole.empty() ||
+      text[qualityEnd] == '+') {
+    return std::nullopt;
+  }
+  const std::optional<std::int64_t> number = valueOfDigits(digits->whole, 1000);
+  if (!number || *number < 1) return std::nullopt;
+  const std::int64_t steps = *number - 1;
+  const std::int64_t octaves = steps / kLettersPerOctave;
+  const int simple = static_cast<int>(steps % kLettersPerOctave);  // 0 a unison … 6 a seventh
+  constexpr int kNatural[kLettersPerOctave] = {0, 2, 4, 5, 7, 9, 11};
+  const bool perfect = simple == 0 || simple == 3 || simple == 4;
+  // From the number's natural size: P, or M and m; A and d one step out,
+  // each further A or d one more.
+  std::int64_t change = 0;
+  if (quality == "P" && perfect) {
+    change = 0;
+  } else if (quality == "M" && !perfect) {
+    change = 0;
+  } else if (quality == "m" && !perfect) {
+    change = -1;
+  } else if (quality.find_first_not_of('A') == std::string_view::npos) {
+    change = static_cast<std::int64_t>(quality.size());
+  } else if (quality.find_first_not_of('d') == std::string_view::npos) {
+    change = -static_cast<std::int64_t>(quality.size()) - (perfect ? 0 : 1);
+    // A diminished unison would go below the note it starts from.
+    if (steps == 0) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  const SpelledInterval interval{steps, 12 * octaves + kNatural[simple] + change};
+  return down ? SpelledInterval{-interval.steps, -interval.semitones} : interval;
 }
 
 SpelledInterval intervalBetweenTonics(std::int64_t fromFifths, const Tonic& to) {

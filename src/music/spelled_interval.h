@@ -71,14 +71,14 @@ SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interva
 
 // A key of `fifths` moved by `interval`: its new fifths, and the interval its
 // notes move by, one letter more or less where the key would land on seven
-// or more sharps or flats and becomes its enharmonic twin; a key that lands
-// on `kept` stays as it lands.
+// or more sharps or flats (past seven with `keepSeven`) and becomes its
+// enharmonic twin; a key that lands on `kept` stays as it lands.
 struct MovedKey {
   std::int64_t fifths;
   SpelledInterval interval;
 };
 MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval,
-                 std::optional<std::int64_t> kept = std::nullopt);
+                 std::optional<std::int64_t> kept = std::nullopt, bool keepSeven = false);
 
 // The tonic of a key on the line of fifths (C 0, G 1, F −1), by its mode;
 // major for a mode it does not know. The mode is named in any case.
@@ -91,6 +91,11 @@ struct Tonic {
   int letter;
 };
 std::optional<Tonic> parseTonic(std::string_view text);
+
+// An interval by its name: an optional sign (up without one), a quality (P,
+// M, m, A, d, AA, dd…) and a number from 1 ("M3", "-P5", "d4", "m10");
+// nothing for a name that does not exist ("P3", "M5", "d1").
+std::optional<SpelledInterval> parseIntervalName(std::string_view text);
 
 // The interval from the tonic `fromFifths` to `to`: semitones in −5 … 6, the
 // letter steps from one letter to the other.

@@ -50,6 +50,54 @@ TEST(SpelledIntervalTest, FlipsAKeyOfSevenOrMoreToItsTwin) {
   EXPECT_EQ(down.interval.steps, -2);
 }
 
+TEST(SpelledIntervalTest, ReadsIntervalsByName) {
+  struct Case {
+    std::string_view name;
+    std::optional<SpelledInterval> interval;  // steps, semitones
+  };
+  const Case cases[] = {
+      {"P1", SpelledInterval{0, 0}},
+      {"A1", SpelledInterval{0, 1}},
+      {"m2", SpelledInterval{1, 1}},
+      {"M2", SpelledInterval{1, 2}},
+      {"A2", SpelledInterval{1, 3}},
+      {"d3", SpelledInterval{2, 2}},
+      {"M3", SpelledInterval{2, 4}},
+      {"d4", SpelledInterval{3, 4}},
+      {"P4", SpelledInterval{3, 5}},
+      {"A4", SpelledInterval{3, 6}},
+      {"d5", SpelledInterval{4, 6}},
+      {"-P5", SpelledInterval{-4, -7}},
+      {"+m6", SpelledInterval{5, 8}},
+      {"M7", SpelledInterval{6, 11}},
+      {"P8", SpelledInterval{7, 12}},
+      {"m10", SpelledInterval{9, 15}},
+      {"AA4", SpelledInterval{3, 7}},
+      {"dd7", SpelledInterval{6, 8}},
+      {"P15", SpelledInterval{14, 24}},
+      // Names that do not exist, and what is no name.
+      {"P3", std::nullopt},
+      {"M5", std::nullopt},
+      {"m4", std::nullopt},
+      {"d1", std::nullopt},
+      {"M0", std::nullopt},
+      {"3", std::nullopt},
+      {"M", std::nullopt},
+      {"Mm3", std::nullopt},
+      {"M+3", std::nullopt},
+      {"m3.5", std::nullopt},
+      {"", std::nullopt},
+      {"--M3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<SpelledInterval> read = parseIntervalName(c.name);
+    ASSERT_EQ(read.has_value(), c.interval.has_value()) << c.name;
+    if (!read) continue;
+    EXPECT_EQ(read->steps, c.interval->steps) << c.name;
+    EXPECT_EQ(read->semitones, c.interval->semitones) << c.name;
+  }
+}
+
 TEST(SpelledIntervalTest, FindsTheIntervalBetweenTonics) {
   struct Case {
     std::string_view to;

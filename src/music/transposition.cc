@@ -26,7 +26,9 @@ std::int64_t concertOf(const ScoreKeys& keys) {
 
 bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
   if (keys.parts.empty()) return false;
-  if (request.tonic || stepsWithin(concertOf(keys), request.key).size() == 1) return true;
+  if (request.tonic || request.interval || stepsWithin(concertOf(keys), request.key).size() == 1) {
+    return true;
+  }
   // A tie: every part listed must have shown its first key.
   return !keys.listed.empty() &&
          std::all_of(keys.listed.begin(), keys.listed.end(), [&](const std::string& id) {
@@ -38,6 +40,11 @@ bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
 ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys) {
   if (!request.full) return ScoreTransposition{request.key, std::nullopt};
   const std::int64_t concert = concertOf(keys);
+  if (request.interval) {
+    // The user chose the spelling: only a key past seven takes its twin.
+    return ScoreTransposition{request.interval->semitones,
+                              FullTransposition{*request.interval, keys.parts, std::nullopt, true}};
+  }
   if (request.tonic) {
     const std::string& mode = keys.parts.empty() ? std::string() : keys.parts.front().mode;
     const SpelledInterval interval =
@@ -48,7 +55,7 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
     return ScoreTransposition{
         interval.semitones,
         FullTransposition{interval, keys.parts,
-                          asked == 7 || asked == -7 ? std::optional(asked) : std::nullopt}};
+                          asked == 7 || asked == -7 ? std::optional(asked) : std::nullopt, false}};
   }
   const std::int64_t semitones = request.key;
   const std::vector<std::int64_t> found = stepsWithin(concert, semitones);
@@ -68,7 +75,8 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
     if (sharpSide) steps = found[1];
   }
   const SpelledInterval interval{steps, semitones};
-  return ScoreTransposition{semitones, FullTransposition{interval, keys.parts, std::nullopt}};
+  return ScoreTransposition{semitones,
+                            FullTransposition{interval, keys.parts, std::nullopt, false}};
 }
 
 }  // namespace notavo

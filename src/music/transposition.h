@@ -28,12 +28,14 @@ struct ScoreKeys {
 };
 
 // How a score is spelled in full: one interval for every part, the first
-// key of each part (its notes before it are spelled in it), and the one
-// key, if any, that stays as it lands even beyond six sharps or flats.
+// key of each part (its notes before it are spelled in it), the one key, if
+// any, that stays as it lands even at seven sharps or flats, and whether
+// every key of seven stays (an interval the user named).
 struct FullTransposition {
   SpelledInterval interval;
   std::vector<PartKey> firstKeys;
   std::optional<std::int64_t> keptFifths;
+  bool keepSeven = false;
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would
@@ -45,9 +47,10 @@ struct ScoreTransposition {
 
 // How the scores are to be transposed, as the command line asks.
 struct TranspositionRequest {
-  std::int64_t key = 0;        // semitones; found for each score with a tonic
-  bool full = false;           // a musician's transposition
-  std::optional<Tonic> tonic;  // the new tonic (implies full)
+  std::int64_t key = 0;                     // semitones; found for each score with a tonic
+  bool full = false;                        // a musician's transposition
+  std::optional<Tonic> tonic;               // the new tonic (implies full)
+  std::optional<SpelledInterval> interval;  // an interval by name (implies full)
 };
 
 // The transposition of a score whose parts' first keys are `keys`: one

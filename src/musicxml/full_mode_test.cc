@@ -12,11 +12,11 @@ namespace {
 
 // A musician's transposition by `key` semitones, as the run asks for it.
 TranspositionRequest full(std::int64_t key) {
-  return TranspositionRequest{key, true, std::nullopt};
+  return TranspositionRequest{key, true, std::nullopt, std::nullopt};
 }
 // To a new tonic, as the run asks for it.
 TranspositionRequest toTonic(std::string_view tonic) {
-  return TranspositionRequest{0, true, parseTonic(tonic)};
+  return TranspositionRequest{0, true, parseTonic(tonic), std::nullopt};
 }
 
 std::string part(const std::string& body, const std::string& id = "P1") {

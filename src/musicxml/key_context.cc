@@ -31,9 +31,9 @@ KeyContext::Part& KeyContext::current() {
 void KeyContext::decide(Part& part, std::int64_t firstFifths) {
   part.decided = true;
   part.interval = transposition_.interval;
-  part.everyStaff =
-      moveKey(part.firstFifths.value_or(firstFifths), part.interval, transposition_.keptFifths)
-          .interval;
+  part.everyStaff = moveKey(part.firstFifths.value_or(firstFifths), part.interval,
+                            transposition_.keptFifths, transposition_.keepSeven)
+                        .interval;
   part.ownKeys.clear();
 }
 
@@ -48,8 +48,9 @@ MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
   if (!part.decided) decide(part, fifths.value_or(0));
   // A key spelled step by step has no place on the line of fifths: its notes
   // move by the part's interval.
-  const MovedKey moved = fifths ? moveKey(*fifths, part.interval, transposition_.keptFifths)
-                                : MovedKey{0, part.interval};
+  const MovedKey moved =
+      fifths ? moveKey(*fifths, part.interval, transposition_.keptFifths, transposition_.keepSeven)
+             : MovedKey{0, part.interval};
   if (staff == 0) {
     part.everyStaff = moved.interval;
     part.ownKeys.clear();
@@ -66,7 +67,8 @@ MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
 }
 
 std::int64_t KeyContext::movedFifths(std::int64_t fifths) {
-  return moveKey(fifths, partInterval(), transposition_.keptFifths).fifths;
+  return moveKey(fifths, partInterval(), transposition_.keptFifths, transposition_.keepSeven)
+      .fifths;
 }
 
 const SpelledInterval& KeyContext::ownIntervalFor(int staff) {
