@@ -174,9 +174,6 @@ TEST_F(EndToEnd, ACompressedScoreMustHoldAScoreNotavoCanRead) {
       {"binary.mxl",
        {container, {"s.xml", std::string("\x89PNG\r\n\x1a\n\0\0", 10)}},
        "the score inside is not XML"},
-      {"other.mxl",
-       {container, {"s.xml", kScore}, {"cover.png", "pixels", true, false, 14}},
-       "cover.png inside is compressed with LZMA, which notavo cannot copy"},
   };
   for (const Case& c : cases) {
     writeZip(folder_ / c.name, c.entries);
@@ -185,6 +182,39 @@ TEST_F(EndToEnd, ACompressedScoreMustHoldAScoreNotavoCanRead) {
     EXPECT_EQ(o.errors, "notavo: " + c.name + ": " + c.reason + "\n");
     EXPECT_FALSE(exists(folder_ / (c.name.substr(0, c.name.size() - 4) + "(3).mxl"))) << c.name;
   }
+}
+
+TEST_F(EndToEnd, FilesBesideTheScoreAreCopiedWhateverTheirMethod) {
+  // Python's zipfile writes LZMA and bzip2 entries, and reads them back
+  // checking their CRC: an independent maker and judge.
+#if defined(_WIN32)
+  GTEST_SKIP() << "made and judged with python3";
+#else
+  writeFile(folder_ / "score.xml", kScore);
+  writeFile(folder_ / "make.py",
+            "import sys, zipfile\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "  z.writestr('META-INF/container.xml', '<container><rootfiles><rootfile "
+            "full-path=\"s.xml\"/></rootfiles></container>', zipfile.ZIP_DEFLATED)\n"
+            "  z.writestr('s.xml', open('score.xml').read(), zipfile.ZIP_DEFLATED)\n"
+            "  z.writestr('notes.txt', 'for the band ' * 100, zipfile.ZIP_LZMA)\n"
+            "  z.writestr('cover.bin', bytes(range(256)) * 40, zipfile.ZIP_BZIP2)\n");
+  writeFile(folder_ / "check.py",
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "assert z.testzip() is None\n"
+            "assert z.getinfo('notes.txt').compress_type == zipfile.ZIP_LZMA\n"
+            "assert z.getinfo('cover.bin').compress_type == zipfile.ZIP_BZIP2\n"
+            "assert z.read('notes.txt') == b'for the band ' * 100\n"
+            "assert z.read('cover.bin') == bytes(range(256)) * 40\n");
+  const std::string in = "cd '" + folder_.path() + "' && python3 ";
+  if (std::system((in + "make.py a.mxl 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no python3 with lzma and bz2 here";
+  }
+  const Outcome o = run({"-key", "3", "a.mxl"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(std::system((in + "check.py 'a(3).mxl'").c_str()), 0);
+#endif
 }
 
 TEST_F(EndToEnd, AUtf16ContainerNamesItsRootFile) {

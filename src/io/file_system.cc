@@ -67,6 +67,29 @@ long long writeSome(int fd, const char* bytes, std::size_t count) {
 }
 int closeFile(int fd) { return ::_close(fd); }
 bool rewindFile(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) == 0; }
+int openForUpdate(const std::string& path) {
+  return ::_wopen(wide(path).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+}
+bool readAt(int fd, std::uint64_t offset, char* buffer, std::size_t count) {
+  if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return false;
+  while (count > 0) {
+    const long long got = readSome(fd, buffer, count);
+    if (got <= 0) return false;
+    buffer += got;
+    count -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+bool writeAt(int fd, std::uint64_t offset, const char* bytes, std::size_t count) {
+  if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return false;
+  while (count > 0) {
+    const long long put = writeSome(fd, bytes, count);
+    if (put <= 0) return false;
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
 bool isRegularFile(int fd) {
   struct _stat64 status {};
   return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
@@ -150,6 +173,27 @@ long long writeSome(int fd, const char* bytes, std::size_t count) {
 }
 int closeFile(int fd) { return ::close(fd); }
 bool rewindFile(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
+int openForUpdate(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
+bool readAt(int fd, std::uint64_t offset, char* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+bool writeAt(int fd, std::uint64_t offset, const char* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
 bool isRegularFile(int fd) {
   struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);

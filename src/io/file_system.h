@@ -24,6 +24,33 @@ int openForReading(const std::string& path);
 long long readSome(int fd, char* buffer, std::size_t count);
 long long writeSome(int fd, const char* bytes, std::size_t count);
 int closeFile(int fd);
+// A descriptor, closed when it goes out of scope unless closed before.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) closeFile(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+  // Closes it now: true when the system reports no failure.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return closeFile(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// A descriptor open for reading and writing an existing file, or -1.
+int openForUpdate(const std::string& path);
+// Reads or writes exactly `count` bytes at `offset`; false on failure or at
+// the end of the file first.
+bool readAt(int fd, std::uint64_t offset, char* buffer, std::size_t count);
+bool writeAt(int fd, std::uint64_t offset, const char* bytes, std::size_t count);
 // Back to the first byte; false when the file cannot seek.
 bool rewindFile(int fd);
 bool isRegularFile(int fd);

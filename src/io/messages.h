@@ -35,12 +35,6 @@ inline constexpr std::string_view kTheContainer = "META-INF/container.xml";
 inline std::string isEncrypted(std::string_view entry) {
   return std::string(entry).append(" is encrypted");
 }
-inline std::string cannotCopy(std::string_view entry, std::string_view method) {
-  return std::string(entry)
-      .append(" inside is compressed with ")
-      .append(method)
-      .append(", which notavo cannot copy");
-}
 inline std::string isCompressedWith(std::string_view entry, std::string_view method) {
   return std::string(entry)
       .append(" is compressed with ")

@@ -73,6 +73,45 @@ std::string methodName(unsigned long method) {
   }
 }
 
+// Little-endian numbers of a zip record.
+std::uint64_t numberAt(const char* bytes, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+void putNumber(char* bytes, int size, std::uint64_t value) {
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Where the local header of the entry whose central directory record stands
+// at `record` of the file `fd` is, and the record's ZIP64 block
+// (`centralExtra`) where it says so; nothing for records that say nothing
+// sound.
+std::optional<std::uint64_t> localHeaderOf(int fd, std::uint64_t record,
+                                           std::string_view centralExtra) {
+  std::array<char, 46> central{};
+  if (!readAt(fd, record, central.data(), central.size()) ||
+      numberAt(central.data(), 4) != 0x02014b50) {
+    return std::nullopt;
+  }
+  const std::uint64_t local = numberAt(central.data() + 42, 4);
+  if (local != 0xFFFFFFFF) return local;
+  // In the ZIP64 block, behind the sizes that are there too.
+  for (std::size_t at = 0; at + 4 <= centralExtra.size();) {
+    const std::uint64_t id = numberAt(centralExtra.data() + at, 2);
+    const std::size_t size = numberAt(centralExtra.data() + at + 2, 2);
+    if (id == 1) {
+      std::size_t field = at + 4;
+      if (numberAt(central.data() + 24, 4) == 0xFFFFFFFF) field += 8;
+      if (numberAt(central.data() + 20, 4) == 0xFFFFFFFF) field += 8;
+      if (field + 8 > at + 4 + size || field + 8 > centralExtra.size()) return std::nullopt;
+      return numberAt(centralExtra.data() + field, 8);
+    }
+    at += 4 + size;
+  }
+  return std::nullopt;
+}
+
 // The archive being read, and the one being written.
 struct ArchiveCloser {
   void operator()(void* archive) const { unzClose(archive); }
@@ -227,6 +266,11 @@ class ZipScore : public ScoreContainer {
   // output.
   std::optional<FileFailure> copyEntryBytes();
   std::optional<FileFailure> copyStored(const Entry& entry);
+  // The same for an entry compressed with a method minizip will not open,
+  // nor write: its bytes found through its records and copied as stored,
+  // its method put back in the output's records once they are written.
+  std::optional<FileFailure> copyOtherMethod(const Entry& entry);
+  std::optional<FileFailure> putBackMethods();
   std::optional<FileFailure> storeUncompressed(const Entry& entry);
   std::optional<FileFailure> rewriteRoot(const Entry& entry, const TextRewrite& rewrite);
   // Writes every entry into out_, which it then closes.
@@ -239,6 +283,14 @@ class ZipScore : public ScoreContainer {
   InputArchive in_;
   zipFile out_ = nullptr;
   std::vector<char> chunk_ = std::vector<char>(kCopyChunk);
+  // The entries copied by copyOtherMethod: their names, methods and the
+  // versions needed to extract them.
+  struct OtherMethod {
+    std::string name;
+    unsigned long method, versionNeeded;
+  };
+  std::vector<OtherMethod> otherMethods_;
+  std::string outputPath_;  // the file out_ writes
 };
 
 std::optional<FileFailure> ZipScore::readText(std::string_view what, std::size_t most,
@@ -291,9 +343,8 @@ std::optional<FileFailure> ZipScore::copyEntryBytes() {
 }
 
 std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
-  // (minizip writes no other method, even as stored bytes.)
   if (entry.info.compression_method != 0 && entry.info.compression_method != Z_DEFLATED) {
-    return failure(messages::cannotCopy(entry.name, methodName(entry.info.compression_method)));
+    return copyOtherMethod(entry);
   }
   int method = 0, level = 0;
   if (int error = unzOpenCurrentFile2(in_.get(), &method, &level, 1); error != UNZ_OK) {
@@ -317,6 +368,85 @@ std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
       error != ZIP_OK) {
     return writeFailure(error);
   }
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::copyOtherMethod(const Entry& entry) {
+  OpenFile input(openForReading(inputName_));
+  if (input.fd() < 0) return failure(systemReason());
+  const int fd = input.fd();
+  const std::optional<std::uint64_t> local =
+      localHeaderOf(fd, unzGetOffset64(in_.get()), entry.extra);
+  std::array<char, 30> header{};
+  if (!local || !readAt(fd, *local, header.data(), header.size()) ||
+      numberAt(header.data(), 4) != 0x04034b50) {
+    return failure(std::string(messages::kDamagedArchive));
+  }
+  const std::uint64_t nameSize = numberAt(header.data() + 26, 2);
+  std::string extra(numberAt(header.data() + 28, 2), '\0');
+  if (!readAt(fd, *local + 30 + nameSize, extra.data(), extra.size())) {
+    return failure(std::string(messages::kDamagedArchive));
+  }
+  std::uint64_t at = *local + 30 + nameSize + extra.size();
+  const bool zip64 =
+      entry.info.uncompressed_size >= kZip64Size || entry.info.compressed_size >= kZip64Size;
+  const unsigned long flags = (entry.info.flag & kEncryptedFlag) != 0
+                                  ? entry.info.flag
+                                  : entry.info.flag & ~kDataDescriptorFlag;
+  if (int error = startEntry(out_, entry, withoutZip64(extra), 0, 0, true, flags, zip64);
+      error != ZIP_OK) {
+    return writeFailure(error);
+  }
+  for (std::uint64_t left = entry.info.compressed_size; left > 0;) {
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_.size()));
+    if (!readAt(fd, at, chunk_.data(), piece)) {
+      return failure(std::string(messages::kDamagedArchive));
+    }
+    if (int error = zipWriteInFileInZip(out_, chunk_.data(), static_cast<unsigned>(piece));
+        error != ZIP_OK) {
+      return writeFailure(error);
+    }
+    at += piece;
+    left -= piece;
+  }
+  if (int error = zipCloseFileInZipRaw64(out_, entry.info.uncompressed_size, entry.info.crc);
+      error != ZIP_OK) {
+    return writeFailure(error);
+  }
+  otherMethods_.push_back(
+      OtherMethod{entry.name, entry.info.compression_method, entry.info.version_needed});
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::putBackMethods() {
+  if (otherMethods_.empty()) return std::nullopt;
+  InputArchive written = openInput(outputPath_);
+  OpenFile output(openForUpdate(outputPath_));
+  const int fd = output.fd();
+  const auto cannot = [&] {
+    return FileFailure{outputName_, std::string(messages::kCannotWriteArchive)};
+  };
+  if (!written || fd < 0) return cannot();
+  for (const OtherMethod& other : otherMethods_) {
+    if (unzLocateFile(written.get(), other.name.c_str(), 1) != UNZ_OK) return cannot();
+    const std::optional<Entry> entry = currentEntry(written.get());
+    const std::uint64_t record = unzGetOffset64(written.get());
+    const std::optional<std::uint64_t> local =
+        entry ? localHeaderOf(fd, record, entry->extra) : std::nullopt;
+    if (!local) return cannot();
+    // The version needed and the method, in the central record and the local
+    // header alike.
+    std::array<char, 2> version{}, method{};
+    putNumber(version.data(), 2, other.versionNeeded);
+    putNumber(method.data(), 2, other.method);
+    if (!writeAt(fd, record + 6, version.data(), 2) ||
+        !writeAt(fd, record + 10, method.data(), 2) ||
+        !writeAt(fd, *local + 4, version.data(), 2) || !writeAt(fd, *local + 8, method.data(), 2)) {
+      return FileFailure{outputName_, systemReason()};
+    }
+  }
+  if (!output.close()) return FileFailure{outputName_, systemReason()};
   return std::nullopt;
 }
 
@@ -434,7 +564,9 @@ std::optional<FileFailure> ZipScore::rewrite(const std::string& outputName, Scor
   }
   if (auto reason = writer.handOver()) return FileFailure{outputName_, *reason};
   errno = 0;
-  out_ = openOutput(writer.temporaryPath());
+  outputPath_ = writer.temporaryPath();
+  otherMethods_.clear();
+  out_ = openOutput(outputPath_);
   if (out_ == nullptr) {
     return FileFailure{outputName_,
                        errno != 0 ? systemReason() : std::string(messages::kCannotWriteArchive)};
@@ -477,7 +609,7 @@ std::optional<FileFailure> ZipScore::writeEntries(const TextRewrite& rewrite) {
   const int closed = zipClose(out_, comment.empty() ? nullptr : comment.c_str());
   out_ = nullptr;
   if (closed != ZIP_OK) return writeFailure(closed);
-  return std::nullopt;
+  return putBackMethods();
 }
 
 }  // namespace
