@@ -144,7 +144,36 @@ struct Entry {
   std::string name;
   std::string extra;  // the central directory's extra field
   std::string comment;
+  bool sizesFromBlock = false;  // minizip did not take them (see takeZip64Sizes)
 };
+
+// minizip as Debian builds it for 64-bit systems takes no size from a ZIP64
+// block (it compares them with a sentinel of the width of a long): the sizes
+// a record leaves to its block are read from the block here.
+void takeZip64Sizes(Entry& entry) {
+  constexpr std::uint64_t kLeftToBlock = 0xFFFFFFFF;
+  const bool uncompressed = entry.info.uncompressed_size == kLeftToBlock;
+  const bool compressed = entry.info.compressed_size == kLeftToBlock;
+  if (!uncompressed && !compressed) return;
+  const std::string& extra = entry.extra;
+  for (std::size_t at = 0; at + 4 <= extra.size();) {
+    const std::size_t size = numberAt(extra.data() + at + 2, 2);
+    const std::size_t end = std::min(extra.size(), at + 4 + size);
+    if (numberAt(extra.data() + at, 2) == 1) {
+      std::size_t field = at + 4;
+      if (uncompressed && field + 8 <= end) {
+        entry.info.uncompressed_size = numberAt(extra.data() + field, 8);
+        field += 8;
+      }
+      if (compressed && field + 8 <= end) {
+        entry.info.compressed_size = numberAt(extra.data() + field, 8);
+      }
+      entry.sizesFromBlock = true;
+      return;
+    }
+    at += 4 + size;
+  }
+}
 
 std::optional<Entry> currentEntry(unzFile archive) {
   Entry entry;
@@ -160,6 +189,7 @@ std::optional<Entry> currentEntry(unzFile archive) {
                               static_cast<uLong>(entry.comment.size())) != UNZ_OK) {
     return std::nullopt;
   }
+  takeZip64Sizes(entry);
   return entry;
 }
 
@@ -216,26 +246,136 @@ int startEntry(zipFile out, const Entry& entry, const std::string& local, int me
       flags, zip64 ? 1 : 0);
 }
 
-// The decompressed entry just opened, as a source of score bytes.
+// The decompressed entry just opened, `size` bytes, as a source of score
+// bytes. (The size is its record's, read past minizip's ZIP64 slip: minizip
+// would read a stored entry on into the bytes behind it.)
 class EntrySource : public ByteSource {
  public:
-  explicit EntrySource(unzFile archive) : archive_(archive) {}
+  EntrySource(unzFile archive, std::uint64_t size) : archive_(archive), size_(size), left_(size) {}
   std::optional<std::size_t> read(char* buffer, std::size_t count, std::string& error) override {
-    const int got = unzReadCurrentFile(
-        archive_, buffer, static_cast<unsigned>(std::min<std::size_t>(count, 1 << 30)));
+    const std::uint64_t asked = std::min<std::uint64_t>({count, left_, std::uint64_t{1} << 30});
+    if (asked == 0) return 0;
+    const int got = unzReadCurrentFile(archive_, buffer, static_cast<unsigned>(asked));
     if (got < 0) {
       error = zipError(messages::kDamagedArchive, got);
       return std::nullopt;
     }
+    left_ -= static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
   }
   bool rewind() override {
     unzCloseCurrentFile(archive_);
+    left_ = size_;
     return unzOpenCurrentFile(archive_) == UNZ_OK;
   }
 
  private:
   unzFile archive_;
+  std::uint64_t size_, left_;
+};
+
+// Where the stored bytes of an entry stand in the archive's file, found
+// through its central directory record (at `record`) and its local header,
+// and its local extra field.
+struct StoredData {
+  std::uint64_t offset = 0;
+  std::string localExtra;
+};
+std::optional<StoredData> storedDataOf(int fd, std::uint64_t record, const Entry& entry) {
+  const std::optional<std::uint64_t> local = localHeaderOf(fd, record, entry.extra);
+  std::array<char, 30> header{};
+  if (!local || !readAt(fd, *local, header.data(), header.size()) ||
+      numberAt(header.data(), 4) != 0x04034b50) {
+    return std::nullopt;
+  }
+  const std::uint64_t nameSize = numberAt(header.data() + 26, 2);
+  StoredData data{0, std::string(numberAt(header.data() + 28, 2), '\0')};
+  if (!readAt(fd, *local + 30 + nameSize, data.localExtra.data(), data.localExtra.size())) {
+    return std::nullopt;
+  }
+  data.offset = *local + 30 + nameSize + data.localExtra.size();
+  return data;
+}
+
+// An entry read from its stored bytes, stored or deflated, inflated here with
+// zlib: for the entries whose sizes minizip did not take, which it would read
+// on past their end.
+class RecordSource : public ByteSource {
+ public:
+  RecordSource(std::unique_ptr<OpenFile> file, std::uint64_t offset, const Entry& entry)
+      : file_(std::move(file)),
+        offset_(offset),
+        compressed_(entry.info.compressed_size),
+        deflated_(entry.info.compression_method == Z_DEFLATED) {
+    start();
+  }
+  ~RecordSource() override {
+    if (deflated_) inflateEnd(&stream_);
+  }
+  RecordSource(const RecordSource&) = delete;
+  RecordSource& operator=(const RecordSource&) = delete;
+
+  std::optional<std::size_t> read(char* buffer, std::size_t count, std::string& error) override {
+    if (!deflated_) {
+      const auto asked =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, compressed_ - read_));
+      if (asked > 0 && !readAt(file_->fd(), offset_ + read_, buffer, asked)) {
+        error = std::string(messages::kDamagedArchive);
+        return std::nullopt;
+      }
+      read_ += asked;
+      return asked;
+    }
+    stream_.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(count, 1 << 30));
+    while (stream_.avail_out > 0 && !ended_) {
+      if (stream_.avail_in == 0 && read_ < compressed_) {
+        const auto piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), compressed_ - read_));
+        if (!readAt(file_->fd(), offset_ + read_, input_.data(), piece)) {
+          error = std::string(messages::kDamagedArchive);
+          return std::nullopt;
+        }
+        read_ += piece;
+        stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
+        stream_.avail_in = static_cast<uInt>(piece);
+      }
+      const int result = inflate(&stream_, Z_NO_FLUSH);
+      if (result == Z_STREAM_END) {
+        ended_ = true;
+      } else if (result != Z_OK &&
+                 !(result == Z_BUF_ERROR && stream_.avail_in == 0 && read_ < compressed_)) {
+        error = zipError(messages::kDamagedArchive, result);
+        return std::nullopt;
+      } else if (result == Z_BUF_ERROR && read_ >= compressed_) {
+        error = std::string(messages::kDamagedArchive);  // the stream ends short
+        return std::nullopt;
+      }
+    }
+    return std::min<std::size_t>(count, 1 << 30) - stream_.avail_out;
+  }
+  bool rewind() override {
+    if (deflated_) inflateEnd(&stream_);
+    start();
+    return true;
+  }
+
+ private:
+  void start() {
+    read_ = 0;
+    ended_ = false;
+    if (!deflated_) return;
+    stream_ = z_stream{};
+    inflateInit2(&stream_, -MAX_WBITS);  // the raw deflate of a zip entry
+  }
+
+  std::unique_ptr<OpenFile> file_;
+  std::uint64_t offset_, compressed_;
+  bool deflated_;
+  z_stream stream_{};
+  std::vector<char> input_ = std::vector<char>(kCopyChunk);
+  std::uint64_t read_ = 0;  // compressed bytes read
+  bool ended_ = false;
 };
 
 class ZipScore : public ScoreContainer {
@@ -254,6 +394,13 @@ class ZipScore : public ScoreContainer {
   FileFailure writeFailure(int error) const {
     return FileFailure{outputName_, zipError(messages::kCannotWriteArchive, error)};
   }
+  // Opens the current entry, `entry`, for reading its text: through minizip,
+  // or from its stored bytes where minizip did not take its sizes; its local
+  // extra field into `localExtra`, where given.
+  std::optional<FileFailure> openSource(const Entry& entry, std::unique_ptr<ByteSource>& source,
+                                        std::string* localExtra = nullptr);
+  // Lets the entry opened so go.
+  std::optional<FileFailure> closeSource(const Entry& entry);
   // Reads the current entry, called `what`, as text: at most `most` bytes,
   // UTF-16 decoded as in a score.
   std::optional<FileFailure> readText(std::string_view what, std::size_t most, std::string& text);
@@ -264,12 +411,14 @@ class ZipScore : public ScoreContainer {
   std::optional<FileFailure> openRoot();
   // The bytes of the entry open in the input into the entry open in the
   // output.
-  std::optional<FileFailure> copyEntryBytes();
+  std::optional<FileFailure> copyEntryBytes(std::uint64_t size);
   std::optional<FileFailure> copyStored(const Entry& entry);
-  // The same for an entry compressed with a method minizip will not open,
-  // nor write: its bytes found through its records and copied as stored,
-  // its method put back in the output's records once they are written.
-  std::optional<FileFailure> copyOtherMethod(const Entry& entry);
+  // The same for an entry minizip cannot read (compressed with a method it
+  // will not open, or with sizes it did not take): its bytes found through
+  // its records and copied as they are; a method minizip will not write is
+  // written as stored and put back in the output's records once they are
+  // written.
+  std::optional<FileFailure> copyByRecords(const Entry& entry);
   std::optional<FileFailure> putBackMethods();
   std::optional<FileFailure> storeUncompressed(const Entry& entry);
   std::optional<FileFailure> rewriteRoot(const Entry& entry, const TextRewrite& rewrite);
@@ -283,7 +432,7 @@ class ZipScore : public ScoreContainer {
   InputArchive in_;
   zipFile out_ = nullptr;
   std::vector<char> chunk_ = std::vector<char>(kCopyChunk);
-  // The entries copied by copyOtherMethod: their names, methods and the
+  // The entries copied by copyByRecords as stored: their names, methods and the
   // versions needed to extract them.
   struct OtherMethod {
     std::string name;
@@ -293,16 +442,43 @@ class ZipScore : public ScoreContainer {
   std::string outputPath_;  // the file out_ writes
 };
 
+std::optional<FileFailure> ZipScore::openSource(const Entry& entry,
+                                                std::unique_ptr<ByteSource>& source,
+                                                std::string* localExtraOut) {
+  if (!entry.sizesFromBlock) {
+    if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
+      return failure(zipError(messages::kDamagedArchive, error));
+    }
+    if (localExtraOut != nullptr) *localExtraOut = localExtra(in_.get());
+    source = std::make_unique<EntrySource>(in_.get(), entry.info.uncompressed_size);
+    return std::nullopt;
+  }
+  auto file = std::make_unique<OpenFile>(openForReading(inputName_));
+  if (file->fd() < 0) return failure(systemReason());
+  const std::optional<StoredData> data = storedDataOf(file->fd(), unzGetOffset64(in_.get()), entry);
+  if (!data) return failure(std::string(messages::kDamagedArchive));
+  if (localExtraOut != nullptr) *localExtraOut = withoutZip64(data->localExtra);
+  source = std::make_unique<RecordSource>(std::move(file), data->offset, entry);
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::closeSource(const Entry& entry) {
+  if (entry.sizesFromBlock) return std::nullopt;
+  if (int error = unzCloseCurrentFile(in_.get()); error != UNZ_OK) {
+    return failure(zipError(messages::kDamagedArchive, error));
+  }
+  return std::nullopt;
+}
+
 std::optional<FileFailure> ZipScore::readText(std::string_view what, std::size_t most,
                                               std::string& text) {
   const std::optional<Entry> entry = currentEntry(in_.get());
   if (!entry) return failure(std::string(messages::kDamagedArchive));
   if (auto reason = unreadable(*entry, what)) return failure(*reason);
-  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
-    return failure(zipError(messages::kDamagedArchive, error));
-  }
+  std::unique_ptr<ByteSource> source;
+  if (auto failure = openSource(*entry, source)) return failure;
   ScoreReader reader;
-  std::optional<std::string> reason = reader.open(std::make_unique<EntrySource>(in_.get()));
+  std::optional<std::string> reason = reader.open(std::move(source));
   std::span<char> piece;
   ScoreReader::Result result = ScoreReader::Result::kEnd;
   while (!reason && text.size() < most &&
@@ -310,7 +486,8 @@ std::optional<FileFailure> ZipScore::readText(std::string_view what, std::size_t
     text.append(piece.data(), std::min(piece.size(), most - text.size()));
   }
   if (result == ScoreReader::Result::kError) reason = reader.error();
-  unzCloseCurrentFile(in_.get());
+  reader.close();
+  if (!entry->sizesFromBlock) unzCloseCurrentFile(in_.get());
   if (reason) return failure(*reason);
   return std::nullopt;
 }
@@ -328,23 +505,25 @@ std::optional<FileFailure> ZipScore::findRootFile(std::string& root) {
   return std::nullopt;
 }
 
-std::optional<FileFailure> ZipScore::copyEntryBytes() {
-  for (;;) {
-    const int got =
-        unzReadCurrentFile(in_.get(), chunk_.data(), static_cast<unsigned>(chunk_.size()));
+std::optional<FileFailure> ZipScore::copyEntryBytes(std::uint64_t size) {
+  for (std::uint64_t left = size; left > 0;) {
+    const auto asked = static_cast<unsigned>(std::min<std::uint64_t>(left, chunk_.size()));
+    const int got = unzReadCurrentFile(in_.get(), chunk_.data(), asked);
     if (got < 0) return failure(zipError(messages::kDamagedArchive, got));
     if (got == 0) break;
     if (int error = zipWriteInFileInZip(out_, chunk_.data(), static_cast<unsigned>(got));
         error != ZIP_OK) {
       return writeFailure(error);
     }
+    left -= static_cast<std::uint64_t>(got);
   }
   return std::nullopt;
 }
 
 std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
-  if (entry.info.compression_method != 0 && entry.info.compression_method != Z_DEFLATED) {
-    return copyOtherMethod(entry);
+  if ((entry.info.compression_method != 0 && entry.info.compression_method != Z_DEFLATED) ||
+      entry.sizesFromBlock) {
+    return copyByRecords(entry);
   }
   int method = 0, level = 0;
   if (int error = unzOpenCurrentFile2(in_.get(), &method, &level, 1); error != UNZ_OK) {
@@ -362,7 +541,7 @@ std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
       error != ZIP_OK) {
     return writeFailure(error);
   }
-  if (auto failure = copyEntryBytes()) return failure;
+  if (auto failure = copyEntryBytes(entry.info.compressed_size)) return failure;
   unzCloseCurrentFile(in_.get());
   if (int error = zipCloseFileInZipRaw64(out_, entry.info.uncompressed_size, entry.info.crc);
       error != ZIP_OK) {
@@ -371,36 +550,27 @@ std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
   return std::nullopt;
 }
 
-std::optional<FileFailure> ZipScore::copyOtherMethod(const Entry& entry) {
+std::optional<FileFailure> ZipScore::copyByRecords(const Entry& entry) {
   OpenFile input(openForReading(inputName_));
   if (input.fd() < 0) return failure(systemReason());
-  const int fd = input.fd();
-  const std::optional<std::uint64_t> local =
-      localHeaderOf(fd, unzGetOffset64(in_.get()), entry.extra);
-  std::array<char, 30> header{};
-  if (!local || !readAt(fd, *local, header.data(), header.size()) ||
-      numberAt(header.data(), 4) != 0x04034b50) {
-    return failure(std::string(messages::kDamagedArchive));
-  }
-  const std::uint64_t nameSize = numberAt(header.data() + 26, 2);
-  std::string extra(numberAt(header.data() + 28, 2), '\0');
-  if (!readAt(fd, *local + 30 + nameSize, extra.data(), extra.size())) {
-    return failure(std::string(messages::kDamagedArchive));
-  }
-  std::uint64_t at = *local + 30 + nameSize + extra.size();
+  const std::optional<StoredData> data = storedDataOf(input.fd(), unzGetOffset64(in_.get()), entry);
+  if (!data) return failure(std::string(messages::kDamagedArchive));
+  const unsigned long method = entry.info.compression_method;
+  const bool written = method == 0 || method == Z_DEFLATED;
   const bool zip64 =
       entry.info.uncompressed_size >= kZip64Size || entry.info.compressed_size >= kZip64Size;
   const unsigned long flags = (entry.info.flag & kEncryptedFlag) != 0
                                   ? entry.info.flag
                                   : entry.info.flag & ~kDataDescriptorFlag;
-  if (int error = startEntry(out_, entry, withoutZip64(extra), 0, 0, true, flags, zip64);
+  if (int error = startEntry(out_, entry, withoutZip64(data->localExtra),
+                             written ? static_cast<int>(method) : 0, 0, true, flags, zip64);
       error != ZIP_OK) {
     return writeFailure(error);
   }
+  std::uint64_t at = data->offset;
   for (std::uint64_t left = entry.info.compressed_size; left > 0;) {
-    const std::size_t piece =
-        static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_.size()));
-    if (!readAt(fd, at, chunk_.data(), piece)) {
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_.size()));
+    if (!readAt(input.fd(), at, chunk_.data(), piece)) {
       return failure(std::string(messages::kDamagedArchive));
     }
     if (int error = zipWriteInFileInZip(out_, chunk_.data(), static_cast<unsigned>(piece));
@@ -414,8 +584,7 @@ std::optional<FileFailure> ZipScore::copyOtherMethod(const Entry& entry) {
       error != ZIP_OK) {
     return writeFailure(error);
   }
-  otherMethods_.push_back(
-      OtherMethod{entry.name, entry.info.compression_method, entry.info.version_needed});
+  if (!written) otherMethods_.push_back(OtherMethod{entry.name, method, entry.info.version_needed});
   return std::nullopt;
 }
 
@@ -459,7 +628,7 @@ std::optional<FileFailure> ZipScore::storeUncompressed(const Entry& entry) {
       error != ZIP_OK) {
     return writeFailure(error);
   }
-  if (auto failure = copyEntryBytes()) return failure;
+  if (auto failure = copyEntryBytes(entry.info.uncompressed_size)) return failure;
   if (int error = unzCloseCurrentFile(in_.get()); error != UNZ_OK) {
     return failure(zipError(messages::kDamagedArchive, error));
   }
@@ -468,13 +637,12 @@ std::optional<FileFailure> ZipScore::storeUncompressed(const Entry& entry) {
 }
 
 std::optional<FileFailure> ZipScore::rewriteRoot(const Entry& entry, const TextRewrite& rewrite) {
-  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
-    return failure(zipError(messages::kDamagedArchive, error));
-  }
-  const std::string local = localExtra(in_.get());
+  std::unique_ptr<ByteSource> source;
+  std::string local;
+  if (auto failure = openSource(entry, source, &local)) return failure;
   ScoreReader reader;
   const std::string shown = inputName_ + ":" + entry.name;
-  if (auto reason = reader.open(std::make_unique<EntrySource>(in_.get()))) {
+  if (auto reason = reader.open(std::move(source))) {
     return FileFailure{shown, *reason};
   }
   // Compressed anew; the transposed score is a little longer than the one
@@ -506,9 +674,7 @@ std::optional<FileFailure> ZipScore::rewriteRoot(const Entry& entry, const TextR
           })) {
     return failure;
   }
-  if (int error = unzCloseCurrentFile(in_.get()); error != UNZ_OK) {
-    return failure(zipError(messages::kDamagedArchive, error));
-  }
+  if (auto failure = closeSource(entry)) return failure;
   if (int error = zipCloseFileInZip(out_); error != ZIP_OK) return writeFailure(error);
   return std::nullopt;
 }
@@ -540,15 +706,17 @@ std::optional<FileFailure> ZipScore::openRoot() {
 
 std::optional<FileFailure> ZipScore::look(const TextLook& look) {
   if (auto failure = openRoot()) return failure;
-  if (int error = unzOpenCurrentFile(in_.get()); error != UNZ_OK) {
-    return failure(zipError(messages::kDamagedArchive, error));
-  }
+  const std::optional<Entry> root = currentEntry(in_.get());
+  if (!root) return failure(std::string(messages::kDamagedArchive));
+  std::unique_ptr<ByteSource> source;
+  if (auto failure = openSource(*root, source)) return failure;
   ScoreReader reader;
-  if (auto reason = reader.open(std::make_unique<EntrySource>(in_.get()))) {
+  if (auto reason = reader.open(std::move(source))) {
     return failure(*reason);
   }
   if (auto reason = look(reader)) return failure(*reason);
-  unzCloseCurrentFile(in_.get());
+  reader.close();
+  closeSource(*root);
   in_.reset();
   return std::nullopt;
 }
