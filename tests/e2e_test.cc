@@ -217,6 +217,55 @@ TEST_F(EndToEnd, FilesBesideTheScoreAreCopiedWhateverTheirMethod) {
 #endif
 }
 
+TEST_F(EndToEnd, ARootFileWhoseSizesStandInAZip64BlockIsReadWhole) {
+  // As a writer records a file over 4 GiB, here for a small one: the sizes
+  // in the central record say "see the ZIP64 block". Made with Python.
+#if defined(_WIN32)
+  GTEST_SKIP() << "made with python3";
+#else
+  writeFile(folder_ / "score.xml", kScore);
+  writeFile(folder_ / "zip64.py", R"(import sys, struct, zipfile, io
+# A zip whose central records leave the sizes to a ZIP64 block, as any
+# writer does for files over 4 GiB, here for small ones.
+out = sys.argv[1]; score = open(sys.argv[2], 'rb').read(); method = int(sys.argv[3])
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, 'w') as z:
+    z.writestr('META-INF/container.xml', '<container><rootfiles><rootfile full-path="s.xml"/></rootfiles></container>')
+    z.writestr('s.xml', score, zipfile.ZIP_DEFLATED if method == 8 else zipfile.ZIP_STORED)
+data = buf.getvalue()
+eocd = data.rindex(b'PK\x05\x06')
+count, cdsize, cdoff = struct.unpack('<HII', data[eocd+10:eocd+20])
+cd = data[cdoff:cdoff+cdsize]; body = data[:cdoff]
+records = b''; p = 0
+while p < len(cd):
+    fields = list(struct.unpack('<IHHHHHHIIIHHHHHII', cd[p:p+46]))
+    nl, el, cl = fields[10], fields[11], fields[12]
+    name = cd[p+46:p+46+nl]; extra = cd[p+46+nl:p+46+nl+el]; comment = cd[p+46+nl+el:p+46+nl+el+cl]
+    if name == b's.xml':
+        usize, csize = fields[9], fields[8]
+        block = struct.pack('<HHQQ', 1, 16, usize, csize)
+        fields[8] = fields[9] = 0xFFFFFFFF
+        extra = block + extra; fields[11] = len(extra)
+    records += struct.pack('<IHHHHHHIIIHHHHHII', *fields) + name + extra + comment
+    p += 46 + nl + el + cl
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, count, count, len(records), len(body), 0)
+open(out, 'wb').write(body + records + end)
+)");
+  const std::string in = "cd '" + folder_.path() + "' && python3 zip64.py ";
+  for (const std::string method : {"0", "8"}) {
+    const std::string name = "m" + method + ".mxl";
+    if (std::system((in + name + " score.xml " + method + " 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "no python3 here";
+    }
+    const Outcome o = run({"-key", "3", name});
+    EXPECT_EQ(o.status, 0) << o.errors;
+    const std::vector<ReadEntry> entries = readZip(folder_ / ("m" + method + "(3).mxl"));
+    ASSERT_EQ(entries.size(), 2u) << method;
+    EXPECT_EQ(entries[1].bytes, kScoreUpAMinorThird) << method;
+  }
+#endif
+}
+
 TEST_F(EndToEnd, AUtf16ContainerNamesItsRootFile) {
   const std::string text =
       "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>";
