@@ -182,6 +182,14 @@ TEST_F(EndToEnd, ACompressedScoreMustHoldAScoreNotavoCanRead) {
     EXPECT_EQ(o.errors, "notavo: " + c.name + ": " + c.reason + "\n");
     EXPECT_FALSE(exists(folder_ / (c.name.substr(0, c.name.size() - 4) + "(3).mxl"))) << c.name;
   }
+  // Cut short inside its end record: damaged, not without a container.
+  writeZip(folder_ / "cut.mxl", {container, {"s.xml", kScore}});
+  const std::string whole = readFile(folder_ / "cut.mxl");
+  writeFile(folder_ / "cut.mxl", whole.substr(0, whole.size() - 10));
+  const Outcome cut = run({"-key", "3", "cut.mxl"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_TRUE(cut.errors.starts_with("notavo: cut.mxl: the compressed score is damaged"))
+      << cut.errors;
 }
 
 TEST_F(EndToEnd, FilesBesideTheScoreAreCopiedWhateverTheirMethod) {

@@ -494,6 +494,12 @@ std::optional<FileFailure> ZipScore::readText(std::string_view what, std::size_t
 
 std::optional<FileFailure> ZipScore::findRootFile(std::string& root) {
   if (unzLocateFile(in_.get(), std::string(kContainer).c_str(), 1) != UNZ_OK) {
+    // Not there, or the directory cannot be read to its end (a zip cut short).
+    int step = unzGoToFirstFile(in_.get());
+    while (step == UNZ_OK) step = unzGoToNextFile(in_.get());
+    if (step != UNZ_END_OF_LIST_OF_FILE) {
+      return failure(zipError(messages::kDamagedArchive, step));
+    }
     return failure(std::string(messages::kNoContainer));
   }
   std::string container;
