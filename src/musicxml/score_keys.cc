@@ -46,6 +46,8 @@ bool ScoreKeysFinder::feed(std::string_view piece) {
       openStart = tag->start;
       openEnd_ = tag->end;
       read(name, false, tag->attributes, {});
+      // Contents matter only inside <attributes>: nothing else is kept for one.
+      if (!attributes_) open_ = {};
     } else if (tag->kind == Tag::Kind::kEnd) {
       const std::string_view content =
           name == open_ ? contentBetween(carry_, openEnd_, tag->start).text : std::string_view();
