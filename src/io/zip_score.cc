@@ -413,6 +413,11 @@ class ZipScore : public ScoreContainer {
   // output.
   std::optional<FileFailure> copyEntryBytes(std::uint64_t size);
   std::optional<FileFailure> copyStored(const Entry& entry);
+  // Starts `entry` in the output for its bytes as stored, with its local
+  // extra field `local`, and closes it once they are written.
+  std::optional<FileFailure> startRawEntry(const Entry& entry, const std::string& local, int method,
+                                           int level);
+  std::optional<FileFailure> closeRawEntry(const Entry& entry);
   // The same for an entry minizip cannot read (compressed with a method it
   // will not open, or with sizes it did not take): its bytes found through
   // its records and copied as they are; a method minizip will not write is
@@ -535,6 +540,14 @@ std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
   if (int error = unzOpenCurrentFile2(in_.get(), &method, &level, 1); error != UNZ_OK) {
     return failure(zipError(messages::kDamagedArchive, error));
   }
+  if (auto failure = startRawEntry(entry, localExtra(in_.get()), method, level)) return failure;
+  if (auto failure = copyEntryBytes(entry.info.compressed_size)) return failure;
+  unzCloseCurrentFile(in_.get());
+  return closeRawEntry(entry);
+}
+
+std::optional<FileFailure> ZipScore::startRawEntry(const Entry& entry, const std::string& local,
+                                                   int method, int level) {
   const bool zip64 =
       entry.info.uncompressed_size >= kZip64Size || entry.info.compressed_size >= kZip64Size;
   // Bytes copied as stored need no data descriptor behind them; but an
@@ -543,12 +556,14 @@ std::optional<FileFailure> ZipScore::copyStored(const Entry& entry) {
   const unsigned long flags = (entry.info.flag & kEncryptedFlag) != 0
                                   ? entry.info.flag
                                   : entry.info.flag & ~kDataDescriptorFlag;
-  if (int error = startEntry(out_, entry, localExtra(in_.get()), method, level, true, flags, zip64);
+  if (int error = startEntry(out_, entry, local, method, level, true, flags, zip64);
       error != ZIP_OK) {
     return writeFailure(error);
   }
-  if (auto failure = copyEntryBytes(entry.info.compressed_size)) return failure;
-  unzCloseCurrentFile(in_.get());
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipScore::closeRawEntry(const Entry& entry) {
   if (int error = zipCloseFileInZipRaw64(out_, entry.info.uncompressed_size, entry.info.crc);
       error != ZIP_OK) {
     return writeFailure(error);
@@ -563,15 +578,9 @@ std::optional<FileFailure> ZipScore::copyByRecords(const Entry& entry) {
   if (!data) return failure(std::string(messages::kDamagedArchive));
   const unsigned long method = entry.info.compression_method;
   const bool written = method == 0 || method == Z_DEFLATED;
-  const bool zip64 =
-      entry.info.uncompressed_size >= kZip64Size || entry.info.compressed_size >= kZip64Size;
-  const unsigned long flags = (entry.info.flag & kEncryptedFlag) != 0
-                                  ? entry.info.flag
-                                  : entry.info.flag & ~kDataDescriptorFlag;
-  if (int error = startEntry(out_, entry, withoutZip64(data->localExtra),
-                             written ? static_cast<int>(method) : 0, 0, true, flags, zip64);
-      error != ZIP_OK) {
-    return writeFailure(error);
+  if (auto failure = startRawEntry(entry, withoutZip64(data->localExtra),
+                                   written ? static_cast<int>(method) : 0, 0)) {
+    return failure;
   }
   std::uint64_t at = data->offset;
   for (std::uint64_t left = entry.info.compressed_size; left > 0;) {
@@ -586,10 +595,7 @@ std::optional<FileFailure> ZipScore::copyByRecords(const Entry& entry) {
     at += piece;
     left -= piece;
   }
-  if (int error = zipCloseFileInZipRaw64(out_, entry.info.uncompressed_size, entry.info.crc);
-      error != ZIP_OK) {
-    return writeFailure(error);
-  }
+  if (auto failure = closeRawEntry(entry)) return failure;
   if (!written) otherMethods_.push_back(OtherMethod{entry.name, method, entry.info.version_needed});
   return std::nullopt;
 }
