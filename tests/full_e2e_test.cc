@@ -61,6 +61,28 @@ TEST_F(FullEndToEnd, FullMovesTheKeyAndSpellsInItWithThePlainConsole) {
   EXPECT_EQ(folder_.names(), (Names{"song(1).musicxml", "song.musicxml"}));
 }
 
+TEST_F(FullEndToEnd, WhatIsLetPassIsWarnedOnceAKindWithItsLineAndTheRunSucceeds) {
+  const std::string fret = "<notations><technical><fret>0</fret></technical></notations>";
+  writeFile(folder_ / "song.musicxml",
+            "<score-partwise><part id=\"P1\"><measure number=\"1\">\n"
+            "<harmony><root><root-step text=\"Do\">C</root-step></root></harmony>\n"
+            "<note><pitch><step>E</step><octave>4</octave></pitch>" +
+                fret +
+                "</note>\n"
+                "<note><pitch><step>G</step><octave>4</octave></pitch>" +
+                fret +
+                "</note>\n"
+                "</measure></part></score-partwise>\n");
+  const Outcome o = run({"-full", "-key", "-2", "song.musicxml"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors,
+            "notavo: song.musicxml:2: warning: a chord's printed name (text) cannot be read, so "
+            "it is dropped and the moved step is printed\n"
+            "notavo: song.musicxml:3: warning: a <fret> off a tablature staff would fall below 0 "
+            "and is left as written\n");
+  EXPECT_TRUE(exists(folder_ / "song(-2).musicxml"));
+}
+
 TEST_F(FullEndToEnd, FullAsksForTheAmountLikePlainMode) {
   writeFile(folder_ / "song.musicxml", kEMinor);
   const Outcome o = run({"song.musicxml", "-full"}, "1\n");
