@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cli/messages.h"
+#include "cli/request.h"
 #include "cli/run.h"
 #include "cli/score_name.h"
 
@@ -82,6 +83,17 @@ CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset
     } else if (argument == "-by") {
       result.full = true;
       result.interval = i + 1 < arguments.size() ? arguments[++i] : "";
+      continue;
+    } else if (argument == "-diatonic") {
+      result.full = true;
+      result.diatonic = i + 1 < arguments.size() ? arguments[++i] : "";
+      continue;
+    } else if (argument == "-concert" || argument == "-written") {
+      result.full = true;
+      (argument == "-concert" ? result.concert : result.written) = true;
+      continue;
+    } else if (argument == "-part") {
+      result.parts.emplace_back(i + 1 < arguments.size() ? arguments[++i] : "");
       continue;
     } else if (argument == "-key") {
       if (i + 1 < arguments.size()) {
@@ -165,37 +177,13 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   console.write(text);
 
   // A request that cannot be carried out touches no file.
-  TranspositionRequest request{commandLine.key, commandLine.full, std::nullopt, std::nullopt};
-  std::optional<FileFailure> refused;
-  std::string_view intervalName;
-  if (commandLine.tonic) {
-    if (commandLine.tonic->empty()) {
-      refused = FileFailure{"-to", std::string(messages::kToNeedsAName)};
-    } else if (commandLine.keyGiven) {
-      refused = FileFailure{"-to", std::string(messages::kKeyAndTo)};
-    } else if (!(request.tonic = parseTonic(*commandLine.tonic))) {
-      refused = FileFailure{"-to", std::string(messages::kNotATonic)};
-    }
-  }
-  if (commandLine.interval && !refused) {
-    if (commandLine.interval->empty()) {
-      refused = FileFailure{"-by", std::string(messages::kByNeedsAName)};
-    } else if (commandLine.keyGiven || commandLine.tonic) {
-      refused = FileFailure{"-by", std::string(messages::kByAndKeyOrTo)};
-    } else if (!(request.interval = parseIntervalName(*commandLine.interval))) {
-      refused = FileFailure{"-by", std::string(messages::kNotAnInterval)};
-    } else {
-      request.key = request.interval->semitones;
-      // The output is named by the interval as typed, without a plus sign.
-      intervalName = *commandLine.interval;
-      if (intervalName.starts_with('+')) intervalName.remove_prefix(1);
-    }
-  }
-  if (refused) {
+  std::variant<RunRequest, FileFailure> asked = requestOf(commandLine);
+  if (const FileFailure* refused = std::get_if<FileFailure>(&asked)) {
     console.flush();
     reportFailure(errors, *refused);
     return 1;
   }
+  RunRequest& request = std::get<RunRequest>(asked);
 
   // Names that cannot be scores are reported before anything is asked.
   bool anyFailed = false;
@@ -212,7 +200,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
     anyFailed = true;
   }
-  if (!scores.empty() && commandLine.key == 0 && !request.tonic && !request.interval) {
+  if (!scores.empty() && needsAmount(request)) {
     console.flush();
     const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
     if (!key) {
@@ -220,7 +208,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
       scores.clear();
       anyFailed = true;
     }
-    request.key = key.value_or(0);
+    request.how.key = key.value_or(0);
   }
 
   // Every score's file, taken before anything is written, so that no output
@@ -236,7 +224,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     // Memory running out ends the score like any other failure: everything
     // it made is cleaned up on the way here.
     try {
-      failure = runTransposition(name, request, intervalName, runInputs, console, warnings);
+      failure = runTransposition(name, request, runInputs, console, warnings);
     } catch (const std::bad_alloc&) {
       failure = FileFailure{name, std::string(messages::kOutOfMemory)};
     } catch (const std::exception& error) {

@@ -22,13 +22,17 @@ struct CommandLine {
   bool full = false;                    // "-full", or implied by "-to"
   std::optional<std::string> tonic;     // the argument behind "-to", empty when none
   std::optional<std::string> interval;  // the argument behind "-by", empty when none
+  std::optional<std::string> diatonic;  // the argument behind "-diatonic", empty when none
+  bool concert = false;                 // "-concert"
+  bool written = false;                 // "-written"
+  std::vector<std::string> parts;       // the argument behind each "-part", in order
 };
 
 // Scans the arguments behind the program's own path: "-key" takes the next
 // argument as the amount, "-to" the next as the new tonic, "-by" the next as
-// an interval by name, "-full" asks for
-// a musician's transposition, every other argument is a file name, and so is
-// every argument behind "--". Appends a
+// an interval by name, "-diatonic" the next as letter steps, "-part" the next
+// as a part; "-full", "-concert" and "-written" stand alone. Every other
+// argument is a file name, and so is every argument behind "--". Appends a
 // console line for each file name and amount, in `charset`.
 CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
                           std::string& console);

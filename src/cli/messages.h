@@ -11,6 +11,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "music/transposition.h"
 
 namespace notavo::messages {
 
@@ -86,6 +89,40 @@ inline constexpr std::string_view kNotAnInterval =
     "not an interval name: a sign, a quality (P M m A d) and a number, as M3, -P5, d4, m10";
 inline constexpr std::string_view kByNeedsAName = "an interval name must follow (-by M3)";
 inline constexpr std::string_view kByAndKeyOrTo = "-by cannot be given with -key or -to";
+inline constexpr std::string_view kDiatonicNeedsSteps =
+    "a number of letter steps other than 0 must follow (-diatonic 2, -diatonic -3)";
+inline constexpr std::string_view kDiatonicAndOthers =
+    "-diatonic cannot be given with -key, -to, -by, -concert or -written";
+inline constexpr std::string_view kConcertAndWritten =
+    "-concert and -written cannot be given together";
+inline constexpr std::string_view kPartNeedsAName =
+    "a part's id, name or abbreviation must follow (-part P2, -part Clarinet)";
+
+// A part asked for by a name that no part of the score has, and the parts
+// it has, each by its id, name and abbreviation. Bytes beyond ASCII show as
+// '?'.
+inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts) {
+  const auto ascii = [](std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+      // One '?' for each character beyond ASCII: its first byte.
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x80 && byte < 0xC0) continue;
+      shown.push_back(byte >= ' ' && byte <= '~' ? c : '?');
+    }
+    return shown;
+  };
+  std::string text("no part is named \"");
+  text.append(ascii(name)).append("\"; ");
+  if (parts.empty()) return text + "the score lists no parts";
+  text.append("the parts are");
+  for (const ListedPart& part : parts) {
+    text.append(&part == &parts.front() ? " " : ", ").append(ascii(part.id));
+    if (!part.name.empty()) text.append(" \"").append(ascii(part.name)).append("\"");
+    if (!part.abbreviation.empty()) text.append(" (").append(ascii(part.abbreviation)).append(")");
+  }
+  return text;
+}
 
 // A score whose output would replace another score of the same run.
 inline std::string outputIsAnInput(std::string_view output) {

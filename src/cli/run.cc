@@ -74,11 +74,10 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
   return write(out.view());
 }
 
-std::optional<FileFailure> runTransposition(const std::string& inputName,
-                                            const TranspositionRequest& request,
-                                            std::string_view intervalName,
+std::optional<FileFailure> runTransposition(const std::string& inputName, const RunRequest& run,
                                             std::span<const FileId> runInputs, Console& console,
                                             std::vector<FileFailure>& warnings) {
+  const TranspositionRequest& request = run.how;
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
   console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
                 nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)));
@@ -87,16 +86,16 @@ std::optional<FileFailure> runTransposition(const std::string& inputName,
   };
   // The output's name carries the amount, which a new tonic finds in the
   // score: that name shows once the score has been opened and its key read.
-  // An interval by name marks the output with its name: song(M3).musicxml.
   const auto outputFor = [&](std::int64_t key) {
-    return request.interval ? outputNameOf(name, intervalName) : outputNameOf(name, key);
+    return outputNameOf(name, outputMarkOf(run, key));
   };
   if (!request.tonic) showOutputName(outputFor(request.key));
   std::unique_ptr<ScoreContainer> score;
   if (auto failure = openScore(inputName, score)) return failure;
-  // A musician's transposition reads ahead for the parts' first keys.
+  // A musician's transposition reads ahead for the parts' first keys, and
+  // a choice of parts for the names of the parts.
   ScoreKeys keys;
-  if (request.full) {
+  if (request.full || !request.parts.empty()) {
     if (auto failure = score->look([&](ScoreReader& text) {
           ScoreKeysFinder finder(
               [&](const ScoreKeys& found) { return keysSuffice(request, found); });
@@ -106,6 +105,13 @@ std::optional<FileFailure> runTransposition(const std::string& inputName,
           return reason;
         })) {
       return failure;
+    }
+  }
+  if (!request.parts.empty()) {
+    std::vector<std::string> unmatched;
+    partsNamed(request.parts, keys.listed, unmatched);
+    if (!unmatched.empty()) {
+      return FileFailure{inputName, messages::noPartNamed(unmatched.front(), keys.listed)};
     }
   }
   const ScoreTransposition how = transpositionOf(request, keys);

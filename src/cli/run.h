@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/request.h"
 #include "io/failure.h"
 #include "io/file_system.h"
 #include "io/score_container.h"
@@ -30,11 +31,9 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
 // file of the output's name untouched.
 // `runInputs` are the files of every score of the run: an output that is one
 // of them is refused, before anything is written. What the score let pass
-// with a warning goes to `warnings`. An interval asked for by name marks the
-// output's name with `intervalName` ("M3") in place of the amount.
-std::optional<FileFailure> runTransposition(const std::string& inputName,
-                                            const TranspositionRequest& request,
-                                            std::string_view intervalName,
+// with a warning goes to `warnings`. The output's name carries the mark of
+// what was done (request.h).
+std::optional<FileFailure> runTransposition(const std::string& inputName, const RunRequest& request,
                                             std::span<const FileId> runInputs, Console& console,
                                             std::vector<FileFailure>& warnings);
 

@@ -22,28 +22,83 @@ std::int64_t concertOf(const ScoreKeys& keys) {
   return keys.parts.empty() ? 0 : keys.parts.front().sounding;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The keys and listed parts of the parts in `ids` only.
+ScoreKeys keysOf(const ScoreKeys& keys, const std::vector<std::string>& ids) {
+  const auto chosen = [&](const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  ScoreKeys kept;
+  kept.listEnded = keys.listEnded;
+  for (const PartKey& key : keys.parts) {
+    if (chosen(key.part)) kept.parts.push_back(key);
+  }
+  for (const ListedPart& part : keys.listed) {
+    if (chosen(part.id)) kept.listed.push_back(part);
+  }
+  return kept;
+}
+
+// The keys that decide: those of the parts asked for, when some are.
+ScoreKeys decidingKeys(const TranspositionRequest& request, const ScoreKeys& keys) {
+  if (request.parts.empty()) return keys;
+  std::vector<std::string> unmatched;
+  return keysOf(keys, partsNamed(request.parts, keys.listed, unmatched));
+}
+
 }  // namespace
 
-bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
+std::vector<std::string> partsNamed(const std::vector<std::string>& names,
+                                    const std::vector<ListedPart>& listed,
+                                    std::vector<std::string>& unmatched) {
+  std::vector<std::string> ids;
+  for (const std::string& name : names) {
+    bool found = false;
+    for (const ListedPart& part : listed) {
+      if (part.id == name || sameIgnoringCase(part.name, name) ||
+          sameIgnoringCase(part.abbreviation, name)) {
+        found = true;
+        if (std::find(ids.begin(), ids.end(), part.id) == ids.end()) ids.push_back(part.id);
+      }
+    }
+    if (!found) unmatched.push_back(name);
+  }
+  return ids;
+}
+
+bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& found) {
+  // The parts asked for are known once the whole list has been read.
+  if (!request.parts.empty() && !found.listEnded) return false;
+  if (!request.full) return true;
+  const ScoreKeys keys = decidingKeys(request, found);
   if (keys.parts.empty()) return false;
   if (request.tonic || request.interval || stepsWithin(concertOf(keys), request.key).size() == 1) {
     return true;
   }
   // A tie: every part listed must have shown its first key.
   return !keys.listed.empty() &&
-         std::all_of(keys.listed.begin(), keys.listed.end(), [&](const std::string& id) {
+         std::all_of(keys.listed.begin(), keys.listed.end(), [&](const ListedPart& listed) {
            return std::any_of(keys.parts.begin(), keys.parts.end(),
-                              [&](const PartKey& key) { return key.part == id; });
+                              [&](const PartKey& key) { return key.part == listed.id; });
          });
 }
 
-ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys) {
-  if (!request.full) return ScoreTransposition{request.key, std::nullopt};
+namespace {
+
+ScoreTransposition transpositionOfParts(const TranspositionRequest& request,
+                                        const ScoreKeys& keys) {
+  if (!request.full) return ScoreTransposition{request.key, std::nullopt, std::nullopt};
   const std::int64_t concert = concertOf(keys);
   if (request.interval) {
     // The user chose the spelling: only a key past seven takes its twin.
     return ScoreTransposition{request.interval->semitones,
-                              FullTransposition{*request.interval, keys.parts, std::nullopt, true}};
+                              FullTransposition{*request.interval, keys.parts, std::nullopt, true},
+                              std::nullopt};
   }
   if (request.tonic) {
     const std::string& mode = keys.parts.empty() ? std::string() : keys.parts.front().mode;
@@ -55,7 +110,8 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
     return ScoreTransposition{
         interval.semitones,
         FullTransposition{interval, keys.parts,
-                          asked == 7 || asked == -7 ? std::optional(asked) : std::nullopt, false}};
+                          asked == 7 || asked == -7 ? std::optional(asked) : std::nullopt, false},
+        std::nullopt};
   }
   const std::int64_t semitones = request.key;
   const std::vector<std::int64_t> found = stepsWithin(concert, semitones);
@@ -75,8 +131,19 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
     if (sharpSide) steps = found[1];
   }
   const SpelledInterval interval{steps, semitones};
-  return ScoreTransposition{semitones,
-                            FullTransposition{interval, keys.parts, std::nullopt, false}};
+  return ScoreTransposition{semitones, FullTransposition{interval, keys.parts, std::nullopt, false},
+                            std::nullopt};
+}
+
+}  // namespace
+
+ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& found) {
+  ScoreTransposition how = transpositionOfParts(request, decidingKeys(request, found));
+  if (!request.parts.empty()) {
+    std::vector<std::string> unmatched;
+    how.only = partsNamed(request.parts, found.listed, unmatched);
+  }
+  return how;
 }
 
 }  // namespace notavo

@@ -20,11 +20,16 @@ struct PartKey {
   std::string mode;
   std::int64_t sounding = 0;
 };
+// A part as the score's part list names it.
+struct ListedPart {
+  std::string id, name, abbreviation;
+};
 // The first keys of the parts that have one, in the order they stand, and
-// the parts the score's part list names.
+// the parts the score's part list names (all of them once `listEnded`).
 struct ScoreKeys {
   std::vector<PartKey> parts;
-  std::vector<std::string> listed;
+  std::vector<ListedPart> listed;
+  bool listEnded = false;
 };
 
 // How a score is spelled in full: one interval for every part, the first
@@ -39,11 +44,16 @@ struct FullTransposition {
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would
-// when `full` is set.
+// when `full` is set; only the parts of `only` (by id) when it is set.
 struct ScoreTransposition {
   std::int64_t key = 0;
   std::optional<FullTransposition> full;
+  std::optional<std::vector<std::string>> only;
 };
+
+// A score for transposing instruments turned to sounding pitch, or back to
+// the pitch its parts are written at.
+enum class PitchChange { kNone, kToConcert, kToWritten };
 
 // How the scores are to be transposed, as the command line asks.
 struct TranspositionRequest {
@@ -51,6 +61,9 @@ struct TranspositionRequest {
   bool full = false;                        // a musician's transposition
   std::optional<Tonic> tonic;               // the new tonic (implies full)
   std::optional<SpelledInterval> interval;  // an interval by name (implies full)
+  std::optional<std::int64_t> diatonic;     // letter steps within the key (implies full)
+  PitchChange change = PitchChange::kNone;  // to concert or written pitch (implies full)
+  std::vector<std::string> parts;           // the parts moved, by id or name; empty: all
 };
 
 // The transposition of a score whose parts' first keys are `keys`: one
@@ -58,6 +71,13 @@ struct TranspositionRequest {
 // sharps or flats, the tie going to the side on which more parts' first keys
 // stay within six, then to the old key's side.
 ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys);
+
+// The ids of the listed parts that `names` name, each by its id or by its
+// name or abbreviation in any case; the names that name none go to
+// `unmatched`.
+std::vector<std::string> partsNamed(const std::vector<std::string>& names,
+                                    const std::vector<ListedPart>& listed,
+                                    std::vector<std::string>& unmatched);
 
 // True when the first keys found are all that `request` needs: the first
 // part's, unless its choice is a tie that every part's key decides (then

@@ -14,6 +14,20 @@ ScoreKeys keysOf(std::vector<std::pair<std::int64_t, std::int64_t>> writtenAndSo
   return keys;
 }
 
+TranspositionRequest fullBy(std::int64_t semitones) {
+  TranspositionRequest request;
+  request.key = semitones;
+  request.full = true;
+  return request;
+}
+
+TranspositionRequest fullTo(std::optional<Tonic> tonic) {
+  TranspositionRequest request;
+  request.full = true;
+  request.tonic = tonic;
+  return request;
+}
+
 TEST(Transposition, OneIntervalFromTheConcertKey) {
   struct Case {
     std::int64_t fifths, semitones;
@@ -31,7 +45,7 @@ TEST(Transposition, OneIntervalFromTheConcertKey) {
            Case{0, -1, -1, 5},   // C -1: B
            Case{2, -3, -2, 5},   // D -3: B
        }) {
-    const TranspositionRequest request{c.semitones, true, std::nullopt, std::nullopt};
+    const TranspositionRequest request = fullBy(c.semitones);
     const ScoreTransposition how = transpositionOf(request, keysOf({{c.fifths, c.fifths}}));
     ASSERT_TRUE(how.full);
     EXPECT_EQ(how.full->interval.steps, c.steps) << c.fifths << " by " << c.semitones;
@@ -42,7 +56,7 @@ TEST(Transposition, OneIntervalFromTheConcertKey) {
 TEST(Transposition, TheConcertKeyIsTheFirstPartsAtSoundingPitch) {
   // A B flat clarinet written in D (sounding C) first, then a piano in C: by
   // +1 the concert key is D flat for both, the clarinet in E flat.
-  const TranspositionRequest up{1, true, std::nullopt, std::nullopt};
+  const TranspositionRequest up = fullBy(1);
   const ScoreTransposition how = transpositionOf(up, keysOf({{2, 0}, {0, 0}}));
   EXPECT_EQ(how.full->interval.steps, 1);
   // No key at all: C.
@@ -53,7 +67,7 @@ TEST(Transposition, ATieGoesWhereMorePartsReadWell) {
   // A B flat trumpet (written D) and an E flat horn (written A) beside a
   // piano in C, by +6: concert G flat puts them in A flat and E flat, F sharp
   // would put them in G sharp and D sharp.
-  const TranspositionRequest tritone{6, true, std::nullopt, std::nullopt};
+  const TranspositionRequest tritone = fullBy(6);
   const ScoreKeys band = keysOf({{0, 0}, {2, 0}, {3, 0}});
   EXPECT_FALSE(keysSuffice(tritone, keysOf({{0, 0}})));  // a tie: every part counts
   const ScoreTransposition how = transpositionOf(tritone, band);
@@ -62,23 +76,21 @@ TEST(Transposition, ATieGoesWhereMorePartsReadWell) {
   EXPECT_EQ(transpositionOf(tritone, keysOf({{0, 0}})).full->interval.fifths(), 6);
   // At a tie the look ends once every part listed has shown its key.
   ScoreKeys listed = keysOf({{0, 0}});
-  listed.listed = {"P1", "P2"};
+  listed.listed = {{"P1", "", ""}, {"P2", "", ""}};
   EXPECT_FALSE(keysSuffice(tritone, listed));
   listed.parts.push_back(PartKey{"P2", 2, "", 0});
   EXPECT_TRUE(keysSuffice(tritone, listed));
   // No tie, no need to look further.
-  EXPECT_TRUE(
-      keysSuffice(TranspositionRequest{2, true, std::nullopt, std::nullopt}, keysOf({{0, 0}})));
+  EXPECT_TRUE(keysSuffice(fullBy(2), keysOf({{0, 0}})));
 }
 
 TEST(Transposition, ANewTonicKeepsItsKeyAsAsked) {
-  const TranspositionRequest toCSharp{0, true, parseTonic("C#"), std::nullopt};
+  const TranspositionRequest toCSharp = fullTo(parseTonic("C#"));
   const ScoreTransposition how = transpositionOf(toCSharp, keysOf({{0, 0}}));
   EXPECT_EQ(how.full->keptFifths, 7);
   EXPECT_EQ(how.key, 1);
   // From the concert key, not a transposing part's written one.
-  const ScoreTransposition fromConcert = transpositionOf(
-      TranspositionRequest{0, true, parseTonic("G"), std::nullopt}, keysOf({{2, 0}}));
+  const ScoreTransposition fromConcert = transpositionOf(fullTo(parseTonic("G")), keysOf({{2, 0}}));
   EXPECT_EQ(fromConcert.key, -5);  // C to G, down a fourth
 }
 

@@ -5,44 +5,10 @@
 #include <string>
 
 #include "musicxml/messages.h"
-#include "support/scan_test_support.h"
+#include "support/score_fixtures.h"
 
 namespace notavo {
 namespace {
-
-// A musician's transposition by `key` semitones, as the run asks for it.
-TranspositionRequest full(std::int64_t key) {
-  return TranspositionRequest{key, true, std::nullopt, std::nullopt};
-}
-// To a new tonic, as the run asks for it.
-TranspositionRequest toTonic(std::string_view tonic) {
-  return TranspositionRequest{0, true, parseTonic(tonic), std::nullopt};
-}
-
-std::string part(const std::string& body, const std::string& id = "P1") {
-  return "<part id=\"" + id + "\"><measure number=\"1\">" + body + "</measure></part>\n";
-}
-std::string keyOf(int fifths) {
-  return "<attributes><key><fifths>" + std::to_string(fifths) + "</fifths></key></attributes>";
-}
-std::string pitch(const std::string& step, const std::string& alter, int octave) {
-  return "<pitch><step>" + step + "</step>" +
-         (alter.empty() ? "" : "<alter>" + alter + "</alter>") + "<octave>" +
-         std::to_string(octave) + "</octave></pitch>";
-}
-std::string note(const std::string& step, const std::string& alter, int octave,
-                 const std::string& rest = "") {
-  return "<note>" + pitch(step, alter, octave) + rest + "</note>";
-}
-
-std::string outputOf(const std::string& score, const ScoreTransposition& mode) {
-  const Transposed t = transpose(score, mode);
-  EXPECT_FALSE(t.failure) << (t.failure ? t.failure->reason : "");
-  return t.out;
-}
-std::string outputOf(const std::string& score, const TranspositionRequest& request) {
-  return outputOf(score, asTheRunDoes(score, request));
-}
 
 TEST(FullMode, ChoosesEachPartsKeyAndSpellsItsNotesInIt) {
   struct Case {

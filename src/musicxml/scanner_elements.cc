@@ -6,8 +6,10 @@
 #include <charconv>
 
 #include "musicxml/messages.h"
+#include "musicxml/part_choice.h"
 #include "musicxml/score_scanner.h"
 #include "stream/tag_search.h"
+#include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -43,6 +45,32 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
   measure_.reset();
   return true;
 }
+
+template <bool kFull>
+bool ScoreScanner::enterPart(std::span<char> writable, std::size_t lt, bool atEnd,
+                             OutputBuffer& out, OutputBuffer& console) {
+  const std::string_view text(writable.data(), writable.size());
+  const std::optional<std::size_t> end = tagEnd(text, lt);
+  if (!end) {
+    if (text.size() - lt > kLongestPitchElement) {
+      return fail(text, lt, std::string(messages::kElementTooLong));
+    }
+    if (atEnd) return fail(text, lt, std::string(messages::kEndsInsideElement));
+    pos_ = lt;
+    cutTag_ = true;
+    return false;
+  }
+  // A note that waited for its staff has none: it is on the first.
+  if constexpr (kFull) {
+    if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
+  }
+  partStays_ = !partMoves(*only_, text.substr(lt + 5, *end - lt - 5));
+  return true;
+}
+template bool ScoreScanner::enterPart<false>(std::span<char>, std::size_t, bool, OutputBuffer&,
+                                             OutputBuffer&);
+template bool ScoreScanner::enterPart<true>(std::span<char>, std::size_t, bool, OutputBuffer&,
+                                            OutputBuffer&);
 
 template <bool kFull>
 bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,

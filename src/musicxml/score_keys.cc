@@ -25,7 +25,7 @@ bool ScoreKeysFinder::feed(std::string_view piece) {
   std::size_t pos = 0;
   std::size_t openStart = 0;
   for (;;) {
-    if (!attributes_) {
+    if (!attributes_ && !inScorePart_) {
       const std::size_t lt = findTagStartingWith(carry_, pos, kWanted);
       if (lt == std::string_view::npos) {
         pos = carry_.size();
@@ -46,8 +46,9 @@ bool ScoreKeysFinder::feed(std::string_view piece) {
       openStart = tag->start;
       openEnd_ = tag->end;
       read(name, false, tag->attributes, {});
-      // Contents matter only inside <attributes>: nothing else is kept for one.
-      if (!attributes_) open_ = {};
+      // Contents matter only inside <attributes> and a part's listing:
+      // nothing else is kept for one.
+      if (!attributes_ && !inScorePart_) open_ = {};
     } else if (tag->kind == Tag::Kind::kEnd) {
       const std::string_view content =
           name == open_ ? contentBetween(carry_, openEnd_, tag->start).text : std::string_view();
@@ -82,11 +83,17 @@ void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view att
     if (name == "part") {
       const auto id = attributeOf(attributes, "id");
       part_ = id ? std::string(id->value) : std::string();
+      // The parts follow the list.
+      if (!keys_.listEnded) {
+        keys_.listEnded = true;
+        if (enough_(keys_)) done_ = true;
+      }
     } else if (name == "score-part") {
-      if (const auto id = attributeOf(attributes, "id");
-          id &&
-          std::find(keys_.listed.begin(), keys_.listed.end(), id->value) == keys_.listed.end()) {
-        keys_.listed.emplace_back(id->value);
+      const auto id = attributeOf(attributes, "id");
+      inScorePart_ = true;
+      if (id && std::none_of(keys_.listed.begin(), keys_.listed.end(),
+                             [&](const ListedPart& part) { return part.id == id->value; })) {
+        keys_.listed.push_back(ListedPart{withEntitiesResolved(id->value), {}, {}});
       }
     } else if (name == "attributes") {
       attributes_ = Attributes{};
@@ -96,6 +103,17 @@ void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view att
       attributes_->inTranspose = !attributes_->transposed;
     }
     return;
+  }
+  if (inScorePart_) {
+    // A name's text, with its entities resolved: "Horn in F &amp; Tuba".
+    if (name == "score-part") inScorePart_ = false;
+    if (name == "part-name" && !keys_.listed.empty() && keys_.listed.back().name.empty()) {
+      keys_.listed.back().name = withEntitiesResolved(content);
+    }
+    if (name == "part-abbreviation" && !keys_.listed.empty() &&
+        keys_.listed.back().abbreviation.empty()) {
+      keys_.listed.back().abbreviation = withEntitiesResolved(content);
+    }
   }
   if (!attributes_) return;
   Attributes& read = *attributes_;

@@ -1,6 +1,6 @@
-// The look ahead of a musician's transposition: each part's first key
-// signature, wherever it stands in its part, and the <transpose> in force
-// there, found as the score's bytes stream by.
+// The look ahead of a musician's transposition: the parts the part list
+// names, each part's first key signature, wherever it stands in its part,
+// and the <transpose> in force there, found as the score's bytes stream by.
 #ifndef NOTAVO_MUSICXML_SCORE_KEYS_H_
 #define NOTAVO_MUSICXML_SCORE_KEYS_H_
 
@@ -18,8 +18,8 @@ namespace notavo {
 
 class ScoreKeysFinder {
  public:
-  // `enough` is asked, each time a part's first key is found, whether the
-  // keys found so far are all that is needed.
+  // `enough` is asked, each time a part's first key is found and once the
+  // part list has ended, whether what was found so far is all that is needed.
   explicit ScoreKeysFinder(std::function<bool(const ScoreKeys&)> enough)
       : enough_(std::move(enough)) {}
 
@@ -45,7 +45,8 @@ class ScoreKeysFinder {
   std::string carry_;  // from a tag not yet read whole
   std::string part_;   // the part whose elements follow
   std::optional<Attributes> attributes_;
-  std::string_view open_;  // the simple element open now, while its tag lives
+  bool inScorePart_ = false;  // inside a <score-part> of the part list, whose names are read
+  std::string_view open_;     // the simple element open now, while its tag lives
   std::size_t openEnd_ = 0;
   // The last <transpose> of each part, as a move on the line of fifths.
   std::vector<std::pair<std::string, std::int64_t>> transposes_;

@@ -30,7 +30,8 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
     case '!':
       return !markupAt(rest);
     case 'p':
-      return cutShortOf(rest, "<pitch ");  // the byte behind the name decides
+      // The byte behind the name decides.
+      return cutShortOf(rest, "<pitch ") || cutShortOf(rest, "<part ");
     case 'm':
       return cutShortOf(rest, kMeasureTag);
     default:
@@ -44,6 +45,7 @@ ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
       memo_(how.key),
       window_(countLines),
+      only_(how.only),
       full_(how.full ? std::make_unique<FullMode>(*how.full) : nullptr) {}
 
 ScoreScanner::~ScoreScanner() = default;
@@ -183,6 +185,7 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
       }
       // Only "<p" can start one.
       if (lt == std::string_view::npos || text.size() - lt < 2 || text[lt + 1] != 'p') break;
+      if (partStays_) break;
       if constexpr (kFull) {
         if (full_->noteWaitsForStaff()) break;
       }
@@ -216,6 +219,18 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
         pos_ = lt + openerSizeOf(*markup);
         continue;
       }
+    }
+    if (only_ && kind == 'p' && rest.size() >= 6 && rest.substr(2, 3) == "art" &&
+        isNameEnd(rest[5])) {
+      if (!enterPart<kFull>(writable, lt, atEnd, out, console)) {
+        if (failure_) return false;
+        return true;
+      }
+    }
+    // In a part that stays, only the measures' banners are written.
+    if (partStays_ && kind != 'm') {
+      pos_ = lt + 1;
+      continue;
     }
     // Byte by byte: on the path of every note, a library call costs more.
     if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&

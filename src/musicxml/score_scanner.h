@@ -120,6 +120,11 @@ class ScoreScanner {
   bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
   // Bytes moved back by `by` as the text before them is let go.
   void shiftBack(std::size_t by);
+  // The part whose start tag stands at `lt`: whether it moves. False while
+  // the tag goes on past the text (pos_ and cutTag_ then set), or on failure.
+  template <bool kFull>
+  bool enterPart(std::span<char> writable, std::size_t lt, bool atEnd, OutputBuffer& out,
+                 OutputBuffer& console);
   // Reads the measure number on from pos_; false while the tag goes on.
   bool readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console);
   // Where the bytes that must be held back start.
@@ -141,6 +146,11 @@ class ScoreScanner {
   std::optional<MeasureNumber> measure_;
   std::optional<ScanFailure> failure_;
   std::vector<ScanFailure> warnings_;
+
+  // The parts that move, by id, when not all do; and whether the part the
+  // scanner is in stays as it is.
+  std::optional<std::vector<std::string>> only_;
+  bool partStays_ = false;
 
   std::unique_ptr<FullMode> full_;  // set for a musician's transposition
   std::optional<Held> held_;

@@ -326,7 +326,8 @@ TEST(ScoreScanner, ATagCutOverManyLinesTakesLinearTime) {
   }
   std::vector<std::size_t> cuts;
   for (std::size_t cut = 4096; cut < score.size(); cut += 4096) cuts.push_back(cut);
-  const Transposed t = transposeInPieces(score, ScoreTransposition{2, std::nullopt}, cuts);
+  const Transposed t =
+      transposeInPieces(score, ScoreTransposition{2, std::nullopt, std::nullopt}, cuts);
   ASSERT_FALSE(t.failure) << t.failure->reason;
   EXPECT_EQ(t.console.size(), 30 * std::string("(48) 4 C  - 4 D \n").size());
 }

@@ -66,6 +66,46 @@ std::optional<AttributeValue> attributeOf(std::string_view attributes, std::stri
   return std::nullopt;
 }
 
+namespace {
+
+// The character a reference "#…" or "#x…" names, appended in UTF-8; false
+// for a reference that names none.
+bool appendCharacterReference(std::string_view reference, std::string& to) {
+  if (reference.size() < 2 || reference[0] != '#') return false;
+  const bool hex = reference[1] == 'x';
+  const std::string_view digits = reference.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  std::uint32_t code = 0;
+  for (const char c : digits) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return false;
+    code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+  }
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  const auto byte = [&](std::uint32_t value) { to.push_back(static_cast<char>(value)); };
+  if (code < 0x80) {
+    byte(code);
+  } else if (code < 0x800) {
+    byte(0xC0 | (code >> 6));
+    byte(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    byte(0xE0 | (code >> 12));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  } else {
+    byte(0xF0 | (code >> 18));
+    byte(0x80 | ((code >> 12) & 0x3F));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string withEntitiesResolved(std::string_view value) {
   std::string resolved;
   for (std::size_t k = 0; k < value.size(); ++k) {
@@ -84,7 +124,11 @@ std::string withEntitiesResolved(std::string_view value) {
                              : entity == "apos" ? '\''
                                                 : '\0';
     if (replacement == '\0') {
-      resolved.push_back('&');
+      if (appendCharacterReference(entity, resolved)) {
+        k = semicolon;
+      } else {
+        resolved.push_back('&');
+      }
       continue;
     }
     resolved.push_back(replacement);

@@ -70,7 +70,8 @@ struct AttributeValue {
 std::optional<AttributeValue> attributeOf(std::string_view attributes, std::string_view name);
 
 // `value` with the five predefined entities (&amp; &lt; &gt; &quot; &apos;)
-// resolved; any other '&' stays as it is.
+// and character references (&#x266D; &#9837;, written in UTF-8) resolved;
+// any other '&' stays as it is.
 std::string withEntitiesResolved(std::string_view value);
 
 // The content of a simple element, without white space around it, and where

@@ -79,6 +79,10 @@ TEST(XmlText, AttributeOfFindsTheNamedAttributeWithEitherQuote) {
 TEST(XmlText, WithEntitiesResolvedTakesThePredefinedOnes) {
   EXPECT_EQ(withEntitiesResolved("a&amp;b&lt;c&gt;&quot;&apos;"), "a&b<c>\"'");
   EXPECT_EQ(withEntitiesResolved("R&D &unknown; &"), "R&D &unknown; &");
+  // Character references, in UTF-8; one that names no character stays.
+  EXPECT_EQ(withEntitiesResolved("B&#x266D; B&#9837; &#65;&#x1D12B;"),
+            "B\u266D B\u266D A\U0001D12B");
+  EXPECT_EQ(withEntitiesResolved("&#xD800; &#0; &#x; &#12a;"), "&#xD800; &#0; &#x; &#12a;");
 }
 
 TEST(XmlText, ContentBetweenIsTrimmedAndPlaced) {

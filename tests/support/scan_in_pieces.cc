@@ -16,7 +16,7 @@ std::string Transposed::summary() const {
 }
 
 ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionRequest& request) {
-  if (!request.full) return transpositionOf(request, ScoreKeys{});
+  if (!request.full && request.parts.empty()) return transpositionOf(request, ScoreKeys{});
   ScoreKeysFinder finder([&](const ScoreKeys& found) { return keysSuffice(request, found); });
   finder.feed(score);
   return transpositionOf(request, finder.keys());

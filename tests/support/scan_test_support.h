@@ -16,7 +16,9 @@ namespace notavo {
 // byte at a time, for scores of up to 4 KiB.
 Transposed transpose(std::string_view score, const ScoreTransposition& mode);
 inline Transposed transpose(std::string_view score, std::int64_t key) {
-  return transpose(score, ScoreTransposition{key, std::nullopt});
+  ScoreTransposition plain;
+  plain.key = key;
+  return transpose(score, plain);
 }
 // The same, as the run transposes it for `request`.
 inline Transposed transpose(std::string_view score, const TranspositionRequest& request) {
