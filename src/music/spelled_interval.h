@@ -4,6 +4,8 @@
 #ifndef NOTAVO_MUSIC_SPELLED_INTERVAL_H_
 #define NOTAVO_MUSIC_SPELLED_INTERVAL_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +65,24 @@ struct SpelledInterval {
 
   // How far it moves a spelling on the line of fifths.
   std::int64_t fifths() const { return 7 * semitones - 12 * steps; }
+  bool operator==(const SpelledInterval&) const = default;
+};
+
+// The interval each letter moves by, C first: the same for every letter in
+// a transposition by an interval, by the key in a move within the key (where
+// key signatures stay as they are).
+struct LetterIntervals {
+  std::array<SpelledInterval, kLettersPerOctave> byLetter;
+  bool keysStay = false;
+
+  // Every letter by `interval`.
+  static LetterIntervals all(const SpelledInterval& interval) {
+    LetterIntervals every;
+    every.byLetter.fill(interval);
+    return every;
+  }
+  const SpelledInterval& of(int letter) const { return byLetter[static_cast<std::size_t>(letter)]; }
+  bool operator==(const LetterIntervals&) const = default;
 };
 
 // `pitch` moved by `interval`; a spelling beyond two sharps or flats goes on

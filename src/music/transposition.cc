@@ -94,6 +94,13 @@ ScoreTransposition transpositionOfParts(const TranspositionRequest& request,
                                         const ScoreKeys& keys) {
   if (!request.full) return ScoreTransposition{request.key, std::nullopt, std::nullopt};
   const std::int64_t concert = concertOf(keys);
+  if (request.diatonic) {
+    // Within the key: no one interval, and no amount.
+    return ScoreTransposition{0,
+                              FullTransposition{SpelledInterval{*request.diatonic, 0}, keys.parts,
+                                                std::nullopt, false, request.diatonic},
+                              std::nullopt};
+  }
   if (request.interval) {
     // The user chose the spelling: only a key past seven takes its twin.
     return ScoreTransposition{request.interval->semitones,

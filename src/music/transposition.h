@@ -35,12 +35,14 @@ struct ScoreKeys {
 // How a score is spelled in full: one interval for every part, the first
 // key of each part (its notes before it are spelled in it), the one key, if
 // any, that stays as it lands even at seven sharps or flats, and whether
-// every key of seven stays (an interval the user named).
+// every key of seven stays (an interval the user named). Or, with
+// `diatonic`, every note that many letters within its key, keys staying.
 struct FullTransposition {
   SpelledInterval interval;
   std::vector<PartKey> firstKeys;
   std::optional<std::int64_t> keptFifths;
   bool keepSeven = false;
+  std::optional<std::int64_t> diatonic = std::nullopt;
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would

@@ -45,6 +45,26 @@ ReadFailure failureAt(std::size_t at, std::string_view reason) {
   return ReadFailure{at, std::string(reason)};
 }
 
+// Where keys stay: the key as its letters' alters, from its fifths or its
+// steps and alters, for the notes to move within.
+std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64_t> fifths,
+                                   KeyContext& keys) {
+  KeyAlters alters{};
+  if (fifths) alters = keyAltersOf(*fifths);
+  for (const KeyPair& pair : key.pairs) {
+    const Content& step = pair.step.content;
+    const std::optional<int> letter = step.text.size() == 1 ? letterOf(step.text[0]) : std::nullopt;
+    if (!letter) return failureAt(step.at, messages::kBadKeyStep);
+    std::optional<DecimalAlter> alter = DecimalAlter{};
+    if (pair.alter) alter = parseDecimalAlter(pair.alter->content.text);
+    if (!alter) return failureAt(pair.alter->content.at, messages::kBadKeyAlter);
+    // A quarter tone in a key moves its notes by whole semitones only.
+    alters[static_cast<std::size_t>(*letter)] = alter->whole();
+  }
+  keys.onKeyInPlace(alters, key.staff);
+  return std::nullopt;
+}
+
 std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key, KeyContext& keys,
                                       EditList& edits) {
   std::optional<std::int64_t> fifths;
@@ -52,6 +72,7 @@ std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key
     fifths = parseWholeNumber(key.fifths->content.text);
     if (!fifths) return failureAt(key.fifths->content.at, messages::kBadFifths);
   }
+  if (keys.keysStay()) return keepKey(key, fifths, keys);
   const MovedKey moved = keys.onKey(fifths, key.staff);
   if (key.fifths) {
     edits.add(key.fifths->content.at, key.fifths->content.text.size(),

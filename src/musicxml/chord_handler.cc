@@ -25,12 +25,16 @@ struct ChordNote {
   std::size_t alterStart = 0, alterEnd = 0;
 };
 
+// Moves a chord's root or bass by the interval of its letter, which
+// `interval` is set to.
 std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNote& chord,
-                                            const SpelledInterval& interval, EditList& edits,
+                                            const LetterIntervals& intervals,
+                                            SpelledInterval& interval, EditList& edits,
                                             std::optional<ReadFailure>& warning) {
   const std::optional<int> letter =
       chord.step.text.size() == 1 ? letterOf(chord.step.text[0]) : std::nullopt;
   if (!letter) return ReadFailure{chord.step.at, std::string(messages::kBadChordStep)};
+  interval = intervals.of(*letter);
   std::optional<DecimalAlter> alter = DecimalAlter{};
   if (chord.alter) alter = parseDecimalAlter(chord.alter->text);
   if (!alter) return ReadFailure{chord.alter->at, std::string(messages::kBadChordAlter)};
@@ -148,10 +152,17 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
       firstFret = content;
     }
   }
-  const SpelledInterval interval = keys.intervalFor(staff);
+  const LetterIntervals intervals = keys.intervalFor(staff);
+  // A diagram moves as its root does.
+  SpelledInterval interval = intervals.of(0), moved;
   for (const ChordNote& note : notes) {
-    if (auto failure = rewriteChordNote(text, note, interval, edits, warning)) return failure;
+    if (auto failure = rewriteChordNote(text, note, intervals, moved, edits, warning)) {
+      return failure;
+    }
+    if (note.prefix == "root") interval = moved;
   }
+  // A key of numerals stays where keys stay.
+  if (intervals.keysStay) numeralFifths.clear();
   for (const Content& fifths : numeralFifths) {
     const std::optional<std::int64_t> value = parseWholeNumber(fifths.text);
     if (!value) return ReadFailure{fifths.at, std::string(messages::kBadFifths)};

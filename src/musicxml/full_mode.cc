@@ -120,6 +120,7 @@ void FullMode::noteStarts() {
   state_.note = NoteState{};
   // Frets move by the part's interval, pitch or not.
   state_.note.interval = state_.keys.partInterval();
+  if (state_.keys.keysStay()) state_.note.interval.semitones = 0;  // a fret without a pitch stays
   state_.staffRead = false;
 }
 
@@ -128,7 +129,8 @@ void FullMode::notePitched(const RespelledPitch& pitch) {
   note.pitched = true;
   note.written = pitch.oldSpelling;
   note.moved = pitch.newSpelling;
-  note.interval = state_.keys.intervalFor(note.staff);
+  note.letters = state_.keys.intervalFor(note.staff);
+  note.interval = note.letters.of(pitch.oldSpelling.letter());
 }
 
 std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,

@@ -42,10 +42,10 @@ class FullMode {
                                           EndSearch& search);
 
   void noteStarts();
-  // The interval the pitch of the current note moves by, and whether its
-  // staff must be known first (the staves of the part move differently and
-  // it has not been read yet).
-  const SpelledInterval& noteInterval() { return state_.keys.intervalFor(state_.note.staff); }
+  // The intervals the pitch of the current note moves by, by its letter,
+  // and whether its staff must be known first (the staves of the part move
+  // differently and it has not been read yet).
+  const LetterIntervals& noteInterval() { return state_.keys.intervalFor(state_.note.staff); }
   bool noteWaitsForStaff() const { return state_.keys.stavesDiffer() && !state_.staffRead; }
   // The note's staff is as known as it will be: it is spelled now.
   void staffKnown() { state_.staffRead = true; }

@@ -31,10 +31,37 @@ KeyContext::Part& KeyContext::current() {
 void KeyContext::decide(Part& part, std::int64_t firstFifths) {
   part.decided = true;
   part.interval = transposition_.interval;
-  part.everyStaff = moveKey(part.firstFifths.value_or(firstFifths), part.interval,
-                            transposition_.keptFifths, transposition_.keepSeven)
-                        .interval;
   part.ownKeys.clear();
+  if (keysStay()) {
+    // Before its first key a part has none: every letter natural.
+    part.everyStaff = withinKey(*transposition_.diatonic, KeyAlters{});
+    return;
+  }
+  part.everyStaff =
+      LetterIntervals::all(moveKey(part.firstFifths.value_or(firstFifths), part.interval,
+                                   transposition_.keptFifths, transposition_.keepSeven)
+                               .interval);
+}
+
+void KeyContext::setIntervals(Part& part, int staff, const LetterIntervals& intervals) {
+  if (staff == 0) {
+    part.everyStaff = intervals;
+    part.ownKeys.clear();
+    return;
+  }
+  for (auto& [number, own] : part.ownKeys) {
+    if (number == staff) {
+      own = intervals;
+      return;
+    }
+  }
+  part.ownKeys.emplace_back(staff, intervals);
+}
+
+void KeyContext::onKeyInPlace(const KeyAlters& alters, int staff) {
+  Part& part = current();
+  if (!part.decided) decide(part, 0);
+  setIntervals(part, staff, withinKey(*transposition_.diatonic, alters));
 }
 
 const SpelledInterval& KeyContext::partInterval() {
@@ -51,18 +78,7 @@ MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
   const MovedKey moved =
       fifths ? moveKey(*fifths, part.interval, transposition_.keptFifths, transposition_.keepSeven)
              : MovedKey{0, part.interval};
-  if (staff == 0) {
-    part.everyStaff = moved.interval;
-    part.ownKeys.clear();
-    return moved;
-  }
-  for (auto& [number, interval] : part.ownKeys) {
-    if (number == staff) {
-      interval = moved.interval;
-      return moved;
-    }
-  }
-  part.ownKeys.emplace_back(staff, moved.interval);
+  setIntervals(part, staff, LetterIntervals::all(moved.interval));
   return moved;
 }
 
@@ -71,7 +87,7 @@ std::int64_t KeyContext::movedFifths(std::int64_t fifths) {
       .fifths;
 }
 
-const SpelledInterval& KeyContext::ownIntervalFor(int staff) {
+const LetterIntervals& KeyContext::ownIntervalFor(int staff) {
   Part& part = current();
   if (!part.decided) decide(part, 0);
   for (const auto& [number, interval] : part.ownKeys) {
@@ -83,7 +99,7 @@ const SpelledInterval& KeyContext::ownIntervalFor(int staff) {
 bool KeyContext::stavesDiffer() const {
   if (part_ == nullptr) return false;
   for (const auto& own : part_->ownKeys) {
-    if (own.second.steps != part_->everyStaff.steps) return true;
+    if (own.second != part_->everyStaff) return true;
   }
   return false;
 }

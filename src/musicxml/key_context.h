@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "music/diatonic.h"
 #include "music/spelled_interval.h"
 #include "music/transposition.h"
 
@@ -31,13 +32,18 @@ class KeyContext {
   // staff): its fifths when it has them, nothing for a key spelled step by
   // step. Gives the key moved, and its notes move by the interval in it.
   MovedKey onKey(std::optional<std::int64_t> fifths, int staff);
+  // True when keys stay as they are and the notes move within them.
+  bool keysStay() const { return transposition_.diatonic.has_value(); }
+  // Where keys stay: a key signature giving each letter `alters`, on staff
+  // `staff` only (0: every staff). Its notes move within it.
+  void onKeyInPlace(const KeyAlters& alters, int staff);
   // The fifths that a key of `fifths`, once cancelled, was moved to.
   std::int64_t movedFifths(std::int64_t fifths);
   // The part's own interval, before any key beyond seven.
   const SpelledInterval& partInterval();
 
-  // The interval the notes of `staff` move by now.
-  const SpelledInterval& intervalFor(int staff) {
+  // The intervals the notes of `staff` move by now, by their letter.
+  const LetterIntervals& intervalFor(int staff) {
     // Nearly always every staff moves alike.
     if (part_ != nullptr && part_->decided && part_->ownKeys.empty()) return part_->everyStaff;
     return ownIntervalFor(staff);
@@ -67,14 +73,15 @@ class KeyContext {
     std::optional<std::int64_t> firstFifths;  // its first key, as the look ahead found it
     bool decided = false;  // its interval settled, at its first key or its first note
     SpelledInterval interval;
-    SpelledInterval everyStaff;                            // of the last key for all staves
-    std::vector<std::pair<int, SpelledInterval>> ownKeys;  // staves with a key of their own
+    LetterIntervals everyStaff;                            // of the last key for all staves
+    std::vector<std::pair<int, LetterIntervals>> ownKeys;  // staves with a key of their own
     int staves = 1;
     std::map<std::pair<int, int>, std::int64_t> tunings;  // (staff, line) to semitone
     std::map<int, int> staffLines;                        // staff to its lines
   };
   void decide(Part& part, std::int64_t firstFifths);
-  const SpelledInterval& ownIntervalFor(int staff);
+  const LetterIntervals& ownIntervalFor(int staff);
+  void setIntervals(Part& part, int staff, const LetterIntervals& intervals);
   Part& current();
   // The lines of a tablature staff: as given, else its highest tuned line.
   int linesOf(const Part& part, int staff) const;

@@ -17,11 +17,12 @@
 namespace notavo {
 
 // The note being read: its spelling before and after, the interval it moved
-// by, and its staff.
+// by and those of every letter where it stands, and its staff.
 struct NoteState {
   bool pitched = false;
   SpelledPitch written, moved;
   SpelledInterval interval;
+  LetterIntervals letters;
   int staff = 1;
 };
 

@@ -62,8 +62,11 @@ bool isAlterLine(std::string_view line, std::string_view indent, std::string_vie
 // Spells `written` anew as `move` says into `note`.
 std::optional<SpellingFailure> respellAsMoved(const WrittenPitch& written, const PitchMove& move,
                                               RespelledPitch& note) {
-  return move.interval ? respellInKey(written, *move.interval, note)
-                       : respell(written, move.key, note);
+  if (!move.interval) return respell(written, move.key, note);
+  // A step that is no letter fails as it is read.
+  const std::optional<int> letter =
+      written.step.size() == 1 ? letterOf(written.step[0]) : std::nullopt;
+  return respellInKey(written, move.interval->of(letter.value_or(0)), note);
 }
 
 }  // namespace

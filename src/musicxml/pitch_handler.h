@@ -24,7 +24,7 @@ namespace notavo {
 // line left as it was written.
 struct PitchMove {
   std::int64_t key = 0;
-  const SpelledInterval* interval = nullptr;
+  const LetterIntervals* interval = nullptr;  // by the letter of the pitch as written
 };
 
 // Where a transposed pitch goes: `output` writes the text up to it and its

@@ -1,0 +1,28 @@
+// A move within the key: every note goes a number of letter steps and keeps
+// its place against the key signature (a second voice a third above the
+// melody), so each letter moves by its own interval.
+#ifndef NOTAVO_MUSIC_DIATONIC_H_
+#define NOTAVO_MUSIC_DIATONIC_H_
+
+#include <array>
+#include <cstdint>
+
+#include "music/spelled_interval.h"
+
+namespace notavo {
+
+// The alter of each letter (C first) in a key signature.
+using KeyAlters = std::array<std::int64_t, kLettersPerOctave>;
+
+// The alters a key of `fifths` gives its letters: F sharp in G, B and E flat
+// in B flat; double sharps and flats beyond seven.
+KeyAlters keyAltersOf(std::int64_t fifths);
+
+// The interval each letter moves by when every note goes `steps` letters
+// within a key of `alters`: letter L with alter a becomes letter L + steps
+// with alter k(L + steps) + a − k(L). Key signatures stay.
+LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_MUSIC_DIATONIC_H_
