@@ -4,6 +4,7 @@
 
 #include "cli/messages.h"
 #include "cli/score_name.h"
+#include "musicxml/messages.h"
 #include "musicxml/score_keys.h"
 #include "musicxml/score_scanner.h"
 #include "musicxml/trace.h"
@@ -67,6 +68,12 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
   if (!scanned) {
     console.write(trace.view());  // the trace up to the note that failed
     return placed(*scanner.failure());
+  }
+  if (scanner.nothingTurned()) {
+    console.write(trace.view());
+    return FileFailure{shownName, std::string(how.full->change == PitchChange::kToConcert
+                                                  ? messages::kNothingToConcert
+                                                  : messages::kNothingToWritten)};
   }
   for (const ScanFailure& warning : scanner.warnings()) warnings.push_back(placed(warning));
   printRangeReport(scanner.range().lowest, scanner.range().highest, trace);

@@ -121,6 +121,11 @@ ScoreTransposition transpositionOfParts(const TranspositionRequest& request,
         std::nullopt};
   }
   const std::int64_t semitones = request.key;
+  if (semitones == 0) {
+    // Only the transposing instruments move, each by its own distance.
+    return ScoreTransposition{
+        0, FullTransposition{SpelledInterval{}, keys.parts, std::nullopt, false}, std::nullopt};
+  }
   const std::vector<std::int64_t> found = stepsWithin(concert, semitones);
   std::int64_t steps = found.front();  // six flats, at a tie
   if (found.size() == 2) {
@@ -146,6 +151,7 @@ ScoreTransposition transpositionOfParts(const TranspositionRequest& request,
 
 ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& found) {
   ScoreTransposition how = transpositionOfParts(request, decidingKeys(request, found));
+  if (how.full) how.full->change = request.change;
   if (!request.parts.empty()) {
     std::vector<std::string> unmatched;
     how.only = partsNamed(request.parts, found.listed, unmatched);

@@ -32,6 +32,10 @@ struct ScoreKeys {
   bool listEnded = false;
 };
 
+// A score for transposing instruments turned to sounding pitch, or back to
+// the pitch its parts are written at.
+enum class PitchChange { kNone, kToConcert, kToWritten };
+
 // How a score is spelled in full: one interval for every part, the first
 // key of each part (its notes before it are spelled in it), the one key, if
 // any, that stays as it lands even at seven sharps or flats, and whether
@@ -43,6 +47,7 @@ struct FullTransposition {
   std::optional<std::int64_t> keptFifths;
   bool keepSeven = false;
   std::optional<std::int64_t> diatonic = std::nullopt;
+  PitchChange change = PitchChange::kNone;  // transposing instruments to concert pitch or back
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would
@@ -52,10 +57,6 @@ struct ScoreTransposition {
   std::optional<FullTransposition> full;
   std::optional<std::vector<std::string>> only;
 };
-
-// A score for transposing instruments turned to sounding pitch, or back to
-// the pitch its parts are written at.
-enum class PitchChange { kNone, kToConcert, kToWritten };
 
 // How the scores are to be transposed, as the command line asks.
 struct TranspositionRequest {

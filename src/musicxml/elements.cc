@@ -20,7 +20,25 @@ std::optional<ReadFailure> enterPart(PartState& state, std::string_view text, st
 
 std::optional<ReadFailure> attributes(PartState& state, std::string_view text, std::size_t start,
                                       std::size_t end, EditList& edits) {
+  // A transposing instrument's interval first: the keys before it move by it.
+  if (state.keys.change() != PitchChange::kNone) {
+    if (auto failure = rewriteConcertElements(text, start, end, state.keys, edits, state.concert)) {
+      return failure;
+    }
+  }
   return rewriteAttributes(text, start, end, state.keys, edits);
+}
+
+std::optional<ReadFailure> defaults(PartState& state, std::string_view text, std::size_t start,
+                                    std::size_t end, EditList& edits) {
+  rewriteDefaults(text, start, end, state.keys.change(), edits, state.concert);
+  return std::nullopt;
+}
+
+std::optional<ReadFailure> creditOrParts(PartState& state, std::string_view text, std::size_t start,
+                                         std::size_t, EditList& edits) {
+  beforeCreditsOrParts(text, start, state.keys.change(), edits, state.concert);
+  return std::nullopt;
 }
 
 std::optional<ReadFailure> harmony(PartState& state, std::string_view text, std::size_t start,
@@ -52,7 +70,7 @@ std::optional<ReadFailure> staff(PartState& state, std::string_view text, std::s
   return std::nullopt;
 }
 
-constexpr std::array<ElementRow, 8> kRows{{
+constexpr std::array<ElementRow, 11> kRows{{
     {FullTag::kNoteStart, "<note", Hold::kNothing, Needed::kAlways, nullptr},
     {FullTag::kNoteEnd, "</note", Hold::kNothing, Needed::kStavesDiffer, nullptr},
     {FullTag::kPart, "<part", Hold::kStartTag, Needed::kAlways, enterPart},
@@ -61,6 +79,9 @@ constexpr std::array<ElementRow, 8> kRows{{
     {FullTag::kNotations, "<notations", Hold::kWhole, Needed::kAlways, notations},
     {FullTag::kAccidental, "<accidental", Hold::kWhole, Needed::kAlways, accidental},
     {FullTag::kStaff, "<staff", Hold::kWhole, Needed::kSeveralStaves, staff},
+    {FullTag::kDefaults, "<defaults", Hold::kWithLine, Needed::kHead, defaults},
+    {FullTag::kCredit, "<credit", Hold::kStartTag, Needed::kHead, creditOrParts},
+    {FullTag::kPartList, "<part-list", Hold::kStartTag, Needed::kHead, creditOrParts},
 }};
 
 constexpr bool rowsInOrder() {

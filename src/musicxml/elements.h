@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "musicxml/concert_handler.h"
 #include "musicxml/key_context.h"
 #include "musicxml/note_handlers.h"
 #include "musicxml/pitch_reader.h"
@@ -29,6 +30,9 @@ enum class FullTag {
   kNotations,
   kAccidental,
   kStaff,
+  kDefaults,  // the rows needed only at the head of a score turned to concert
+  kCredit,    // pitch or back
+  kPartList,
 };
 
 // How much of an element is held before its handler is given it.
@@ -36,11 +40,14 @@ enum class Hold {
   kNothing,   // none: the scanner only notes where it stands
   kStartTag,  // to the end of its start tag
   kWhole,     // to the end of its end tag
+  kWithLine,  // the same, and the blanks and line end behind it: it may go with its line
 };
 
 // When the scanner must stop at an element: always, or only in a part of
-// several staves, or only where the staves of the part move differently.
-enum class Needed { kAlways, kSeveralStaves, kStavesDiffer };
+// several staves, or only where the staves of the part move differently, or
+// only at the head of a score (up to its part list) turned to concert pitch
+// or back.
+enum class Needed { kAlways, kSeveralStaves, kStavesDiffer, kHead };
 
 // What a handler reads and changes: the part's keys and the current note.
 struct PartState {
@@ -48,6 +55,7 @@ struct PartState {
   NoteState note;
   bool staffRead = false;              // the current note's <staff> has been read, or it has none
   std::optional<ReadFailure> warning;  // the first thing a handler let pass with a warning
+  ConcertMarks concert;
 };
 
 // A handler: reads the held element text[start, end) into `state` and adds

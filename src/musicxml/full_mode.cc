@@ -32,11 +32,13 @@ std::string_view nameOf(const ElementRow& row) {
 }  // namespace
 
 FullMode::FullMode(const FullTransposition& transposition)
-    : state_{KeyContext(transposition), NoteState{}, false, std::nullopt} {}
+    : state_{KeyContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}} {}
 
 const TagSet& FullMode::secondBytes() const {
   static const TagSet kOneStaff(secondsFor(Needed::kAlways)),
-      kStaves(secondsFor(Needed::kSeveralStaves)), kNoteEnds(secondsFor(Needed::kStavesDiffer));
+      kStaves(secondsFor(Needed::kSeveralStaves)), kNoteEnds(secondsFor(Needed::kStavesDiffer)),
+      kHead(secondsFor(Needed::kHead));
+  if (headWanted()) return kHead;
   if (state_.keys.stavesDiffer()) return kNoteEnds;
   return state_.keys.hasSeveralStaves() ? kStaves : kOneStaff;
 }
@@ -47,7 +49,7 @@ FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
   // behind it, byte by byte: the names are short, a library call costs more.
   for (const ElementRow& row : elementRows()) {
     const std::string_view name = row.start;
-    if (rest[1] != name[1]) continue;
+    if (rest[1] != name[1] || (row.needed == Needed::kHead && !headWanted())) continue;
     if (rest.size() <= name.size()) {
       if (!atEnd && name.starts_with(rest)) return FullTag::kCut;
       continue;
@@ -61,6 +63,22 @@ FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
 
 std::optional<std::size_t> FullMode::endOf(FullTag tag, std::string_view text, std::size_t start,
                                            EndSearch& search) {
+  const std::optional<std::size_t> end = elementEnd(tag, text, start, search);
+  if (!end || rowOf(tag).hold != Hold::kWithLine) return end;
+  // The blanks behind it, and the line end where one follows them.
+  std::size_t after = *end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (after < text.size() && text[after] == '\r') ++after;
+  if (after == text.size()) {
+    // What follows is still to come: the end tag is found again then.
+    search.from = std::max(start + 1, text.rfind('<', *end - 1));
+    return std::nullopt;
+  }
+  return text[after] == '\n' ? after + 1 : *end;
+}
+
+std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view text,
+                                                std::size_t start, EndSearch& search) {
   const std::optional<std::size_t> startTagEnd = tagEnd(text, start);
   if (!startTagEnd) return std::nullopt;
   const ElementRow& row = rowOf(tag);

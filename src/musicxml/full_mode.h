@@ -56,10 +56,22 @@ class FullMode {
   // its edits added to `edits`.
   std::optional<ReadFailure> rewrite(FullTag tag, std::string_view text, std::size_t start,
                                      std::size_t end, EditList& edits);
+  // True when transposing instruments were to be turned to concert pitch or
+  // back and none was.
+  bool nothingTurned() const {
+    return state_.keys.change() != PitchChange::kNone && !state_.concert.moved;
+  }
   // What the last rewrite let pass with a warning, once: nothing after.
   std::optional<ReadFailure> takeWarning() { return std::exchange(state_.warning, std::nullopt); }
 
  private:
+  // Where the element ends, past its end tag.
+  static std::optional<std::size_t> elementEnd(FullTag tag, std::string_view text,
+                                               std::size_t start, EndSearch& search);
+  // True while the head of a score turned to concert pitch or back is read.
+  bool headWanted() const {
+    return state_.keys.change() != PitchChange::kNone && !state_.concert.headerDone;
+  }
   PartState state_;
 };
 

@@ -70,16 +70,56 @@ const SpelledInterval& KeyContext::partInterval() {
   return part.interval;
 }
 
-MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
-  Part& part = current();
-  if (!part.decided) decide(part, fifths.value_or(0));
+MovedKey KeyContext::applyKey(Part& part, std::optional<std::int64_t> fifths, int staff) {
+  SpelledInterval interval = part.interval;
+  for (const auto& [number, own] : part.ownShifts) {
+    if (number == staff) interval = own;
+  }
   // A key spelled step by step has no place on the line of fifths: its notes
   // move by the part's interval.
   const MovedKey moved =
-      fifths ? moveKey(*fifths, part.interval, transposition_.keptFifths, transposition_.keepSeven)
-             : MovedKey{0, part.interval};
+      fifths ? moveKey(*fifths, interval, transposition_.keptFifths, transposition_.keepSeven)
+             : MovedKey{0, interval};
   setIntervals(part, staff, LetterIntervals::all(moved.interval));
   return moved;
+}
+
+MovedKey KeyContext::onKey(std::optional<std::int64_t> fifths, int staff) {
+  Part& part = current();
+  if (!part.decided) decide(part, fifths.value_or(0));
+  if (staff == 0) {
+    part.key = fifths;
+    part.ownFifths.clear();
+  } else {
+    std::erase_if(part.ownFifths, [&](const auto& own) { return own.first == staff; });
+    part.ownFifths.emplace_back(staff, fifths);
+  }
+  const MovedKey moved = applyKey(part, fifths, staff);
+  // A staff with an interval of its own moves the key for all staves by it.
+  if (staff == 0) {
+    for (const auto& [number, own] : part.ownShifts) applyKey(part, fifths, number);
+  }
+  return moved;
+}
+
+void KeyContext::onShift(const SpelledInterval& shift, int staff) {
+  Part& part = current();
+  if (!part.decided) decide(part, 0);
+  const SpelledInterval interval{transposition_.interval.steps + shift.steps,
+                                 transposition_.interval.semitones + shift.semitones};
+  if (staff == 0) {
+    part.interval = interval;
+    part.ownShifts.clear();
+  } else {
+    std::erase_if(part.ownShifts, [&](const auto& own) { return own.first == staff; });
+    part.ownShifts.emplace_back(staff, interval);
+  }
+  // The keys in force move anew; before the part's first key, as its first
+  // key will.
+  const std::optional<std::int64_t> every = part.key ? *part.key : part.firstFifths.value_or(0);
+  applyKey(part, every, 0);
+  for (const auto& [number, own] : part.ownShifts) applyKey(part, every, number);
+  for (const auto& [number, fifths] : part.ownFifths) applyKey(part, fifths, number);
 }
 
 std::int64_t KeyContext::movedFifths(std::int64_t fifths) {

@@ -37,6 +37,12 @@ class KeyContext {
   // Where keys stay: a key signature giving each letter `alters`, on staff
   // `staff` only (0: every staff). Its notes move within it.
   void onKeyInPlace(const KeyAlters& alters, int staff);
+  // A transposing instrument's distance from concert pitch, taken out or
+  // put back from here on, on staff `staff` only (0: every staff): the
+  // notes and keys there move by it beside the run's interval.
+  void onShift(const SpelledInterval& shift, int staff);
+  // What is done with transposing instruments.
+  PitchChange change() const { return transposition_.change; }
   // The fifths that a key of `fifths`, once cancelled, was moved to.
   std::int64_t movedFifths(std::int64_t fifths);
   // The part's own interval, before any key beyond seven.
@@ -75,6 +81,11 @@ class KeyContext {
     SpelledInterval interval;
     LetterIntervals everyStaff;                            // of the last key for all staves
     std::vector<std::pair<int, LetterIntervals>> ownKeys;  // staves with a key of their own
+    // The keys in force as written: for all staves (once there is one), and
+    // for staves of their own; no fifths for a key spelled step by step.
+    std::optional<std::optional<std::int64_t>> key;
+    std::vector<std::pair<int, std::optional<std::int64_t>>> ownFifths;
+    std::vector<std::pair<int, SpelledInterval>> ownShifts;  // staves with an interval of their own
     int staves = 1;
     std::map<std::pair<int, int>, std::int64_t> tunings;  // (staff, line) to semitone
     std::map<int, int> staffLines;                        // staff to its lines
@@ -82,6 +93,8 @@ class KeyContext {
   void decide(Part& part, std::int64_t firstFifths);
   const LetterIntervals& ownIntervalFor(int staff);
   void setIntervals(Part& part, int staff, const LetterIntervals& intervals);
+  // The key `fifths` on `staff` moved by the interval of that staff.
+  MovedKey applyKey(Part& part, std::optional<std::int64_t> fifths, int staff);
   Part& current();
   // The lines of a tablature staff: as given, else its highest tuned line.
   int linesOf(const Part& part, int staff) const;

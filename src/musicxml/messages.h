@@ -29,6 +29,15 @@ inline constexpr std::string_view kNoStep = "a <pitch> element without a <step>"
 inline constexpr std::string_view kNoOctave = "a <pitch> element without an <octave>";
 inline constexpr std::string_view kOverlappingEdits = "internal error: overlapping edits";
 inline constexpr std::string_view kBadFifths = "the fifths of a key are not a whole number";
+inline constexpr std::string_view kBadTranspose =
+    "the diatonic or chromatic steps of a transposition are not a whole number";
+inline constexpr std::string_view kPartClefCannotGoBack =
+    "a <for-part> with a <part-clef> cannot be turned back to written pitch: its clef would be "
+    "lost";
+inline constexpr std::string_view kNothingToConcert =
+    "nothing to move: no part is written for a transposing instrument (<transpose>)";
+inline constexpr std::string_view kNothingToWritten =
+    "nothing to move: no part has a concert-pitch transposition to put back (<for-part>)";
 inline constexpr std::string_view kBadKeyStep = "a <key-step> is not a letter from A to G";
 inline constexpr std::string_view kBadKeyAlter = "a <key-alter> is not a number of semitones";
 inline constexpr std::string_view kBadChordStep = "a chord's step is not a letter from A to G";

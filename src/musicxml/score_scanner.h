@@ -61,6 +61,9 @@ class ScoreScanner {
   // each kind.
   const std::vector<ScanFailure>& warnings() const { return warnings_; }
   const PitchRange& range() const { return range_; }
+  // True when the score was to be turned to concert pitch or back and had
+  // nothing to turn.
+  bool nothingTurned() const { return full_ && full_->nothingTurned(); }
 
  private:
   // A measure tag whose number is still being read, digit by digit.

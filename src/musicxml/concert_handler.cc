@@ -1,0 +1,341 @@
+#include "musicxml/concert_handler.h"
+
+#include <string>
+#include <vector>
+
+#include "musicxml/messages.h"
+#include "stream/tag_walker.h"
+#include "stream/xml_text.h"
+
+namespace notavo {
+
+namespace {
+
+// A child element as it stands: its name, its bytes and its content.
+struct Child {
+  std::string_view name;
+  std::size_t start = 0, end = 0;
+  std::string_view content;
+};
+
+// A <transpose> or <for-part> element of an <attributes> element: where it
+// stands, its staff (0: every staff), the children that carry its interval
+// (those of its <part-transpose> for a <for-part>), and where they start.
+struct IntervalElement {
+  bool forPart = false;
+  std::size_t start = 0, startTagEnd = 0, end = 0;
+  std::string_view number;  // its number attribute's value, as written
+  std::vector<Child> children;
+  std::size_t childrenStart = 0;  // the <part-transpose>'s start, for a <for-part>
+  bool hasPartClef = false;
+};
+
+// The blanks before `at` when only blanks stand there on its line; nothing
+// when something else does.
+std::optional<std::string_view> indentOf(std::string_view text, std::size_t at) {
+  std::size_t from = at;
+  while (from > 0 && (text[from - 1] == ' ' || text[from - 1] == '\t')) --from;
+  if (from > 0 && text[from - 1] != '\n') return std::nullopt;
+  return text.substr(from, at - from);
+}
+
+// The line end of the line `at` stands on: "\r\n" or "\n".
+std::string_view lineEndAfter(std::string_view text, std::size_t at) {
+  const std::size_t lf = text.find('\n', at);
+  return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// An edit that takes out text[start, end), with its line where nothing else
+// stands on it.
+void takeOut(std::string_view text, std::size_t start, std::size_t end, EditList& edits) {
+  const std::optional<std::string_view> indent = indentOf(text, start);
+  std::size_t after = end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+  if (after < text.size() && text[after] == '\r') ++after;
+  if (indent && after < text.size() && text[after] == '\n') {
+    edits.add(start - indent->size(), after + 1 - (start - indent->size()), {});
+    return;
+  }
+  edits.add(start, end - start, {});
+}
+
+const Child* childNamed(const IntervalElement& element, std::string_view name) {
+  for (const Child& child : element.children) {
+    if (child.name == name) return &child;
+  }
+  return nullptr;
+}
+
+std::optional<std::int64_t> valueOf(const IntervalElement& element, std::string_view name,
+                                    bool& bad) {
+  const Child* child = childNamed(element, name);
+  if (!child) return std::int64_t{0};
+  const std::optional<std::int64_t> value = parseWholeNumber(child->content);
+  if (!value) bad = true;
+  return value;
+}
+
+// The <transpose> and <for-part> elements of text[start, end).
+std::vector<IntervalElement> intervalElementsOf(std::string_view text, std::size_t start,
+                                                std::size_t end) {
+  std::vector<IntervalElement> found;
+  TagWalker walker(text.substr(0, end), start);
+  std::optional<IntervalElement> open;
+  int depth = 0;  // inside the open element
+  std::optional<Tag> child;
+  while (const std::optional<Tag> tag = walker.next()) {
+    if (!open) {
+      if (tag->kind == Tag::Kind::kStart && (tag->name == "transpose" || tag->name == "for-part")) {
+        open = IntervalElement{};
+        open->forPart = tag->name == "for-part";
+        open->start = tag->start;
+        open->startTagEnd = tag->end;
+        const std::optional<AttributeValue> number = attributeOf(tag->attributes, "number");
+        if (number) open->number = number->value;
+        depth = 0;
+      }
+      continue;
+    }
+    // The children that carry the interval stand one level down in a
+    // <transpose>, two in a <for-part>.
+    const int level = open->forPart ? 1 : 0;
+    if (tag->kind == Tag::Kind::kStart) {
+      if (open->forPart && depth == 0 && tag->name == "part-transpose") {
+        open->childrenStart = tag->start;
+      }
+      if (open->forPart && depth == 0 && tag->name == "part-clef") open->hasPartClef = true;
+      if (depth == level) child = tag;
+      ++depth;
+    } else if (tag->kind == Tag::Kind::kEmpty) {
+      if (open->forPart && depth == 0 && tag->name == "part-clef") open->hasPartClef = true;
+      if (depth == level) open->children.push_back(Child{tag->name, tag->start, tag->end, {}});
+    } else if (depth == 0) {
+      open->end = tag->end;
+      found.push_back(*open);
+      open.reset();
+    } else {
+      --depth;
+      if (depth == level && child && child->name == tag->name) {
+        open->children.push_back(Child{tag->name, child->start, tag->end,
+                                       contentBetween(text, child->end, tag->start).text});
+      }
+    }
+  }
+  return found;
+}
+
+// The number attribute as it is written again: ` number="2"`, or nothing.
+std::string numberAttribute(const IntervalElement& element) {
+  return element.number.empty() ? std::string() : " number=\"" + std::string(element.number) + "\"";
+}
+
+// The children's bytes, each on a line of its own indented by `indent`
+// where the layout has lines (`eol` not empty), else side by side.
+std::string childLines(std::string_view text, const std::vector<const Child*>& children,
+                       std::string_view eol, std::string_view indent) {
+  std::string lines;
+  for (const Child* child : children) {
+    if (!eol.empty()) lines.append(eol).append(indent);
+    lines.append(text.substr(child->start, child->end - child->start));
+  }
+  return lines;
+}
+
+// -concert: a <transpose> gives its interval to a <for-part>.
+void toConcert(std::string_view text, const IntervalElement& element, EditList& edits) {
+  std::vector<const Child*> moved, kept;
+  for (const Child& child : element.children) {
+    (child.name == "diatonic" || child.name == "chromatic" ? moved : kept).push_back(&child);
+  }
+  const std::optional<std::string_view> indent = indentOf(text, element.start);
+  const std::optional<std::string_view> childIndent =
+      element.children.empty() ? std::nullopt : indentOf(text, element.children.front().start);
+  const bool lines = indent && childIndent;
+  const std::string_view eol = lines ? lineEndAfter(text, element.start) : "";
+  const std::string outer = lines ? std::string(*indent) : std::string();
+  const std::string inner = lines ? std::string(*childIndent) : std::string();
+  // One level deeper: the step from the element's indentation to its
+  // children's.
+  const std::string deeper =
+      inner + (inner.size() > outer.size() ? inner.substr(outer.size()) : std::string("  "));
+  std::string forPart = "<for-part" + numberAttribute(element) + ">";
+  if (lines) forPart.append(eol).append(inner);
+  forPart += "<part-transpose>";
+  forPart += childLines(text, moved, eol, deeper);
+  if (!childNamed(element, "chromatic")) {
+    // A part transposition always names its semitones.
+    if (lines) forPart.append(eol).append(deeper);
+    forPart += "<chromatic>0</chromatic>";
+  }
+  if (lines) forPart.append(eol).append(inner);
+  forPart += "</part-transpose>";
+  if (lines) forPart.append(eol).append(outer);
+  forPart += "</for-part>";
+  if (kept.empty()) {
+    edits.add(element.start, element.end - element.start, forPart);
+    return;
+  }
+  // An octave transposition stays written: the <transpose> keeps it.
+  for (const Child* child : moved) takeOut(text, child->start, child->end, edits);
+  edits.add(element.end, 0, std::string(eol) + outer + forPart);
+}
+
+// -written: a <for-part> gives its interval back to a <transpose>: the one
+// with only an octave on the same staff (`octave`) where there is one.
+void toWritten(std::string_view text, const IntervalElement& element, const IntervalElement* octave,
+               EditList& edits) {
+  std::vector<const Child*> children;
+  for (const Child& child : element.children) children.push_back(&child);
+  if (octave) {
+    std::vector<const Child*> moved;
+    for (const Child* child : children) {
+      if (child->name == "diatonic" || child->name == "chromatic") moved.push_back(child);
+    }
+    const std::optional<std::string_view> indent =
+        octave->children.empty() ? std::nullopt : indentOf(text, octave->children.front().start);
+    const std::string_view eol = indent ? lineEndAfter(text, octave->start) : "";
+    edits.add(octave->startTagEnd, 0,
+              childLines(text, moved, eol, indent ? *indent : std::string_view()));
+    takeOut(text, element.start, element.end, edits);
+    return;
+  }
+  const std::optional<std::string_view> indent = indentOf(text, element.start);
+  const std::optional<std::string_view> inner =
+      element.childrenStart ? indentOf(text, element.childrenStart) : std::nullopt;
+  const bool lines = indent && inner;
+  const std::string_view eol = lines ? lineEndAfter(text, element.start) : "";
+  std::string transpose = "<transpose" + numberAttribute(element) + ">";
+  transpose += childLines(text, children, eol, lines ? *inner : std::string_view());
+  if (lines) transpose.append(eol).append(*indent);
+  transpose += "</transpose>";
+  edits.add(element.start, element.end - element.start, transpose);
+}
+
+int staffOf(const IntervalElement& element) {
+  const std::optional<std::int64_t> number = parseWholeNumber(element.number);
+  return number && *number > 0 && *number < 1000 ? static_cast<int>(*number) : 0;
+}
+
+}  // namespace
+
+std::optional<ReadFailure> rewriteConcertElements(std::string_view text, std::size_t start,
+                                                  std::size_t end, KeyContext& keys,
+                                                  EditList& edits, ConcertMarks& marks) {
+  const PitchChange change = keys.change();
+  const std::vector<IntervalElement> elements = intervalElementsOf(text, start, end);
+  for (const IntervalElement& element : elements) {
+    if (element.forPart != (change == PitchChange::kToWritten)) continue;
+    bool bad = false;
+    const std::optional<std::int64_t> diatonic = valueOf(element, "diatonic", bad);
+    const std::optional<std::int64_t> chromatic = valueOf(element, "chromatic", bad);
+    if (bad || !diatonic || !chromatic) {
+      return ReadFailure{element.start, std::string(messages::kBadTranspose)};
+    }
+    if (element.forPart && element.hasPartClef) {
+      return ReadFailure{element.start, std::string(messages::kPartClefCannotGoBack)};
+    }
+    const int staff = staffOf(element);
+    if (*diatonic == 0 && *chromatic == 0) {
+      // An instrument at concert pitch from here on: nothing to take out.
+      keys.onShift(SpelledInterval{}, staff);
+      continue;
+    }
+    marks.moved = true;
+    if (change == PitchChange::kToConcert) {
+      keys.onShift(SpelledInterval{*diatonic, *chromatic}, staff);
+      toConcert(text, element, edits);
+      continue;
+    }
+    keys.onShift(SpelledInterval{-*diatonic, -*chromatic}, staff);
+    // A <transpose> left with only its octave takes the interval back.
+    const IntervalElement* octave = nullptr;
+    for (const IntervalElement& other : elements) {
+      if (!other.forPart && staffOf(other) == staff && !childNamed(other, "diatonic") &&
+          !childNamed(other, "chromatic")) {
+        octave = &other;
+      }
+    }
+    toWritten(text, element, octave, edits);
+  }
+  return std::nullopt;
+}
+
+void rewriteDefaults(std::string_view text, std::size_t start, std::size_t heldEnd,
+                     PitchChange change, EditList& edits, ConcertMarks& marks) {
+  marks.defaultsSeen = true;
+  // Held with the line end behind it, which goes with it.
+  std::size_t end = heldEnd;
+  while (end > start && isXmlSpace(text[end - 1])) --end;
+  const std::string_view element = text.substr(start, end - start);
+  const std::size_t mark = element.find("<concert-score");
+  if (change == PitchChange::kToWritten) {
+    if (mark == std::string_view::npos) return;
+    const std::size_t at = start + mark;
+    const std::optional<std::size_t> tagClose = tagEnd(text.substr(0, end), at);
+    if (!tagClose) return;
+    std::size_t markEnd = *tagClose;
+    if (text[*tagClose - 2] != '/') {
+      const std::size_t close = text.substr(0, end).find("</concert-score>", *tagClose);
+      if (close == std::string_view::npos) return;
+      markEnd = close + std::string_view("</concert-score>").size();
+    }
+    // Defaults that held nothing else go with it.
+    const std::optional<std::size_t> startTagEnd = tagEnd(text.substr(0, end), start);
+    const std::size_t closeStart = text.rfind('<', end - 1);
+    if (startTagEnd && closeStart >= markEnd && *startTagEnd <= at &&
+        trimmed(text.substr(*startTagEnd, at - *startTagEnd)).empty() &&
+        trimmed(text.substr(markEnd, closeStart - markEnd)).empty()) {
+      takeOut(text, start, end, edits);
+      return;
+    }
+    takeOut(text, at, markEnd, edits);
+    return;
+  }
+  if (mark != std::string_view::npos) return;
+  const std::optional<std::size_t> startTagEnd = tagEnd(text.substr(0, end), start);
+  if (!startTagEnd) return;
+  if (text[*startTagEnd - 2] == '/') {
+    edits.add(*startTagEnd - 2, 2, "><concert-score/></defaults>");
+    return;
+  }
+  // Behind <scaling>, which comes first, else first.
+  std::size_t at = *startTagEnd;
+  if (const std::size_t scaling = element.find("<scaling"); scaling != std::string_view::npos) {
+    const std::optional<std::size_t> scalingTagEnd = tagEnd(text.substr(0, end), start + scaling);
+    constexpr std::string_view kScalingEnd = "</scaling>";
+    const std::size_t close = text.substr(0, end).find(kScalingEnd, start + scaling);
+    if (scalingTagEnd && text[*scalingTagEnd - 2] == '/') {
+      at = *scalingTagEnd;
+    } else if (close != std::string_view::npos) {
+      at = close + kScalingEnd.size();
+    }
+  }
+  const std::size_t next = text.find('<', *startTagEnd);
+  const std::optional<std::string_view> indent = next < end ? indentOf(text, next) : std::nullopt;
+  std::string line;
+  if (indent) line.append(lineEndAfter(text, start)).append(*indent);
+  edits.add(at, 0, line + "<concert-score/>");
+}
+
+void beforeCreditsOrParts(std::string_view text, std::size_t start, PitchChange change,
+                          EditList& edits, ConcertMarks& marks) {
+  const bool partList = text.substr(start).starts_with("<part-list");
+  if (change == PitchChange::kToConcert && !marks.defaultsSeen && !marks.headerDone) {
+    // Where the schema puts <defaults>: before the credits and the part list.
+    const std::optional<std::string_view> indent = indentOf(text, start);
+    std::string defaults = "<defaults>";
+    if (indent) {
+      const std::string_view eol = lineEndAfter(text, start);
+      const std::string step = !indent->empty() && indent->front() == '\t' ? "\t" : "  ";
+      defaults.append(eol).append(*indent).append(step).append("<concert-score/>");
+      defaults.append(eol).append(*indent).append("</defaults>").append(eol).append(*indent);
+    } else {
+      defaults += "<concert-score/></defaults>";
+    }
+    edits.add(start, 0, defaults);
+    marks.defaultsSeen = true;
+  }
+  if (partList) marks.headerDone = true;
+}
+
+}  // namespace notavo

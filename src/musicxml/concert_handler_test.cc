@@ -1,0 +1,157 @@
+// Transposing instruments to concert pitch and back: the notes, keys and
+// marks of each part move by its own distance, and back again exactly.
+#include "musicxml/concert_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "support/score_fixtures.h"
+
+namespace notavo {
+namespace {
+
+TranspositionRequest turned(PitchChange change, std::int64_t key = 0) {
+  TranspositionRequest request = full(key);
+  request.change = change;
+  return request;
+}
+
+std::string transposed(int fifths, const std::string& transpose) {
+  return "<attributes><key><fifths>" + std::to_string(fifths) + "</fifths></key>" + transpose +
+         "</attributes>";
+}
+std::string transpose(const std::string& children, const std::string& attributes = "") {
+  return "<transpose" + attributes + ">" + children + "</transpose>";
+}
+std::string forPart(const std::string& children, const std::string& attributes = "") {
+  return "<for-part" + attributes + "><part-transpose>" + children + "</part-transpose></for-part>";
+}
+std::string steps(int diatonic, int chromatic) {
+  return "<diatonic>" + std::to_string(diatonic) + "</diatonic><chromatic>" +
+         std::to_string(chromatic) + "</chromatic>";
+}
+
+const std::string kHead = "<score-partwise version=\"4.0\">\n<part-list/>\n";
+const std::string kConcertHead =
+    "<score-partwise version=\"4.0\">\n<defaults>\n  <concert-score/>\n</defaults>\n"
+    "<part-list/>\n";
+
+// A band as written: a B flat clarinet that changes to an A clarinet, an F
+// horn, a piccolo (an octave only, which stays written) and a flute.
+const std::string kBand =
+    part(transposed(2, transpose(steps(-1, -2))) + note("E", "", 4) +
+             "</measure><measure number=\"2\">" + transposed(3, transpose(steps(-2, -3))) +
+             note("C", "1", 5, "<accidental>sharp</accidental>"),
+         "P1") +
+    part(transposed(1, transpose(steps(-4, -7))) + note("D", "", 5), "P2") +
+    part(transposed(0, transpose(steps(0, 0) + "<octave-change>1</octave-change>")) +
+             note("C", "", 6),
+         "P3") +
+    part(keyOf(0) + note("C", "", 5), "P4");
+const std::string kConcertBand =
+    part(transposed(0, forPart(steps(-1, -2))) + note("D", "", 4) +
+             "</measure><measure number=\"2\">" + transposed(6, forPart(steps(-2, -3))) +
+             note("A", "1", 4, "<accidental>sharp</accidental>"),
+         "P1") +
+    part(transposed(0, forPart(steps(-4, -7))) + note("G", "", 4), "P2") +
+    part(transposed(0, transpose(steps(0, 0) + "<octave-change>1</octave-change>")) +
+             note("C", "", 6),
+         "P3") +
+    part(keyOf(0) + note("C", "", 5), "P4");
+
+TEST(ConcertHandler, ABandGoesToConcertPitchAndBack) {
+  EXPECT_EQ(outputOf(kHead + kBand, turned(PitchChange::kToConcert)), kConcertHead + kConcertBand);
+  EXPECT_EQ(outputOf(kConcertHead + kConcertBand, turned(PitchChange::kToWritten)), kHead + kBand);
+  // With an amount: the concert score up a tone, the horn's notes with it.
+  const std::string up = outputOf(kHead + kBand, turned(PitchChange::kToConcert, 2));
+  EXPECT_NE(up.find(part(transposed(2, forPart(steps(-4, -7))) + note("A", "", 4), "P2")),
+            std::string::npos)
+      << up;
+}
+
+TEST(ConcertHandler, AnOctaveStaysWrittenAndEachLayoutComesBackAsItWas) {
+  // A bass clarinet, a line a tag, a staff of its own, and a line end of
+  // CR LF: the octave stays in the <transpose>, the rest goes to the
+  // <for-part>, and back.
+  const std::string written =
+      "<attributes>\r\n"
+      "  <transpose number=\"2\">\r\n"
+      "    <diatonic>-1</diatonic>\r\n"
+      "    <chromatic>-2</chromatic>\r\n"
+      "    <octave-change>-1</octave-change>\r\n"
+      "  </transpose>\r\n"
+      "</attributes>";
+  const std::string concert =
+      "<attributes>\r\n"
+      "  <transpose number=\"2\">\r\n"
+      "    <octave-change>-1</octave-change>\r\n"
+      "  </transpose>\r\n"
+      "  <for-part number=\"2\">\r\n"
+      "    <part-transpose>\r\n"
+      "      <diatonic>-1</diatonic>\r\n"
+      "      <chromatic>-2</chromatic>\r\n"
+      "    </part-transpose>\r\n"
+      "  </for-part>\r\n"
+      "</attributes>";
+  // Only the notes of staff 2 move.
+  const std::string notes = note("C", "", 4) + note("D", "", 4, "<staff>2</staff>");
+  const std::string moved = note("C", "", 4) + note("C", "", 4, "<staff>2</staff>");
+  const std::string staves = "<attributes><staves>2</staves></attributes>";
+  EXPECT_EQ(outputOf(kHead + part(staves + written + notes), turned(PitchChange::kToConcert)),
+            kConcertHead + part(staves + concert + moved));
+  EXPECT_EQ(
+      outputOf(kConcertHead + part(staves + concert + moved), turned(PitchChange::kToWritten)),
+      kHead + part(staves + written + notes));
+}
+
+TEST(ConcertHandler, ConcertScoreGoesWhereTheSchemaPutsIt) {
+  const std::string body = part(transposed(2, transpose(steps(-1, -2))));
+  struct Case {
+    std::string head, concertHead;
+    std::string writtenHead;  // back at written pitch, where not the head itself
+  };
+  for (const Case& c : {
+           // Behind <scaling>, indented as its neighbours.
+           Case{"<score-partwise>\n  <defaults>\n    <scaling/>\n    <page-layout/>\n"
+                "  </defaults>\n  <part-list/>\n",
+                "<score-partwise>\n  <defaults>\n    <scaling/>\n    <concert-score/>\n"
+                "    <page-layout/>\n  </defaults>\n  <part-list/>\n",
+                ""},
+           // First, in defaults of one line; in empty ones, which then go.
+           Case{"<score-partwise><defaults><page-layout/></defaults><part-list/>",
+                "<score-partwise><defaults><concert-score/><page-layout/></defaults><part-list/>",
+                ""},
+           Case{"<score-partwise><defaults/><part-list/>",
+                "<score-partwise><defaults><concert-score/></defaults><part-list/>",
+                "<score-partwise><part-list/>"},
+           // New defaults before the first credit, indented as it is.
+           Case{"<score-partwise>\n\t<credit page=\"1\"/>\n\t<part-list/>\n",
+                "<score-partwise>\n\t<defaults>\n\t\t<concert-score/>\n\t</defaults>\n"
+                "\t<credit page=\"1\"/>\n\t<part-list/>\n",
+                ""},
+       }) {
+    const std::string concert = outputOf(c.head + body, turned(PitchChange::kToConcert));
+    EXPECT_EQ(concert, c.concertHead + outputOf(body, turned(PitchChange::kToConcert)));
+    EXPECT_EQ(outputOf(concert, turned(PitchChange::kToWritten)),
+              (c.writtenHead.empty() ? c.head : c.writtenHead) + body);
+  }
+}
+
+TEST(ConcertHandler, WhatCannotBeTurnedIsRefused) {
+  const auto failureOf = [](const std::string& score, PitchChange change) {
+    const Transposed t = transpose(score, asTheRunDoes(score, turned(change)));
+    return t.failure ? t.failure->reason : std::string();
+  };
+  EXPECT_NE(failureOf(kHead + part(transposed(2, transpose("<chromatic>-2.5</chromatic>"))),
+                      PitchChange::kToConcert),
+            "");
+  EXPECT_NE(
+      failureOf(kConcertHead + part(transposed(0,
+                                               "<for-part><part-clef><sign>G</sign>"
+                                               "</part-clef><part-transpose>" +
+                                                   steps(-1, -2) + "</part-transpose></for-part>")),
+                PitchChange::kToWritten),
+      "");
+}
+
+}  // namespace
+}  // namespace notavo
