@@ -75,7 +75,12 @@ TEST_F(EndToEnd, HelpShowsTheUsageAndTouchesNoFile) {
   for (const char* help : {"-h", "--help"}) {
     const Outcome o = run({"-key", "3", help, "song.musicxml"});
     EXPECT_EQ(o.status, 0) << help;
-    EXPECT_EQ(o.console, kUsage) << help;
+    // The usage, then every choice with an example.
+    EXPECT_TRUE(o.console.starts_with(kUsage)) << help;
+    for (const char* choice :
+         {"-full", "-to", "-by", "-diatonic", "-concert", "-written", "-part"}) {
+      EXPECT_NE(o.console.find(std::string("\n  ") + choice + " "), std::string::npos) << choice;
+    }
     EXPECT_EQ(o.errors, "") << help;
     EXPECT_EQ(folder_.names(), (Names{"song.musicxml"})) << help;
   }

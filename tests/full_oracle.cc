@@ -1,5 +1,7 @@
 #include "full_oracle.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <pugixml.hpp>
@@ -123,15 +125,31 @@ int letterIndex(const pugi::xml_node& step) {
   return text.size() == 1 ? static_cast<int>(kLetters.find(text[0])) : -1;
 }
 
+// The alter a key of `fifths` gives each letter, C first: sharps in the
+// order F C G D A E B, flats in the order B E A D G C F, a second round for
+// double ones.
+std::array<double, 7> keyAlters(int fifths) {
+  std::array<double, 7> alters{};
+  constexpr std::string_view kSharps = "FCGDAEB";
+  for (int i = 0; i < std::abs(fifths); ++i) {
+    const char letter = fifths > 0 ? kSharps[static_cast<std::size_t>(i % 7)]
+                                   : kSharps[static_cast<std::size_t>(6 - i % 7)];
+    alters[kLetters.find(letter)] += fifths > 0 ? 1 : -1;
+  }
+  return alters;
+}
+
 class FullJudge {
  public:
   FullJudge(int semitones, FixedInterval interval,
             std::vector<std::pair<std::string, FirstKey>> firstKeys, std::optional<int> kept,
-            Verdict& verdict)
+            const FullChoices& choices, Verdict& verdict)
       : semitones_(semitones),
         steps_(interval.steps),
         firstKeys_(std::move(firstKeys)),
         kept_(kept),
+        diatonic_(choices.diatonic),
+        moved_(choices.parts),
         verdict_(verdict) {}
 
   bool same(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
@@ -140,10 +158,16 @@ class FullJudge {
     }
     const std::string_view name = in.name();
     const std::string here = where + "/" + std::string(name);
-    if (in.type() == pugi::node_element) {
-      if (name == "part") part_ = &parts_[in.attribute("id").value()];
+    if (in.type() == pugi::node_element && name == "part") {
+      const std::string id = in.attribute("id").value();
+      part_ = &parts_[id];
+      // A part not chosen stays as it is, every node of it.
+      verbatim_ = !moved_.empty() && std::find(moved_.begin(), moved_.end(), id) == moved_.end();
+    }
+    if (in.type() == pugi::node_element && !verbatim_) {
       if (name == "note") noteStarts(in);
-      if (name == "key") return sameKey(in, out, here);
+      if (name == "key" && diatonic_) keyInPlace(in);  // it stays: compared below
+      if (name == "key" && !diatonic_) return sameKey(in, out, here);
       if (name == "pitch") return samePitch(in, out, here);
       if (name == "accidental" && !std::isnan(alterOfSign(in.text().as_string()))) {
         return sameSign(in, out, note_ ? note_->alter : NAN, here);
@@ -157,7 +181,7 @@ class FullJudge {
       if (name == "fret" && in.parent().name() == std::string_view("technical")) {
         return sameFret(in, out, here);
       }
-      if (name == "numeral-fifths") {
+      if (name == "numeral-fifths" && !diatonic_) {
         return expectNumber(out, moved(in.text().as_int()), here);
       }
     }
@@ -187,8 +211,52 @@ class FullJudge {
   struct Note {
     Spelling written;
     double alter;
-    int steps;
+    int change;  // in semitones
   };
+  // The alters of the keys in force within the key, by staff (0: every
+  // staff).
+  std::map<std::string, std::map<int, std::array<double, 7>>> inKey_;
+
+  // `from` on staff `staff` moved: by the interval, or within the key.
+  Spelling moveNote(const Spelling& from, int staff) {
+    if (!diatonic_) return spell(from, stepsOfStaff(staff), semitones_);
+    std::map<int, std::array<double, 7>>& keys = inKey_[currentId()];
+    const auto own = keys.find(staff);
+    const std::array<double, 7> alters = own != keys.end() ? own->second
+                                         : keys.count(0)   ? keys[0]
+                                                           : std::array<double, 7>{};
+    const int to = from.position + *diatonic_;
+    const double alter =
+        alters[static_cast<std::size_t>(floorMod(to, 7))] +
+        (from.alter - alters[static_cast<std::size_t>(floorMod(from.position, 7))]);
+    return spell(
+        from, *diatonic_,
+        static_cast<int>(std::lround(natural(to) + alter - natural(from.position) - from.alter)));
+  }
+  int changeOf(const Spelling& from, const Spelling& to) {
+    return static_cast<int>(
+        std::lround(natural(to.position) + to.alter - natural(from.position) - from.alter));
+  }
+  std::string currentId() const {
+    for (const auto& [id, part] : parts_) {
+      if (&part == part_) return id;
+    }
+    return "";
+  }
+  void keyInPlace(const pugi::xml_node& key) {
+    std::array<double, 7> alters{};
+    if (const pugi::xml_node fifths = key.child("fifths"))
+      alters = keyAlters(fifths.text().as_int());
+    for (pugi::xml_node step = key.child("key-step"); step; step = step.next_sibling("key-step")) {
+      // Whole semitones: a quarter tone in a key moves nothing more.
+      alters[static_cast<std::size_t>(letterIndex(step))] =
+          std::trunc(step.next_sibling("key-alter").text().as_double(0));
+    }
+    std::map<int, std::array<double, 7>>& keys = inKey_[currentId()];
+    const int staff = key.attribute("number").as_int(0);
+    if (staff == 0) keys.clear();
+    keys[staff] = alters;
+  }
 
   Part& part() {
     if (part_ == nullptr) part_ = &parts_[""];
@@ -232,8 +300,8 @@ class FullJudge {
     const Spelling written{
         7 * pitch.child("octave").text().as_int() + letterIndex(pitch.child("step")),
         pitch.child("alter").text().as_double(0)};
-    const int steps = stepsOfStaff(staff_);
-    note_ = Note{written, spell(written, steps, semitones_).alter, steps};
+    const Spelling moved = moveNote(written, staff_);
+    note_ = Note{written, moved.alter, changeOf(written, moved)};
   }
 
   bool expectNumber(const pugi::xml_node& out, int expected, const std::string& where) {
@@ -284,7 +352,7 @@ class FullJudge {
     verdict_.lowest = std::min(verdict_.lowest, counted);
     verdict_.highest = std::max(verdict_.highest, counted);
     ++verdict_.notes;
-    const Spelling due = spell(written, note_ ? note_->steps : stepsOfStaff(staff_), semitones_);
+    const Spelling due = moveNote(written, staff_);
     const int octave = out.child("octave").text().as_int();
     const Spelling got{7 * octave + letterIndex(out.child("step")),
                        out.child("alter").text().as_double(0)};
@@ -322,7 +390,7 @@ class FullJudge {
     const bool below = std::string_view(in.attribute("placement").value()) == "below" ||
                        (before && std::string_view(before.name()) == "mordent");
     const Spelling auxiliary{note_->written.position + (below ? -1 : 1), alter};
-    return sameSign(in, out, spell(auxiliary, note_->steps, semitones_).alter, where);
+    return sameSign(in, out, moveNote(auxiliary, staff_).alter, where);
   }
 
   bool sameChordNote(const pugi::xml_node& in, const pugi::xml_node& out,
@@ -331,9 +399,9 @@ class FullJudge {
     const pugi::xml_node harmony = in.parent();
     const int staff = harmony.child("staff") ? harmony.child("staff").text().as_int() : 1;
     const pugi::xml_node step = in.child((prefix + "-step").c_str());
-    const Spelling due = spell(
+    const Spelling due = moveNote(
         Spelling{28 + letterIndex(step), in.child((prefix + "-alter").c_str()).text().as_double(0)},
-        stepsOfStaff(staff), semitones_);
+        staff);
     const pugi::xml_node outStep = out.child((prefix + "-step").c_str());
     if (letterIndex(outStep) != floorMod(due.position, 7) ||
         std::fabs(out.child((prefix + "-alter").c_str()).text().as_double(0) - due.alter) > 1e-9) {
@@ -346,6 +414,13 @@ class FullJudge {
   // the neck where one would fall below 0; the first fret with them.
   bool sameFrame(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
     int shift = semitones_;
+    if (diatonic_) {
+      // As its root moves.
+      const pugi::xml_node root = in.parent().child("root");
+      const Spelling from{28 + letterIndex(root.child("root-step")),
+                          root.child("root-alter").text().as_double(0)};
+      shift = changeOf(from, moveNote(from, 1));
+    }
     for (bool below = true; below; shift += below ? 12 : 0) {
       below = false;
       for (const pugi::xml_node note : in.children("frame-note")) {
@@ -369,7 +444,7 @@ class FullJudge {
   }
 
   bool sameFret(const pugi::xml_node& in, const pugi::xml_node& out, const std::string& where) {
-    const int fret = in.text().as_int() + semitones_;
+    const int fret = in.text().as_int() + (note_ ? note_->change : diatonic_ ? 0 : semitones_);
     if (fret < 0) return true;  // on another string: judged by its own test
     return expectNumber(out, fret, where);
   }
@@ -384,6 +459,9 @@ class FullJudge {
   int steps_;
   std::vector<std::pair<std::string, FirstKey>> firstKeys_;
   std::optional<int> kept_;
+  std::optional<int> diatonic_;
+  std::vector<std::string> moved_;
+  bool verbatim_ = false;
   Verdict& verdict_;
   std::map<std::string, Part> parts_;
   Part* part_ = nullptr;
@@ -395,10 +473,23 @@ class FullJudge {
 
 Verdict judgeFullTransposition(const std::string& input, const std::string& output, int semitones,
                                std::optional<FixedInterval> fixed) {
+  return judgeFullTransposition(input, output, semitones, FullChoices{fixed, std::nullopt, {}});
+}
+
+Verdict judgeFullTransposition(const std::string& input, const std::string& output, int semitones,
+                               const FullChoices& choices) {
+  const std::optional<FixedInterval>& fixed = choices.fixed;
   Verdict verdict;
   pugi::xml_document in, out;
   if (!parseBoth(input, output, in, out, verdict)) return verdict;
-  const std::vector<std::pair<std::string, FirstKey>> keys = firstKeysOf(in);
+  // The interval comes from the parts chosen.
+  std::vector<std::pair<std::string, FirstKey>> keys = firstKeysOf(in);
+  if (!choices.parts.empty()) {
+    std::erase_if(keys, [&](const auto& key) {
+      return std::find(choices.parts.begin(), choices.parts.end(), key.first) ==
+             choices.parts.end();
+    });
+  }
   const FixedInterval interval =
       fixed ? *fixed : FixedInterval{stepsFor(keys, semitones), semitones};
   // A new tonic's own key stays as asked at seven sharps or flats.
@@ -408,7 +499,7 @@ Verdict judgeFullTransposition(const std::string& input, const std::string& outp
                       12 * fixed->steps;
     if (asked == 7 || asked == -7) kept = asked;
   }
-  FullJudge(semitones, interval, keys, kept, verdict).same(in, out, "");
+  FullJudge(semitones, interval, keys, kept, choices, verdict).same(in, out, "");
   return verdict;
 }
 

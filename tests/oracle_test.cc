@@ -50,20 +50,52 @@ void expectTransposedRight(const std::string& score, int key, const std::string&
   EXPECT_EQ(std::stoi(ends[2]), verdict.highest) << label;
 }
 
-// Runs notavo with `arguments` on `score` and judges the output written under
-// the amount `semitones` in full.
-void expectFullRight(const std::string& score, std::vector<std::string> arguments, int semitones,
-                     std::optional<FixedInterval> fixed, const std::string& label) {
+// Runs notavo with `arguments` on `score` and judges the output, named with
+// `mark`, as a musician's transposition by `semitones` with `choices`.
+void expectChoiceRight(const std::string& score, std::vector<std::string> arguments,
+                       const std::string& mark, int semitones, const FullChoices& choices,
+                       const std::string& label) {
   TempFolder folder;
   writeFile(folder / "score.musicxml", score);
   arguments.push_back("score.musicxml");
   const Outcome o = runNotavo(invocationOf(arguments, "", folder.path()));
   ASSERT_EQ(o.status, 0) << label << ": " << o.errors;
-  const std::string output =
-      readFile(folder / ("score(" + std::to_string(semitones) + ").musicxml"));
-  const Verdict verdict = judgeFullTransposition(toUtf8(score), toUtf8(output), semitones, fixed);
-  ASSERT_TRUE(verdict.ok) << label << " by " << semitones << ": " << verdict.why;
+  const std::string output = readFile(folder / ("score(" + mark + ").musicxml"));
+  const Verdict verdict = judgeFullTransposition(toUtf8(score), toUtf8(output), semitones, choices);
+  ASSERT_TRUE(verdict.ok) << label << " by " << mark << ": " << verdict.why;
   EXPECT_EQ(traceLinesOf(o.console), static_cast<std::size_t>(verdict.notes)) << label;
+}
+
+// The same for the output written under the amount `semitones` in full.
+void expectFullRight(const std::string& score, std::vector<std::string> arguments, int semitones,
+                     std::optional<FixedInterval> fixed, const std::string& label) {
+  expectChoiceRight(score, std::move(arguments), std::to_string(semitones), semitones,
+                    FullChoices{fixed, std::nullopt, {}}, label);
+}
+
+// The ids of a score's parts, in order.
+std::vector<std::string> partIdsOf(const std::string& score) {
+  pugi::xml_document document;
+  document.load_string(toUtf8(score).c_str());
+  std::vector<std::string> ids;
+  for (const pugi::xpath_node& part : document.select_nodes("//score-part")) {
+    ids.emplace_back(part.node().attribute("id").value());
+  }
+  return ids;
+}
+
+// The scores of the corpus, or none (the test is skipped) where there is no
+// corpus beside the checkout or at the workplace's own path.
+std::vector<std::filesystem::path> corpusScores() {
+  std::filesystem::path corpus = NOTAVO_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) corpus = "/work/shared/corpus";
+  std::vector<std::filesystem::path> scores;
+  if (!std::filesystem::is_directory(corpus)) return scores;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() == ".musicxml") scores.push_back(entry.path());
+  }
+  std::sort(scores.begin(), scores.end());
+  return scores;
 }
 
 // The interval from the tonic of a score's concert key (its first part's
@@ -115,6 +147,58 @@ TEST(Oracle, EveryCorpusScoreTransposesRightInFull) {
       const FixedInterval interval = intervalToTonic(toUtf8(score), tonic);
       expectFullRight(score, {"-to", tonic}, interval.semitones, interval, label + " to " + tonic);
     }
+  }
+}
+
+TEST(Oracle, EveryCorpusScoreMovesWithinItsKey) {
+  const std::vector<std::filesystem::path> scores = corpusScores();
+  if (scores.empty()) GTEST_SKIP() << "no corpus";
+  for (const std::filesystem::path& path : scores) {
+    const std::string score = readFile(path);
+    for (const int steps : {2, -3, 7, -1}) {
+      expectChoiceRight(score, {"-diatonic", std::to_string(steps)},
+                        "diatonic" + std::to_string(steps), 0, FullChoices{std::nullopt, steps, {}},
+                        path.filename().string());
+    }
+  }
+}
+
+TEST(Oracle, EveryCorpusScoreMovesOnlyThePartsNamed) {
+  const std::vector<std::filesystem::path> scores = corpusScores();
+  if (scores.empty()) GTEST_SKIP() << "no corpus";
+  for (const std::filesystem::path& path : scores) {
+    const std::string score = readFile(path);
+    const std::vector<std::string> ids = partIdsOf(score);
+    if (ids.empty()) continue;
+    // The last part, in full; the interval comes from its key.
+    const std::string label = path.filename().string() + " part " + ids.back();
+    expectChoiceRight(score, {"-full", "-key", "-5", "-part", ids.back()}, "-5," + ids.back(), -5,
+                      FullChoices{std::nullopt, std::nullopt, {ids.back()}}, label);
+    expectChoiceRight(score, {"-diatonic", "3", "-part", ids.back()}, "diatonic3," + ids.back(), 0,
+                      FullChoices{std::nullopt, 3, {ids.back()}}, label);
+    // In plain mode: the part named as the whole score's run writes it,
+    // every other byte as it was.
+    TempFolder folder;
+    writeFile(folder / "score.musicxml", score);
+    ASSERT_EQ(runNotavo(invocationOf({"-key", "4", "score.musicxml"}, "", folder.path())).status,
+              0);
+    ASSERT_EQ(runNotavo(invocationOf({"-key", "4", "-part", ids.back(), "score.musicxml"}, "",
+                                     folder.path()))
+                  .status,
+              0);
+    const std::string whole = readFile(folder / "score(4).musicxml");
+    const std::string chosen = readFile(folder / ("score(4," + ids.back() + ").musicxml"));
+    const std::string start = "<part id=\"" + ids.back() + "\"";
+    const std::size_t inScore = score.find(start), inWhole = whole.find(start),
+                      inChosen = chosen.find(start);
+    if (inScore == std::string::npos) continue;  // UTF-16: judged in full above
+    ASSERT_NE(inChosen, std::string::npos) << label;
+    const std::size_t end = score.find("</part>", inScore);
+    EXPECT_EQ(chosen.substr(0, inChosen), score.substr(0, inScore)) << label;
+    EXPECT_EQ(chosen.substr(inChosen, chosen.find("</part>", inChosen) - inChosen),
+              whole.substr(inWhole, whole.find("</part>", inWhole) - inWhole))
+        << label;
+    EXPECT_EQ(chosen.substr(chosen.find("</part>", inChosen)), score.substr(end)) << label;
   }
 }
 
@@ -286,6 +370,17 @@ TEST(Oracle, JudgesAWrongTranspositionWrong) {
   EXPECT_TRUE(judgeFullTransposition(score, full, 2).ok);
   full.replace(full.find("<fifths>"), 10, "<fifths>0");
   EXPECT_FALSE(judgeFullTransposition(score, full, 2).ok);
+  // A move by a third is no move within the key, nor one of another size;
+  // and a part moved that was not chosen is wrong.
+  ASSERT_EQ(runNotavo(invocationOf({"-diatonic", "2", "score.musicxml"}, "", folder.path())).status,
+            0);
+  const std::string third = readFile(folder / "score(diatonic2).musicxml");
+  EXPECT_TRUE(judgeFullTransposition(score, third, 0, FullChoices{std::nullopt, 2, {}}).ok);
+  EXPECT_FALSE(judgeFullTransposition(score, third, 0, FullChoices{std::nullopt, 3, {}}).ok);
+  EXPECT_FALSE(judgeFullTransposition(score, readFile(folder / "score(2).musicxml"), 0,
+                                      FullChoices{std::nullopt, 1, {}})
+                   .ok);
+  EXPECT_FALSE(judgeFullTransposition(score, third, 0, FullChoices{std::nullopt, 2, {"P9"}}).ok);
 }
 
 }  // namespace

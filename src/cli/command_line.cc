@@ -166,6 +166,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   std::string text;
   if (arguments.empty() || asksForHelp(arguments)) {
     appendUsage(console.charset(), text);
+    if (!arguments.empty()) text += messages::kHelpChoices;
     console.write(text);
     if (auto reason = console.flush()) {
       reportFailure(errors, FileFailure{"standard output", *reason});

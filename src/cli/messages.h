@@ -71,6 +71,22 @@ inline constexpr std::string_view kBaseNameLabel = "filenameo1=";
 // "生成 %s\n" (create)
 inline constexpr ConsoleText kOutputNameLabel{"\x90\xb6\x90\xac ", "生成 "};
 inline constexpr std::string_view kProgramName = "notavo";
+// What -h adds to the usage text: every choice, with an example.
+inline constexpr std::string_view kHelpChoices =
+    "Options:\n"
+    "  -key N        N semitones up or down              notavo -key -2 song.musicxml\n"
+    "  -full         as a musician writes it: keys, spelling, accidentals, chords\n"
+    "                                                    notavo -full -key 3 song.musicxml\n"
+    "  -to NOTE      to a new tonic                      notavo -to Eb song.musicxml\n"
+    "  -by INTERVAL  by an interval named                notavo -by -P5 song.musicxml\n"
+    "  -diatonic N   N letters within the key            notavo -diatonic 2 song.musicxml\n"
+    "  -concert      transposing instruments at sounding pitch\n"
+    "                                                    notavo -concert -to F band.musicxml\n"
+    "  -written      a concert score back as written     notavo -written band.musicxml\n"
+    "  -part NAME    only that part: id, name or abbreviation, again for more\n"
+    "                                                    notavo -key 2 -part Cl. band.mxl\n"
+    "  --            every argument behind it is a score name\n"
+    "Outputs: song(3).musicxml, song(M3), song(diatonic2), song(concert,2), song(3,Cl.)\n";
 inline constexpr std::string_view kNoScoreNamed = "no score file named on the command line";
 inline constexpr std::string_view kNotAScoreName =
     "not a score name: a score name ends in .musicxml, .xml or .mxl";
