@@ -45,6 +45,18 @@ ReadFailure failureAt(std::size_t at, std::string_view reason) {
   return ReadFailure{at, std::string(reason)};
 }
 
+// A key's step and alter as a letter (in octave 0) and its alter.
+std::optional<ReadFailure> readPair(const KeyPair& pair, SpelledPitch& read) {
+  const Content& step = pair.step.content;
+  const std::optional<int> letter = step.text.size() == 1 ? letterOf(step.text[0]) : std::nullopt;
+  if (!letter) return failureAt(step.at, messages::kBadKeyStep);
+  std::optional<DecimalAlter> alter = DecimalAlter{};
+  if (pair.alter) alter = parseDecimalAlter(pair.alter->content.text);
+  if (!alter) return failureAt(pair.alter->content.at, messages::kBadKeyAlter);
+  read = SpelledPitch{*letter, *alter};
+  return std::nullopt;
+}
+
 // Where keys stay: the key as its letters' alters, from its fifths or its
 // steps and alters, for the notes to move within.
 std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64_t> fifths,
@@ -52,14 +64,10 @@ std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64
   KeyAlters alters{};
   if (fifths) alters = keyAltersOf(*fifths);
   for (const KeyPair& pair : key.pairs) {
-    const Content& step = pair.step.content;
-    const std::optional<int> letter = step.text.size() == 1 ? letterOf(step.text[0]) : std::nullopt;
-    if (!letter) return failureAt(step.at, messages::kBadKeyStep);
-    std::optional<DecimalAlter> alter = DecimalAlter{};
-    if (pair.alter) alter = parseDecimalAlter(pair.alter->content.text);
-    if (!alter) return failureAt(pair.alter->content.at, messages::kBadKeyAlter);
+    SpelledPitch step;
+    if (auto failure = readPair(pair, step)) return failure;
     // A quarter tone in a key moves its notes by whole semitones only.
-    alters[static_cast<std::size_t>(*letter)] = alter->whole();
+    alters[static_cast<std::size_t>(step.letter())] = step.alter.whole();
   }
   keys.onKeyInPlace(alters, key.staff);
   return std::nullopt;
@@ -88,12 +96,8 @@ std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key
   std::vector<std::int64_t> octaveShifts;
   for (const KeyPair& pair : key.pairs) {
     const Content& step = pair.step.content;
-    const std::optional<int> letter = step.text.size() == 1 ? letterOf(step.text[0]) : std::nullopt;
-    if (!letter) return failureAt(step.at, messages::kBadKeyStep);
-    std::optional<DecimalAlter> alter = DecimalAlter{};
-    if (pair.alter) alter = parseDecimalAlter(pair.alter->content.text);
-    if (!alter) return failureAt(pair.alter->content.at, messages::kBadKeyAlter);
-    const SpelledPitch from{*letter, *alter};
+    SpelledPitch from;
+    if (auto failure = readPair(pair, from)) return failure;
     const SpelledPitch to = movePitch(from, moved.interval);
     octaveShifts.push_back(to.octave() - from.octave());
     edits.add(step.at, step.text.size(), std::string(1, to.letterName()));
