@@ -95,7 +95,11 @@ TEST_F(EndToEnd, TransposesSeveralScoresAndReportsEachThatFails) {
   EXPECT_EQ(o.errors,
             "notavo: notes.txt: not a score name: a score name ends in .musicxml, .xml or .mxl\n"
             "notavo: missing.musicxml: No such file or directory\n");
-  EXPECT_EQ(o.console, fileArgumentLine(1, "a.musicxml") + fileArgumentLine(2, "missing.musicxml") +
+  // The run ends with its summary, whose time varies.
+  const std::size_t summary = o.console.rfind("notavo: 3 scores: 2 transposed, 1 failed, 0 skipped, ");
+  ASSERT_NE(summary, std::string::npos) << o.console;
+  EXPECT_TRUE(o.console.ends_with(" s\n")) << o.console;
+  EXPECT_EQ(o.console.substr(0, summary), fileArgumentLine(1, "a.musicxml") + fileArgumentLine(2, "missing.musicxml") +
                            fileArgumentLine(3, "notes.txt") + fileArgumentLine(4, "b.XML") +
                            kPrompt + nameLines("a.musicxml", "a", "a(3).musicxml") +
                            kTraceUpAMinorThird +
@@ -576,7 +580,10 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
        "",
        "notavo: missing.musicxml: No such file or directory\n",
        false},
-      {{"-key", "3", "folder.musicxml"}, "", "notavo: folder.musicxml: Is a directory\n", false},
+      {{"-key", "3", "folder.musicxml"},
+       "",
+       "notavo: folder.musicxml: no score below this folder (.musicxml, .xml or .mxl)\n",
+       false},
       {{"-key", "3", "unreadable.musicxml"},
        "",
        "notavo: unreadable.musicxml: Input/output error\n",

@@ -1,14 +1,19 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
+#include <thread>
 
+#include "cli/many_scores.h"
 #include "cli/messages.h"
 #include "cli/request.h"
 #include "cli/run.h"
+#include "cli/score_list.h"
 #include "cli/score_name.h"
 
 namespace notavo {
@@ -16,6 +21,16 @@ namespace notavo {
 namespace {
 
 constexpr std::int32_t kLargestPromptAmount = 12;
+
+// The scores transposed at once, as typed: a whole number from 1 to 256.
+std::optional<std::size_t> jobsOf(std::string_view text) {
+  std::size_t jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (error != std::errc() || end != text.data() + text.size() || jobs == 0 || jobs > 256) {
+    return std::nullopt;
+  }
+  return jobs;
+}
 
 bool isCSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -41,11 +56,7 @@ class SaturatingNumber {
 };
 
 void reportFailure(std::FILE* errors, const FileFailure& failure) {
-  std::string line(messages::kProgramName);
-  line += ": ";
-  if (!failure.file.empty()) line += shownOnConsole(failure.file) + ": ";
-  line += failure.reason;
-  line += '\n';
+  const std::string line = failureLine(failure);
   std::fwrite(line.data(), 1, line.size(), errors);
   std::fflush(errors);
 }
@@ -91,6 +102,13 @@ CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset
     } else if (argument == "-concert" || argument == "-written") {
       result.full = true;
       (argument == "-concert" ? result.concert : result.written) = true;
+      continue;
+    } else if (argument == "-o" || argument == "-j") {
+      (argument == "-o" ? result.outputFolder : result.jobs) =
+          i + 1 < arguments.size() ? arguments[++i] : "";
+      continue;
+    } else if (argument == "-q") {
+      result.quiet = true;
       continue;
     } else if (argument == "-part") {
       result.parts.emplace_back(i + 1 < arguments.size() ? arguments[++i] : "");
@@ -162,8 +180,16 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
                std::FILE* errors) {
   const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
                                                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
-  Console console(consoleStream, consoleCharsetOf(consoleStream));
   std::string text;
+  // With a score on standard input, standard output is its transposition:
+  // the console goes to standard error.
+  const std::vector<std::string> names =
+      scanArguments(arguments, ConsoleCharset::kCp932, text).inputNames;
+  const bool readsInput =
+      std::find(names.begin(), names.end(), std::string(kStandardStreams)) != names.end();
+  if (readsInput) consoleStream = errors;
+  text.clear();
+  Console console(consoleStream, consoleCharsetOf(consoleStream));
   if (arguments.empty() || asksForHelp(arguments)) {
     appendUsage(console.charset(), text);
     if (!arguments.empty()) text += messages::kHelpChoices;
@@ -186,22 +212,48 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   }
   RunRequest& request = std::get<RunRequest>(asked);
 
+  RunOptions options;
+  options.quiet = commandLine.quiet;
+  options.jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (commandLine.jobs) {
+    const std::optional<std::size_t> jobs = jobsOf(*commandLine.jobs);
+    if (!jobs) {
+      console.flush();
+      reportFailure(errors, FileFailure{"-j", std::string(messages::kJobsNeedANumber)});
+      return 1;
+    }
+    options.jobs = *jobs;
+  }
+  if (commandLine.outputFolder && commandLine.outputFolder->empty()) {
+    console.flush();
+    reportFailure(errors, FileFailure{"-o", std::string(messages::kOutputFolderNeedsAName)});
+    return 1;
+  }
+
   // Names that cannot be scores are reported before anything is asked.
   bool anyFailed = false;
-  std::vector<std::string> scores;
-  for (const std::string& name : commandLine.inputNames) {
-    if (splitScoreName(name)) {
-      scores.push_back(name);
-    } else {
-      reportFailure(errors, FileFailure{shownName(name), std::string(messages::kNotAScoreName)});
-      anyFailed = true;
-    }
+  const ScoreList list = listScores(commandLine.inputNames, commandLine.outputFolder);
+  for (const FileFailure& refused : list.refused) {
+    reportFailure(errors, refused);
+    anyFailed = true;
   }
   if (commandLine.inputNames.empty()) {
     reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
     anyFailed = true;
   }
+  if (std::count(commandLine.inputNames.begin(), commandLine.inputNames.end(),
+                 std::string(kStandardStreams)) > 1) {
+    console.flush();
+    reportFailure(errors, FileFailure{"-", std::string(messages::kStandardInputOnce)});
+    return 1;
+  }
+  std::vector<ScoreJob> scores = list.jobs;
   if (!scores.empty() && needsAmount(request)) {
+    if (readsInput) {
+      console.flush();
+      reportFailure(errors, FileFailure{"-", std::string(messages::kStandardInputHoldsTheScore)});
+      return 1;
+    }
     console.flush();
     const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
     if (!key) {
@@ -211,37 +263,12 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     }
     request.how.key = key.value_or(0);
   }
-
-  // Every score's file, taken before anything is written, so that no output
-  // replaces a score still to be read.
-  std::vector<FileId> runInputs;
-  for (const std::string& name : scores) {
-    if (const std::optional<FileId> file = fileIdOf(name)) runInputs.push_back(*file);
-  }
-  bool consoleFailureReported = false;
-  for (const std::string& name : scores) {
-    std::optional<FileFailure> failure;
-    std::vector<FileFailure> warnings;
-    // Memory running out ends the score like any other failure: everything
-    // it made is cleaned up on the way here.
-    try {
-      failure = runTransposition(name, request, runInputs, console, warnings);
-    } catch (const std::bad_alloc&) {
-      failure = FileFailure{name, std::string(messages::kOutOfMemory)};
-    } catch (const std::exception& error) {
-      failure = FileFailure{name, error.what()};
-    }
-    if (!warnings.empty() || failure) console.flush();  // the trace shows first
-    for (const FileFailure& warning : warnings) reportFailure(errors, warning);
-    if (failure) {
-      reportFailure(errors, *failure);
-      consoleFailureReported = consoleFailureReported || failure->file == "standard output";
-      anyFailed = true;
-    }
-  }
-
-  if (auto reason = console.flush(); reason && !consoleFailureReported) {
+  if (auto reason = console.flush()) {
     reportFailure(errors, FileFailure{"standard output", *reason});
+    return 1;
+  }
+  if (!runScores(scores, list.outputsPassedOver, request, options, consoleStream, errors,
+                 console.charset())) {
     anyFailed = true;
   }
   return anyFailed ? 1 : 0;

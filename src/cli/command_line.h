@@ -26,14 +26,19 @@ struct CommandLine {
   bool concert = false;                 // "-concert"
   bool written = false;                 // "-written"
   std::vector<std::string> parts;       // the argument behind each "-part", in order
+  std::optional<std::string> outputFolder;  // the argument behind "-o", empty when none
+  std::optional<std::string> jobs;          // the argument behind "-j", empty when none
+  bool quiet = false;                       // "-q"
 };
 
 // Scans the arguments behind the program's own path: "-key" takes the next
 // argument as the amount, "-to" the next as the new tonic, "-by" the next as
 // an interval by name, "-diatonic" the next as letter steps, "-part" the next
-// as a part; "-full", "-concert" and "-written" stand alone. Every other
-// argument is a file name, and so is every argument behind "--". Appends a
-// console line for each file name and amount, in `charset`.
+// as a part, "-o" the next as the output folder, "-j" the next as the
+// scores transposed at once; "-full", "-concert", "-written" and "-q" stand
+// alone. Every other argument is a score's name (a folder's, "-" for
+// standard input), and so is every argument behind "--". Appends a console
+// line for each name and amount, in `charset`.
 CommandLine scanArguments(std::span<const char* const> arguments, ConsoleCharset charset,
                           std::string& console);
 

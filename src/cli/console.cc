@@ -1,5 +1,7 @@
 #include "cli/console.h"
 
+#include "cli/console_blocks.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -72,11 +74,13 @@ std::string_view inCharset(const messages::ConsoleText& text, ConsoleCharset cha
 }
 
 void Console::write(std::string_view bytes) {
+  if (blocks_) return blocks_->write(score_, bytes);
   if (readerGone_ || bytes.empty()) return;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) noteFailure(errno);
 }
 
 std::optional<std::string> Console::flush() {
+  if (blocks_) return blocks_->flush(score_);
   if (!readerGone_ && std::fflush(stream_) != 0) noteFailure(errno);
   if (!readerGone_ && !failure_ && std::ferror(stream_)) {
     failure_ = std::string(messages::kConsoleWriteFailed);

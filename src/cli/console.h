@@ -3,6 +3,7 @@
 #ifndef NOTAVO_CLI_CONSOLE_H_
 #define NOTAVO_CLI_CONSOLE_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,9 +28,14 @@ std::string shownOnConsole(std::string_view name);
 // The text in the given code page.
 std::string_view inCharset(const messages::ConsoleText& text, ConsoleCharset charset);
 
+class ConsoleBlocks;
+
 class Console {
  public:
   Console(std::FILE* stream, ConsoleCharset charset) : stream_(stream), charset_(charset) {}
+  // The console of score `score` of a run of many, shown in its block.
+  Console(ConsoleBlocks& blocks, std::size_t score, ConsoleCharset charset)
+      : stream_(nullptr), charset_(charset), blocks_(&blocks), score_(score) {}
 
   ConsoleCharset charset() const { return charset_; }
   std::string_view text(const messages::ConsoleText& text) const {
@@ -48,6 +54,8 @@ class Console {
 
   std::FILE* stream_;
   ConsoleCharset charset_;
+  ConsoleBlocks* blocks_ = nullptr;
+  std::size_t score_ = 0;
   bool readerGone_ = false;
   std::optional<std::string> failure_;
 };

@@ -9,6 +9,8 @@
 #ifndef NOTAVO_CLI_MESSAGES_H_
 #define NOTAVO_CLI_MESSAGES_H_
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +113,15 @@ inline constexpr std::string_view kDiatonicAndOthers =
     "-diatonic cannot be given with -key, -to, -by, -concert or -written";
 inline constexpr std::string_view kConcertAndWritten =
     "-concert and -written cannot be given together";
+inline constexpr std::string_view kJobsNeedANumber =
+    "a number of scores to transpose at once, from 1 to 256, must follow (-j 2)";
+inline constexpr std::string_view kOutputFolderNeedsAName =
+    "a folder for the outputs must follow (-o transposed)";
+inline constexpr std::string_view kNoScoreInFolder =
+    "no score below this folder (.musicxml, .xml or .mxl)";
+inline constexpr std::string_view kStandardInputOnce = "standard input can be named only once";
+inline constexpr std::string_view kStandardInputHoldsTheScore =
+    "standard input holds the score: give the amount with -key (or -to, -by, -diatonic)";
 inline constexpr std::string_view kPartNeedsAName =
     "a part's id, name or abbreviation must follow (-part P2, -part Clarinet)";
 
@@ -137,6 +148,24 @@ inline std::string noPartNamed(std::string_view name, const std::vector<ListedPa
     if (!part.name.empty()) text.append(" \"").append(ascii(part.name)).append("\"");
     if (!part.abbreviation.empty()) text.append(" (").append(ascii(part.abbreviation)).append(")");
   }
+  return text;
+}
+
+// The last line of a run of many scores: "notavo: 2000 scores: 1998
+// transposed, 2 failed, 3 skipped, 137.5 MB in 3.2 s".
+inline std::string runSummary(std::size_t scores, std::size_t transposed, std::size_t failed,
+                              std::size_t skipped, std::uint64_t bytes, double seconds) {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "notavo: %zu scores: %zu transposed, %zu failed, %zu skipped, %.1f MB in %.2f s\n",
+                scores, transposed, failed, skipped, static_cast<double>(bytes) / 1e6, seconds);
+  return line;
+}
+
+// A score whose output another score of the same run writes too.
+inline std::string outputOfAnother(std::string_view output) {
+  std::string text("its output ");
+  text.append(output).append(" is written by another score of this run");
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/messages.h"
 #include "cli/score_name.h"
+#include "io/score_folders.h"
 #include "musicxml/messages.h"
 #include "musicxml/score_keys.h"
 #include "musicxml/score_scanner.h"
@@ -33,8 +34,8 @@ std::string nameLine(std::string_view label, std::string_view name) {
 
 std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
                                          Console& console, const std::string& shownName,
-                                         const TextSink& write,
-                                         std::vector<FileFailure>& warnings) {
+                                         const TextSink& write, std::vector<FileFailure>& warnings,
+                                         bool quiet) {
   // A score that cannot be read again has its lines counted as it goes, for
   // a failure to name its line.
   ScoreScanner scanner(how, !reader.canReadAgain());
@@ -53,7 +54,7 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
       out.clear();
     }
     if (trace.size() >= kFlushSize) {
-      console.write(trace.view());
+      if (!quiet) console.write(trace.view());
       trace.clear();
     }
   }
@@ -65,6 +66,7 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
         failure.line ? failure.line : reader.lineOf(failure.offset);
     return FileFailure{line ? shownName + ":" + std::to_string(*line) : shownName, failure.reason};
   };
+  if (quiet) trace.clear();
   if (!scanned) {
     console.write(trace.view());  // the trace up to the note that failed
     return placed(*scanner.failure());
@@ -81,29 +83,40 @@ std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTranspo
   return write(out.view());
 }
 
-std::optional<FileFailure> runTransposition(const std::string& inputName, const RunRequest& run,
-                                            std::span<const FileId> runInputs, Console& console,
-                                            std::vector<FileFailure>& warnings) {
+std::optional<FileFailure> runTransposition(const ScoreRun& score, const RunRequest& run,
+                                            Console& console, std::vector<FileFailure>& warnings,
+                                            std::string& outputName) {
   const TranspositionRequest& request = run.how;
+  const std::string& inputName = score.input;
   const ScoreName name = splitScoreName(inputName).value_or(ScoreName{inputName, ""});
-  console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(inputName)) +
-                nameLine(messages::kBaseNameLabel, shownOnConsole(name.base)));
-  const auto showOutputName = [&](const std::string& outputName) {
-    console.write(nameLine(console.text(messages::kOutputNameLabel), shownOnConsole(outputName)));
+  const ScoreName shown = splitScoreName(score.shown).value_or(ScoreName{score.shown, ""});
+  const bool toStandardOutput = score.shown != inputName;
+  console.write(nameLine(console.text(messages::kInputNameLabel), shownOnConsole(score.shown)) +
+                nameLine(messages::kBaseNameLabel, shownOnConsole(shown.base)));
+  const auto showOutputName = [&](const std::string& output) {
+    console.write(nameLine(console.text(messages::kOutputNameLabel),
+                           shownOnConsole(toStandardOutput ? score.shown : output)));
   };
   // The output's name carries the amount, which a new tonic finds in the
   // score: that name shows once the score has been opened and its key read.
+  // It goes beside the input, or into the output folder.
   const auto outputFor = [&](std::int64_t key) {
-    return outputNameOf(name, outputMarkOf(run, key));
+    ScoreName output = name;
+    if (!score.outputFolder.empty()) {
+      const std::size_t slash = lastSeparatorIn(name.base);
+      output.base = score.outputFolder + "/" +
+                    (slash == std::string::npos ? name.base : name.base.substr(slash + 1));
+    }
+    return outputNameOf(output, outputMarkOf(run, key));
   };
   if (!request.tonic) showOutputName(outputFor(request.key));
-  std::unique_ptr<ScoreContainer> score;
-  if (auto failure = openScore(inputName, score)) return failure;
+  std::unique_ptr<ScoreContainer> container;
+  if (auto failure = openScore(inputName, container)) return failure;
   // A musician's transposition reads ahead for the parts' first keys, and
   // a choice of parts for the names of the parts.
   ScoreKeys keys;
   if (request.full || !request.parts.empty()) {
-    if (auto failure = score->look([&](ScoreReader& text) {
+    if (auto failure = container->look([&](ScoreReader& text) {
           ScoreKeysFinder finder(
               [&](const ScoreKeys& found) { return keysSuffice(request, found); });
           auto reason = text.lookAhead([&](std::string_view piece) { return finder.feed(piece); },
@@ -122,19 +135,28 @@ std::optional<FileFailure> runTransposition(const std::string& inputName, const 
     }
   }
   const ScoreTransposition how = transpositionOf(request, keys);
-  const std::string outputName = outputFor(how.key);
+  outputName = outputFor(how.key);
   if (request.tonic) showOutputName(outputName);
   // The same file, whatever the names: a link, a name written otherwise.
   if (const std::optional<FileId> output = fileIdOf(outputName);
-      output && std::find(runInputs.begin(), runInputs.end(), *output) != runInputs.end()) {
+      output &&
+      std::find(score.runInputs.begin(), score.runInputs.end(), *output) != score.runInputs.end()) {
     return FileFailure{inputName, messages::outputIsAnInput(shownName(outputName))};
+  }
+  if (score.claimOutput && !score.claimOutput(outputName)) {
+    return FileFailure{inputName, messages::outputOfAnother(shownName(outputName))};
+  }
+  if (!score.outputFolder.empty()) {
+    if (auto reason = makeFolders(score.outputFolder)) {
+      return FileFailure{score.outputFolder, *reason};
+    }
   }
 
   ScoreWriter writer;
-  if (auto failure = score->rewrite(
+  if (auto failure = container->rewrite(
           outputName, writer,
           [&](ScoreReader& text, const std::string& shownName, const TextSink& write) {
-            return transposeText(text, how, console, shownName, write, warnings);
+            return transposeText(text, how, console, shownName, write, warnings, score.quiet);
           })) {
     return failure;
   }

@@ -3,6 +3,7 @@
 #ifndef NOTAVO_CLI_RUN_H_
 #define NOTAVO_CLI_RUN_H_
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,22 +21,38 @@ namespace notavo {
 // Streams the text `reader` gives through the scanner: the transposed bytes
 // to `write`, the trace and the range to `console`, what it let pass with a
 // warning to `warnings`. A failure or warning names `shownName`, with the
-// line where there is one.
+// line where there is one. With `quiet`, the trace of measures and notes is
+// left out.
 std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
                                          Console& console, const std::string& shownName,
-                                         const TextSink& write, std::vector<FileFailure>& warnings);
+                                         const TextSink& write, std::vector<FileFailure>& warnings,
+                                         bool quiet = false);
 
-// Prints the names, transposes `inputName` (a score name, see score_name.h)
+// One score of a run: the file read, the name the console shows for it (the
+// file's, or "-" for standard input, whose output is then named "-" too),
+// where its output goes (empty: beside it), and what the whole run shares.
+struct ScoreRun {
+  std::string input;
+  std::string shown;
+  std::string outputFolder;
+  bool quiet = false;                 // no trace of measures and notes
+  std::span<const FileId> runInputs;  // every score of the run
+  // Claims an output for this score: false when another score of the run
+  // has claimed it already. None: no other score can.
+  std::function<bool(const std::string& output)> claimOutput;
+};
+
+// Prints the names, transposes the score (a score name, see score_name.h)
 // as `request` asks into the output file and prints the trace and the range
 // on `console`. On failure nothing is left behind: no output, and an older
-// file of the output's name untouched.
-// `runInputs` are the files of every score of the run: an output that is one
-// of them is refused, before anything is written. What the score let pass
-// with a warning goes to `warnings`. The output's name carries the mark of
-// what was done (request.h).
-std::optional<FileFailure> runTransposition(const std::string& inputName, const RunRequest& request,
-                                            std::span<const FileId> runInputs, Console& console,
-                                            std::vector<FileFailure>& warnings);
+// file of the output's name untouched. An output that is one of the run's
+// inputs, or another score's output, is refused before anything is written.
+// What the score let pass with a warning goes to `warnings`. The output's
+// name carries the mark of what was done (request.h); `outputName` is set to
+// it once it is known.
+std::optional<FileFailure> runTransposition(const ScoreRun& score, const RunRequest& request,
+                                            Console& console, std::vector<FileFailure>& warnings,
+                                            std::string& outputName);
 
 }  // namespace notavo
 

@@ -1,5 +1,7 @@
 #include "cli/score_name.h"
 
+#include <algorithm>
+
 namespace notavo {
 
 namespace {
@@ -24,6 +26,36 @@ std::optional<ScoreName> splitScoreName(std::string_view name) {
     }
   }
   return std::nullopt;
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True for the first item of an output's mark: an amount ("-2"), an interval
+// ("M3", "-P5", "AA4"), "diatonic" and letter steps, "concert", "written".
+bool isMoveMark(std::string_view mark) {
+  if (mark == "concert" || mark == "written") return true;
+  if (mark.starts_with("diatonic")) mark.remove_prefix(8);
+  if (!mark.empty() && (mark[0] == '-' || mark[0] == '+')) mark.remove_prefix(1);
+  if (!mark.empty() && (mark[0] == 'P' || mark[0] == 'M' || mark[0] == 'm')) {
+    mark.remove_prefix(1);
+  } else {
+    while (!mark.empty() && (mark[0] == 'A' || mark[0] == 'd')) mark.remove_prefix(1);
+  }
+  return !mark.empty() && std::all_of(mark.begin(), mark.end(), isDigit);
+}
+
+}  // namespace
+
+std::optional<std::string> sourceOfOutputName(const ScoreName& name) {
+  if (!name.base.ends_with(')')) return std::nullopt;
+  const std::size_t open = name.base.rfind('(');
+  if (open == std::string::npos) return std::nullopt;
+  const std::string_view mark =
+      std::string_view(name.base).substr(open + 1, name.base.size() - open - 2);
+  if (!isMoveMark(mark.substr(0, mark.find(',')))) return std::nullopt;
+  return name.base.substr(0, open) + name.extension;
 }
 
 std::string outputNameOf(const ScoreName& name, std::int64_t key) {

@@ -24,6 +24,12 @@ std::string outputNameOf(const ScoreName& name, std::int64_t key);
 // "<base>(<mark>)<extension>": the same with a mark for what was done ("M3").
 std::string outputNameOf(const ScoreName& name, std::string_view mark);
 
+// The name of the score an output of notavo's was written from: for
+// "song(3).musicxml" (or "song(M3)", "song(diatonic2)", "song(concert,2)",
+// "song(3,Cl.)") "song.musicxml"; nothing for a name no output of notavo's
+// has.
+std::optional<std::string> sourceOfOutputName(const ScoreName& name);
+
 // The name as a failure message shows it: an empty one as ''.
 std::string shownName(std::string_view name);
 

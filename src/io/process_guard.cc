@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <csignal>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 #if defined(_WIN32)
+#include <direct.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -19,9 +24,14 @@ namespace {
 
 // The files to remove, read by the signal handler: plain pointers, each
 // swapped without a lock. A writer takes a free slot for its file.
-constexpr std::size_t kSlots = 64;
+constexpr std::size_t kSlots = 256;
 std::array<std::atomic<const char*>, kSlots> filesToRemove{};
 static_assert(std::atomic<const char*>::is_always_lock_free);
+// A slot taken for a file being made: the file's name comes once it is.
+const char kBeingMade[] = "";
+// Folders made for a run, removed once the files in them are.
+constexpr std::size_t kFolderSlots = 8;
+std::array<std::atomic<const char*>, kFolderSlots> foldersToRemove{};
 
 // Every signal whose default action ends the process and that can be caught,
 // but for the faults of the program itself (a crash is left to its own
@@ -43,11 +53,24 @@ constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
 extern "C" void removeAndEnd(int signal) {
   // Only calls that are safe in a signal handler.
   for (std::atomic<const char*>& slot : filesToRemove) {
-    if (const char* path = slot.load()) {
+    const char* path = slot.load();
+    // Another thread is making a file (this one holds interrupts back while
+    // it does): its name comes in a moment. Not waited for without end.
+    for (long spins = 0; path == kBeingMade && spins < 100'000'000L; ++spins) path = slot.load();
+    if (path != nullptr && path != kBeingMade) {
 #if defined(_WIN32)
       ::_unlink(path);
 #else
       ::unlink(path);
+#endif
+    }
+  }
+  for (std::atomic<const char*>& slot : foldersToRemove) {
+    if (const char* path = slot.load()) {
+#if defined(_WIN32)
+      ::_rmdir(path);
+#else
+      ::rmdir(path);
 #endif
     }
   }
@@ -93,6 +116,24 @@ void keepOnInterrupt(std::optional<std::size_t> slot) {
   if (slot && *slot < kSlots) filesToRemove[*slot].store(nullptr);
 }
 
+std::optional<std::size_t> reserveRemoval() { return removeOnInterrupt(kBeingMade); }
+
+void nameForRemoval(std::optional<std::size_t> slot, const char* path) {
+  if (slot && *slot < kSlots) filesToRemove[*slot].store(path);
+}
+
+std::optional<std::size_t> removeFolderOnInterrupt(const char* path) {
+  for (std::size_t slot = 0; slot < kFolderSlots; ++slot) {
+    const char* none = nullptr;
+    if (foldersToRemove[slot].compare_exchange_strong(none, path)) return slot;
+  }
+  return std::nullopt;
+}
+
+void keepFolderOnInterrupt(std::optional<std::size_t> slot) {
+  if (slot && *slot < kFolderSlots) foldersToRemove[*slot].store(nullptr);
+}
+
 #if defined(_WIN32)
 InterruptsHeld::InterruptsHeld() = default;
 InterruptsHeld::~InterruptsHeld() = default;
@@ -107,11 +148,13 @@ sigset_t interruptSet() {
 }  // namespace
 InterruptsHeld::InterruptsHeld() {
   const sigset_t set = interruptSet();
-  ::sigprocmask(SIG_BLOCK, &set, nullptr);
+  // This thread's: another takes an interrupt meanwhile, and waits for the
+  // file being made here.
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 InterruptsHeld::~InterruptsHeld() {
   const sigset_t set = interruptSet();
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 #endif
 

@@ -25,9 +25,18 @@ void installInterruptCleanup();
 std::optional<std::size_t> removeOnInterrupt(const char* path);
 // The file named in `slot` is no longer removed on an interrupt.
 void keepOnInterrupt(std::optional<std::size_t> slot);
+// A slot for a file about to be made, while interrupts are held back: an
+// interrupt taken by another thread meanwhile waits for its name, which
+// nameForRemoval gives once the file is made (or keepOnInterrupt frees it).
+std::optional<std::size_t> reserveRemoval();
+void nameForRemoval(std::optional<std::size_t> slot, const char* path);
+// The same for a folder made for the run, removed once the files are.
+std::optional<std::size_t> removeFolderOnInterrupt(const char* path);
+void keepFolderOnInterrupt(std::optional<std::size_t> slot);
 
-// Holds the interrupts back while it lives, so that a file is made and named
-// for removal in one step; one that came meanwhile is taken after.
+// Holds the interrupts back from this thread while it lives, so that a file
+// is made and named for removal in one step; one that came meanwhile is
+// taken after, or by another thread, which waits for the name.
 class InterruptsHeld {
  public:
   InterruptsHeld();

@@ -1,5 +1,7 @@
 #include "io/score_writer.h"
 
+#include <cerrno>
+
 #include "io/file_system.h"
 #include "io/messages.h"
 #include "io/process_guard.h"
@@ -33,12 +35,17 @@ std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEnco
   {
     // Made and named for removal on an interrupt in one step.
     const InterruptsHeld held;
+    interruptSlot_ = reserveRemoval();
     fd_ = createTemporary(pattern);
     if (fd_ < 0) {
+      const int error = errno;
+      keepOnInterrupt(interruptSlot_);
+      interruptSlot_.reset();
+      errno = error;
       return FileFailure{folder, std::string(messages::kCannotCreateInFolder) + systemReason()};
     }
     temporaryPath_ = pattern;
-    interruptSlot_ = removeOnInterrupt(temporaryPath_.c_str());
+    nameForRemoval(interruptSlot_, temporaryPath_.c_str());
   }
   if (auto reason = givePermissions(fd_, permissions)) return FileFailure{path, *reason};
   if (!byteOrderMark) return std::nullopt;

@@ -1,0 +1,182 @@
+#include "cli/many_scores.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "cli/console_blocks.h"
+#include "cli/messages.h"
+#include "cli/progress_line.h"
+#include "cli/run.h"
+#include "cli/score_name.h"
+#include "io/file_system.h"
+#include "io/standard_streams.h"
+
+namespace notavo {
+
+namespace {
+
+std::uint64_t sizeOf(const std::string& path) {
+  if (path == kStandardStreams) return 0;
+  std::error_code error;
+  const std::uintmax_t size =
+      std::filesystem::file_size(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                                 error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+bool isTerminal(std::FILE* stream) {
+#if defined(_WIN32)
+  return ::_isatty(::_fileno(stream)) != 0;
+#else
+  return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
+// The outputs claimed by the scores of a run, so that no two write one file.
+class OutputClaims {
+ public:
+  bool claim(const std::string& output) {
+    const std::string name =
+        std::filesystem::path(std::u8string(output.begin(), output.end())).lexically_normal()
+            .generic_string();
+    const std::lock_guard lock(mutex_);
+    return claimed_.insert(name).second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> claimed_;
+};
+
+// `failure` named by "-" where it names the file that held standard input.
+FileFailure namedAsStandardInput(FileFailure failure, const std::string& file) {
+  if (failure.file.starts_with(file)) failure.file = "-" + failure.file.substr(file.size());
+  return failure;
+}
+
+// Transposes the score on standard input to standard output.
+std::optional<FileFailure> runStandardStreams(const RunRequest& request, bool quiet,
+                                              Console& console,
+                                              std::vector<FileFailure>& warnings) {
+  StandardStreams streams;
+  if (auto failure = streams.keepInput()) return failure;
+  ScoreRun run{streams.inputPath(), std::string(kStandardStreams), streams.folder(), quiet, {},
+               [&](const std::string& output) {
+                 streams.alsoRemove(output);
+                 return true;
+               }};
+  std::string outputName;
+  std::optional<FileFailure> failure =
+      runTransposition(run, request, console, warnings, outputName);
+  for (FileFailure& warning : warnings) {
+    warning = namedAsStandardInput(warning, streams.inputPath());
+  }
+  if (failure) return namedAsStandardInput(*failure, streams.inputPath());
+  return streams.giveOutput(outputName);
+}
+
+}  // namespace
+
+std::string failureLine(const FileFailure& failure) {
+  std::string line(messages::kProgramName);
+  line += ": ";
+  if (!failure.file.empty()) line += shownOnConsole(failure.file) + ": ";
+  line += failure.reason;
+  line += '\n';
+  return line;
+}
+
+bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
+               const RunRequest& request, const RunOptions& options, std::FILE* console,
+               std::FILE* errors, ConsoleCharset charset) {
+  const auto start = std::chrono::steady_clock::now();
+  // Every score's file, taken before anything is written, so that no output
+  // replaces a score still to be read.
+  std::vector<FileId> inputs;
+  std::uint64_t bytes = 0;
+  for (const ScoreJob& score : scores) {
+    if (const std::optional<FileId> file = fileIdOf(score.input)) inputs.push_back(*file);
+    bytes += sizeOf(score.input);
+  }
+  std::optional<ProgressLine> progress;
+  if (scores.size() > 1 && isTerminal(errors)) progress.emplace(errors, scores.size(), bytes);
+  ConsoleBlocks blocks(console, errors, scores.size(), progress ? &*progress : nullptr);
+  OutputClaims claims;
+  std::atomic<std::size_t> next{0}, failed{0};
+  std::atomic<bool> consoleFailureShown{false};
+
+  const auto transpose = [&](std::size_t i) {
+    const ScoreJob& score = scores[i];
+    Console scoreConsole(blocks, i, charset);
+    std::vector<FileFailure> warnings;
+    std::optional<FileFailure> failure;
+    // Memory running out ends the score like any other failure: everything
+    // it made is cleaned up on the way here.
+    try {
+      if (score.input == kStandardStreams) {
+        failure = runStandardStreams(request, options.quiet, scoreConsole, warnings);
+      } else {
+        std::string outputName;
+        const ScoreRun run{score.input, score.input, score.outputFolder, options.quiet, inputs,
+                           scores.size() > 1 ? std::function<bool(const std::string&)>(
+                                                   [&](const std::string& output) {
+                                                     return claims.claim(output);
+                                                   })
+                                             : nullptr};
+        failure = runTransposition(run, request, scoreConsole, warnings, outputName);
+      }
+    } catch (const std::bad_alloc&) {
+      failure = FileFailure{score.input, std::string(messages::kOutOfMemory)};
+    } catch (const std::exception& error) {
+      failure = FileFailure{score.input, error.what()};
+    }
+    for (const FileFailure& warning : warnings) blocks.writeError(i, failureLine(warning));
+    if (failure) {
+      blocks.writeError(i, failureLine(*failure));
+      if (failure->file == "standard output") consoleFailureShown = true;
+      ++failed;
+    }
+    blocks.end(i, sizeOf(score.input));
+  };
+  const auto work = [&] {
+    for (std::size_t i = next++; i < scores.size(); i = next++) transpose(i);
+  };
+  const std::size_t jobs = std::min(options.jobs, scores.size());
+  if (jobs <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> workers;
+    for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back(work);
+    for (std::thread& worker : workers) worker.join();
+  }
+  if (progress) progress->clear();
+
+  if (scores.size() > 1) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string summary = messages::runSummary(scores.size(), scores.size() - failed,
+                                                     failed, passedOver, bytes, seconds);
+    std::fwrite(summary.data(), 1, summary.size(), console);
+  }
+  const std::optional<std::string> consoleFailure = blocks.failure();
+  if (consoleFailure && !consoleFailureShown) {
+    const std::string line = failureLine(FileFailure{"standard output", *consoleFailure});
+    std::fwrite(line.data(), 1, line.size(), errors);
+  }
+  return failed == 0 && !consoleFailure;
+}
+
+}  // namespace notavo

@@ -1,0 +1,35 @@
+// A run of many scores: each transposed in turn, or several at once, each
+// score's console block shown whole and in order, a progress line on a
+// terminal, and a summary at the end.
+#ifndef NOTAVO_CLI_MANY_SCORES_H_
+#define NOTAVO_CLI_MANY_SCORES_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "cli/console.h"
+#include "cli/request.h"
+#include "cli/score_list.h"
+
+namespace notavo {
+
+struct RunOptions {
+  std::size_t jobs = 1;  // scores transposed at once
+  bool quiet = false;    // no trace of measures and notes
+};
+
+// Transposes `scores` as `request` asks, `options.jobs` at once, showing the
+// console on `console` and failures on `errors` in `charset`. A run of more
+// than one score ends with a summary line, which counts `passedOver` too.
+// True when every score was transposed and the console took everything.
+bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
+               const RunRequest& request, const RunOptions& options, std::FILE* console,
+               std::FILE* errors, ConsoleCharset charset);
+
+// The line that reports a failure: "notavo: FILE: reason\n".
+std::string failureLine(const FileFailure& failure);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_CLI_MANY_SCORES_H_

@@ -1,0 +1,80 @@
+#include "cli/score_list.h"
+
+#include "cli/messages.h"
+#include "cli/score_name.h"
+#include "io/file_system.h"
+#include "io/score_folders.h"
+
+namespace notavo {
+
+namespace {
+
+// `a` and `b` joined by a '/', where both are there.
+std::string joined(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a.back() == '/' || a.back() == '\\' ? a + b : a + "/" + b;
+}
+
+// The last name of a folder's path, without the separators behind it; empty
+// for "." and the like, whose tree starts right in the output folder.
+std::string lastNameOf(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  const std::size_t slash = lastSeparatorIn(folder);
+  std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  if (last == "." || last == ".." || last == "/" || last.ends_with(':')) last.clear();
+  return last;
+}
+
+// The folder part of a '/'-separated path, empty for a bare name.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void addFolder(const std::string& folder, const std::optional<std::string>& outputRoot,
+               ScoreList& list) {
+  std::optional<FileId> skip;
+  if (outputRoot) skip = fileIdOf(*outputRoot);
+  std::vector<std::string> files;
+  if (auto failure = filesBelow(folder, skip, files)) list.refused.push_back(*failure);
+  const std::size_t before = list.jobs.size() + list.outputsPassedOver;
+  for (const std::string& file : files) {
+    const std::optional<ScoreName> name = splitScoreName(file);
+    if (!name) continue;  // not a score
+    const std::string path = joined(folder, file);
+    // An output of an earlier run, beside the score it was written from.
+    if (const auto source = sourceOfOutputName(*name);
+        source && fileExists(joined(folder, *source))) {
+      ++list.outputsPassedOver;
+      continue;
+    }
+    ScoreJob job{path, {}};
+    if (outputRoot) job.outputFolder = joined(joined(*outputRoot, lastNameOf(folder)), folderOf(file));
+    list.jobs.push_back(std::move(job));
+  }
+  if (list.jobs.size() + list.outputsPassedOver == before) {
+    list.refused.push_back(FileFailure{folder, std::string(messages::kNoScoreInFolder)});
+  }
+}
+
+}  // namespace
+
+ScoreList listScores(const std::vector<std::string>& names,
+                     const std::optional<std::string>& outputRoot) {
+  ScoreList list;
+  for (const std::string& name : names) {
+    if (name == kStandardStreams) {
+      list.jobs.push_back(ScoreJob{name, {}});
+    } else if (isFolder(name)) {
+      addFolder(name, outputRoot, list);
+    } else if (splitScoreName(name)) {
+      list.jobs.push_back(ScoreJob{name, outputRoot.value_or(std::string())});
+    } else {
+      list.refused.push_back(FileFailure{shownName(name), std::string(messages::kNotAScoreName)});
+    }
+  }
+  return list;
+}
+
+}  // namespace notavo

@@ -1,0 +1,69 @@
+#include "io/score_folders.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace notavo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names are UTF-8 bytes everywhere; Windows holds them as wide characters.
+fs::path pathOf(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+std::string nameOf(const fs::path& path) {
+  const std::u8string name = path.generic_u8string();
+  return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
+bool isFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(pathOf(path), error);
+}
+
+std::optional<FileFailure> filesBelow(const std::string& folder, std::optional<FileId> skip,
+                                      std::vector<std::string>& files) {
+  const fs::path root = pathOf(folder);
+  std::error_code error;
+  fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);
+  std::optional<FileFailure> failure;
+  for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+    const fs::directory_entry& entry = *walk;
+    std::error_code kind;
+    // A link is taken for what it names, but a link to a folder is not
+    // walked (the walk itself does not follow links).
+    if (entry.is_symlink(kind)) {
+      if (!entry.is_directory(kind) && entry.is_regular_file(kind)) {
+        files.push_back(nameOf(entry.path().lexically_relative(root)));
+      }
+      continue;
+    }
+    if (entry.is_directory(kind)) {
+      if (skip && fileIdOf(nameOf(entry.path())) == skip) walk.disable_recursion_pending();
+      continue;
+    }
+    if (entry.is_regular_file(kind)) files.push_back(nameOf(entry.path().lexically_relative(root)));
+  }
+  if (error) {
+    const std::string where = walk != fs::recursive_directory_iterator()
+                                  ? nameOf(walk->path())
+                                  : folder;
+    failure = FileFailure{where, "cannot read the folder: " + error.message()};
+  }
+  std::sort(files.begin(), files.end());
+  return failure;
+}
+
+std::optional<std::string> makeFolders(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(pathOf(path), error);
+  if (error) return "cannot make the folder: " + error.message();
+  return std::nullopt;
+}
+
+}  // namespace notavo

@@ -1,0 +1,32 @@
+// Folders of scores: the files below a folder named on the command line, and
+// the folders an output tree needs.
+#ifndef NOTAVO_IO_SCORE_FOLDERS_H_
+#define NOTAVO_IO_SCORE_FOLDERS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/failure.h"
+#include "io/file_system.h"
+
+namespace notavo {
+
+// True when `path` names a folder (a link to one too).
+bool isFolder(const std::string& path);
+
+// Every file below `folder`, at any depth, as its path from `folder` with '/'
+// between the names ("Bach/Air.xml"), sorted by those bytes. Links to
+// folders are not followed, so no folder is walked twice; the folder `skip`
+// (an output tree inside the library) is passed over. A folder that cannot
+// be read fails, with the files found before it.
+std::optional<FileFailure> filesBelow(const std::string& folder, std::optional<FileId> skip,
+                                      std::vector<std::string>& files);
+
+// Makes the folder `path` and the ones above it that are missing; the
+// reason on failure.
+std::optional<std::string> makeFolders(const std::string& path);
+
+}  // namespace notavo
+
+#endif  // NOTAVO_IO_SCORE_FOLDERS_H_

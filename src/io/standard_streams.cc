@@ -1,0 +1,111 @@
+#include "io/standard_streams.h"
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#endif
+
+#include "io/file_system.h"
+#include "io/process_guard.h"
+
+namespace notavo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kPiece = std::size_t{128} << 10;
+constexpr int kStandardInput = 0, kStandardOutput = 1;
+
+// Copies `from` to its end into `to`; the side that failed and the reason.
+std::optional<FileFailure> copyAll(int from, int to, const std::string& fromName,
+                                   const std::string& toName) {
+  const std::unique_ptr<char[]> buffer(new char[kPiece]);
+  for (;;) {
+    const long long got = readSome(from, buffer.get(), kPiece);
+    if (got < 0) return FileFailure{fromName, systemReason()};
+    if (got == 0) return std::nullopt;
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(got)) {
+      const long long put =
+          writeSome(to, buffer.get() + done, static_cast<std::size_t>(got) - done);
+      if (put < 0) return FileFailure{toName, systemReason()};
+      done += static_cast<std::size_t>(put);
+    }
+  }
+}
+
+}  // namespace
+
+StandardStreams::~StandardStreams() {
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    removeFile(files_[i]);
+    keepOnInterrupt(fileSlots_[i]);
+  }
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    fs::remove(fs::path(std::u8string(folder_.begin(), folder_.end())), ignored);
+    keepFolderOnInterrupt(folderSlot_);
+  }
+}
+
+void StandardStreams::alsoRemove(const std::string& path) {
+  files_.push_back(path);
+  fileSlots_.push_back(std::nullopt);
+  // Named once it is kept for good: the slot holds a pointer to its text.
+  fileSlots_.back() = removeOnInterrupt(files_.back().c_str());
+}
+
+std::optional<FileFailure> StandardStreams::keepInput() {
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) return FileFailure{"-", "no folder for temporary files: " + error.message()};
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+    const fs::path folder = temporary / ("notavo-" + std::to_string(random() % 1000000000));
+    const InterruptsHeld held;
+    if (fs::create_directory(folder, error)) {
+      const std::u8string name = folder.u8string();
+      folder_.assign(name.begin(), name.end());
+      folderSlot_ = removeFolderOnInterrupt(folder_.c_str());
+    } else if (error) {
+      return FileFailure{"-", "cannot make a folder for the score: " + error.message()};
+    }
+  }
+  if (folder_.empty()) return FileFailure{"-", "cannot make a folder for the score"};
+  // Named .musicxml: what it holds (a compressed score, UTF-16) is told by
+  // its bytes.
+  input_ = folder_ + "/-.musicxml";
+  alsoRemove(input_);
+#if defined(_WIN32)
+  ::_setmode(kStandardInput, _O_BINARY);
+  const int fd = ::_wopen(widePath(input_).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+#else
+  const int fd = ::open(input_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+#endif
+  if (fd < 0) return FileFailure{input_, systemReason()};
+  OpenFile file(fd);
+  if (auto failure = copyAll(kStandardInput, fd, "standard input", input_)) return failure;
+  if (!file.close()) return FileFailure{input_, systemReason()};
+  return std::nullopt;
+}
+
+std::optional<FileFailure> StandardStreams::giveOutput(const std::string& path) {
+  const int fd = openForReading(path);
+  if (fd < 0) return FileFailure{path, systemReason()};
+  OpenFile file(fd);
+#if defined(_WIN32)
+  ::_setmode(kStandardOutput, _O_BINARY);
+#endif
+  return copyAll(fd, kStandardOutput, path, "standard output");
+}
+
+}  // namespace notavo
