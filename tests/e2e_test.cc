@@ -96,15 +96,16 @@ TEST_F(EndToEnd, TransposesSeveralScoresAndReportsEachThatFails) {
             "notavo: notes.txt: not a score name: a score name ends in .musicxml, .xml or .mxl\n"
             "notavo: missing.musicxml: No such file or directory\n");
   // The run ends with its summary, whose time varies.
-  const std::size_t summary = o.console.rfind("notavo: 3 scores: 2 transposed, 1 failed, 0 skipped, ");
+  const std::size_t summary =
+      o.console.rfind("notavo: 3 scores: 2 transposed, 1 failed, 0 skipped, ");
   ASSERT_NE(summary, std::string::npos) << o.console;
   EXPECT_TRUE(o.console.ends_with(" s\n")) << o.console;
-  EXPECT_EQ(o.console.substr(0, summary), fileArgumentLine(1, "a.musicxml") + fileArgumentLine(2, "missing.musicxml") +
-                           fileArgumentLine(3, "notes.txt") + fileArgumentLine(4, "b.XML") +
-                           kPrompt + nameLines("a.musicxml", "a", "a(3).musicxml") +
-                           kTraceUpAMinorThird +
-                           nameLines("missing.musicxml", "missing", "missing(3).musicxml") +
-                           nameLines("b.XML", "b", "b(3).XML") + kTraceUpAMinorThird);
+  EXPECT_EQ(o.console.substr(0, summary),
+            fileArgumentLine(1, "a.musicxml") + fileArgumentLine(2, "missing.musicxml") +
+                fileArgumentLine(3, "notes.txt") + fileArgumentLine(4, "b.XML") + kPrompt +
+                nameLines("a.musicxml", "a", "a(3).musicxml") + kTraceUpAMinorThird +
+                nameLines("missing.musicxml", "missing", "missing(3).musicxml") +
+                nameLines("b.XML", "b", "b(3).XML") + kTraceUpAMinorThird);
   EXPECT_EQ(folder_.names(), (Names{"a(3).musicxml", "a.musicxml", "b(3).XML", "b.XML"}));
   EXPECT_EQ(readFile(folder_ / "b(3).XML"), kScoreUpAMinorThird);
 }

@@ -292,9 +292,11 @@ Outcome runNotavoOnTerminal(const Invocation& invocation) {
   const std::vector<std::string> words = commandWords(invocation);
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  const std::string outPath = io / "stdout";
   if (child == 0) {
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0 || dup2(err, 2) < 0) _exit(120);
+    const std::string& redirected = invocation.errorsOnTerminal ? outPath : errPath;
+    const int file = open(redirected.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0 || dup2(file, invocation.errorsOnTerminal ? 1 : 2) < 0) _exit(120);
     execNotavo(invocation, words);
   }
   Outcome outcome;
@@ -313,6 +315,11 @@ Outcome runNotavoOnTerminal(const Invocation& invocation) {
   int status = 0;
   if (waitpid(child, &status, 0) != child) return outcome;
   outcome.status = statusOf(status);
+  if (invocation.errorsOnTerminal) {
+    outcome.errors = std::move(outcome.console);
+    outcome.console = readFile(outPath);
+    return outcome;
+  }
   std::erase(outcome.console, '\r');
   outcome.errors = readFile(errPath);
   return outcome;

@@ -41,6 +41,8 @@ struct Invocation {
   // Standard output is a pipe read this far, then closed.
   std::optional<std::size_t> consoleReadLimit;
   std::vector<std::string> environment;  // NAME=value, set for the run
+  // On a terminal: standard error is the terminal, standard output a file.
+  bool errorsOnTerminal = false;
   // Called with the process id once it runs, before it is waited for.
   std::function<void(int)> whileRunning;
 };
@@ -59,7 +61,9 @@ Invocation invocationOf(std::vector<std::string> arguments, std::string input, s
 Outcome runNotavo(const Invocation& invocation);
 
 // Runs notavo with a pseudo-terminal as its console (POSIX only); the console
-// is what the terminal showed, without the carriage returns it adds.
+// is what the terminal showed, without the carriage returns it adds. With
+// `errorsOnTerminal` the terminal is standard error instead, and the errors
+// are what it showed, carriage returns and all.
 Outcome runNotavoOnTerminal(const Invocation& invocation);
 
 std::string readFile(const std::string& path);

@@ -19,13 +19,13 @@ struct CommandLine {
   std::vector<std::string> inputNames;  // every file-name argument, in order
   std::int32_t key = 0;                 // 0: no amount given yet
   bool keyGiven = false;
-  bool full = false;                    // "-full", or implied by "-to"
-  std::optional<std::string> tonic;     // the argument behind "-to", empty when none
-  std::optional<std::string> interval;  // the argument behind "-by", empty when none
-  std::optional<std::string> diatonic;  // the argument behind "-diatonic", empty when none
-  bool concert = false;                 // "-concert"
-  bool written = false;                 // "-written"
-  std::vector<std::string> parts;       // the argument behind each "-part", in order
+  bool full = false;                        // "-full", or implied by "-to"
+  std::optional<std::string> tonic;         // the argument behind "-to", empty when none
+  std::optional<std::string> interval;      // the argument behind "-by", empty when none
+  std::optional<std::string> diatonic;      // the argument behind "-diatonic", empty when none
+  bool concert = false;                     // "-concert"
+  bool written = false;                     // "-written"
+  std::vector<std::string> parts;           // the argument behind each "-part", in order
   std::optional<std::string> outputFolder;  // the argument behind "-o", empty when none
   std::optional<std::string> jobs;          // the argument behind "-j", empty when none
   bool quiet = false;                       // "-q"

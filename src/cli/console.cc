@@ -1,10 +1,10 @@
 #include "cli/console.h"
 
-#include "cli/console_blocks.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "cli/console_blocks.h"
 
 #if defined(_WIN32)
 #include <windows.h>

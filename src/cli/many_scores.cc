@@ -31,9 +31,8 @@ namespace {
 std::uint64_t sizeOf(const std::string& path) {
   if (path == kStandardStreams) return 0;
   std::error_code error;
-  const std::uintmax_t size =
-      std::filesystem::file_size(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                 error);
+  const std::uintmax_t size = std::filesystem::file_size(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), error);
   return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
@@ -49,9 +48,9 @@ bool isTerminal(std::FILE* stream) {
 class OutputClaims {
  public:
   bool claim(const std::string& output) {
-    const std::string name =
-        std::filesystem::path(std::u8string(output.begin(), output.end())).lexically_normal()
-            .generic_string();
+    const std::string name = std::filesystem::path(std::u8string(output.begin(), output.end()))
+                                 .lexically_normal()
+                                 .generic_string();
     const std::lock_guard lock(mutex_);
     return claimed_.insert(name).second;
   }
@@ -73,7 +72,11 @@ std::optional<FileFailure> runStandardStreams(const RunRequest& request, bool qu
                                               std::vector<FileFailure>& warnings) {
   StandardStreams streams;
   if (auto failure = streams.keepInput()) return failure;
-  ScoreRun run{streams.inputPath(), std::string(kStandardStreams), streams.folder(), quiet, {},
+  ScoreRun run{streams.inputPath(),
+               std::string(kStandardStreams),
+               streams.folder(),
+               quiet,
+               {},
                [&](const std::string& output) {
                  streams.alsoRemove(output);
                  return true;
@@ -130,12 +133,15 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
         failure = runStandardStreams(request, options.quiet, scoreConsole, warnings);
       } else {
         std::string outputName;
-        const ScoreRun run{score.input, score.input, score.outputFolder, options.quiet, inputs,
-                           scores.size() > 1 ? std::function<bool(const std::string&)>(
-                                                   [&](const std::string& output) {
-                                                     return claims.claim(output);
-                                                   })
-                                             : nullptr};
+        const ScoreRun run{
+            score.input,
+            score.input,
+            score.outputFolder,
+            options.quiet,
+            inputs,
+            scores.size() > 1 ? std::function<bool(const std::string&)>(
+                                    [&](const std::string& output) { return claims.claim(output); })
+                              : nullptr};
         failure = runTransposition(run, request, scoreConsole, warnings, outputName);
       }
     } catch (const std::bad_alloc&) {
@@ -167,8 +173,8 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   if (scores.size() > 1) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string summary = messages::runSummary(scores.size(), scores.size() - failed,
-                                                     failed, passedOver, bytes, seconds);
+    const std::string summary = messages::runSummary(scores.size(), scores.size() - failed, failed,
+                                                     passedOver, bytes, seconds);
     std::fwrite(summary.data(), 1, summary.size(), console);
   }
   const std::optional<std::string> consoleFailure = blocks.failure();

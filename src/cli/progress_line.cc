@@ -6,7 +6,7 @@ namespace notavo {
 
 namespace {
 
-// Drawn at most this often, and not before the run has lasted this long.
+// Drawn at most this often: first as the first score ends.
 constexpr auto kRedraw = std::chrono::milliseconds(200);
 
 }  // namespace
@@ -32,7 +32,7 @@ ProgressLine::ProgressLine(std::FILE* terminal, std::size_t scores, std::uint64_
       total_(scores),
       totalBytes_(bytes),
       start_(std::chrono::steady_clock::now()),
-      drawn_(start_) {}
+      drawn_(start_ - kRedraw) {}
 
 void ProgressLine::scoreDone(std::uint64_t bytes) {
   ++done_;
@@ -43,9 +43,8 @@ void ProgressLine::draw() {
   const auto now = std::chrono::steady_clock::now();
   if (now - drawn_ < kRedraw || done_ == total_) return;
   drawn_ = now;
-  const std::string text =
-      progressText(done_, total_, doneBytes_, totalBytes_,
-                   std::chrono::duration<double>(now - start_).count());
+  const std::string text = progressText(done_, total_, doneBytes_, totalBytes_,
+                                        std::chrono::duration<double>(now - start_).count());
   clear();
   std::fputs(text.c_str(), terminal_);
   std::fflush(terminal_);

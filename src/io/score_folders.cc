@@ -50,9 +50,8 @@ std::optional<FileFailure> filesBelow(const std::string& folder, std::optional<F
     if (entry.is_regular_file(kind)) files.push_back(nameOf(entry.path().lexically_relative(root)));
   }
   if (error) {
-    const std::string where = walk != fs::recursive_directory_iterator()
-                                  ? nameOf(walk->path())
-                                  : folder;
+    const std::string where =
+        walk != fs::recursive_directory_iterator() ? nameOf(walk->path()) : folder;
     failure = FileFailure{where, "cannot read the folder: " + error.message()};
   }
   std::sort(files.begin(), files.end());

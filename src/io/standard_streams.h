@@ -7,9 +7,9 @@
 #define NOTAVO_IO_STANDARD_STREAMS_H_
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
-#include <deque>
 #include <vector>
 
 #include "io/failure.h"

@@ -1,0 +1,239 @@
+// End-to-end for libraries of scores: folders, an output folder, several
+// scores at once, quiet runs, the progress line and standard input and
+// output, judged by console bytes, exit status and the files left.
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+#include "zip_archive.h"
+
+namespace notavo::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A score of one note, A4, and the same a minor third up.
+std::string scoreOf(const std::string& step) {
+  return "<score-partwise>\n  <part id=\"P1\">\n    <measure number=\"1\">\n      <note>\n"
+         "        <pitch>\n          <step>" +
+         step +
+         "</step>\n          <octave>4</octave>\n        </pitch>\n      </note>\n"
+         "    </measure>\n  </part>\n</score-partwise>\n";
+}
+const std::string kScore = scoreOf("A");
+
+// Every file below `folder`, as paths from it, sorted.
+Names filesBelow(const std::string& folder) {
+  Names names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) {
+      names.push_back(entry.path().lexically_relative(folder).generic_string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The console without its last line, the summary, whose time varies.
+std::string withoutSummary(const std::string& console) {
+  const std::size_t last = console.rfind("notavo: ");
+  return last == std::string::npos ? console : console.substr(0, last);
+}
+
+class LibraryEndToEnd : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> arguments, std::string input = "") {
+    return runNotavo(invocationOf(std::move(arguments), std::move(input), folder_.path()));
+  }
+  // A choir's library: scores at two depths, a file that is no score, an
+  // earlier output beside its score, and a link to a folder (not followed).
+  void makeLibrary() {
+    std::filesystem::create_directories(folder_ / "choir/Bach/Motets");
+    writeFile(folder_ / "choir/Air.xml", kScore);
+    writeFile(folder_ / "choir/Bach/Motets/Jesu.MUSICXML", kScore);
+    writeFile(folder_ / "choir/Bach/notes.txt", "no score");
+    writeFile(folder_ / "choir/Ave.musicxml", kScore);
+    writeFile(folder_ / "choir/Ave(5).musicxml", kScore);
+#if !defined(_WIN32)
+    std::filesystem::create_directory_symlink("../choir", folder_ / "choir/Bach/loop");
+#endif
+  }
+  TempFolder folder_;
+};
+
+TEST_F(LibraryEndToEnd, AFolderStandsForItsScoresButNotifavosOwnOutputs) {
+  makeLibrary();
+  const Outcome o = run({"-q", "-key", "3", "choir"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  Names expected{"Air(3).xml",
+                 "Air.xml",
+                 "Ave(3).musicxml",
+                 "Ave(5).musicxml",
+                 "Ave.musicxml",
+                 "Bach/Motets/Jesu(3).MUSICXML",
+                 "Bach/Motets/Jesu.MUSICXML",
+                 "Bach/notes.txt"};
+#if !defined(_WIN32)
+  expected.push_back("Bach/loop");
+  std::sort(expected.begin(), expected.end());
+#endif
+  EXPECT_EQ(filesBelow(folder_ / "choir"), expected);
+  EXPECT_EQ(readFile(folder_ / "choir/Air(3).xml"),
+            scoreOf("C").replace(scoreOf("C").find("<octave>4"), 9, "<octave>5"));
+  // -q: the names and the range, no banners or notes; the summary counts
+  // the earlier output passed over.
+  EXPECT_EQ(o.console.find("-----"), std::string::npos) << o.console;
+  EXPECT_NE(o.console.find("--- RANGE ---"), std::string::npos);
+  EXPECT_NE(o.console.find("notavo: 3 scores: 3 transposed, 0 failed, 1 skipped, "),
+            std::string::npos)
+      << o.console;
+  // Again over the same folder: the outputs of the first run are passed over.
+  const Outcome again = run({"-q", "-key", "3", "choir"});
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(filesBelow(folder_ / "choir"), expected);
+  EXPECT_NE(again.console.find("3 scores: 3 transposed, 0 failed, 4 skipped"), std::string::npos);
+}
+
+TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
+  makeLibrary();
+  std::filesystem::create_directories(folder_ / "band");
+  writeFile(folder_ / "band/March.xml", "<score-partwise><pitch><step>Q");  // fails
+  writeFile(folder_ / "band/Polka.xml", kScore);
+  writeFile(folder_ / "Solo.xml", kScore);
+  const Outcome o = run({"-q", "-key", "-2", "-o", "out", "choir", "band/", "Solo.xml"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.errors.starts_with("notavo: band/March.xml:1: ")) << o.errors;
+  EXPECT_EQ(filesBelow(folder_ / "out"),
+            (Names{"Solo(-2).xml", "band/Polka(-2).xml", "choir/Air(-2).xml",
+                   "choir/Ave(-2).musicxml", "choir/Bach/Motets/Jesu(-2).MUSICXML"}));
+  // An output folder inside the library is not walked; two folders of one
+  // name would write one output: the second is refused.
+  std::filesystem::create_directories(folder_ / "other/choir");
+  writeFile(folder_ / "other/choir/Air.xml", kScore);
+  const Outcome twice = run({"-q", "-key", "-2", "-o", "choir/out", "choir", "other/choir"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.errors,
+            "notavo: other/choir/Air.xml: its output choir/out/choir/Air(-2).xml is written by "
+            "another score of this run\n");
+  EXPECT_FALSE(exists(folder_ / "choir/out/choir/out"));
+}
+
+TEST_F(LibraryEndToEnd, SeveralAtOnceShowTheSameAsOneAtATime) {
+  for (int i = 0; i < 12; ++i) {
+    writeFile(folder_ / ("s" + std::to_string(10 + i) + ".musicxml"),
+              i == 5 ? std::string("<score-partwise><note><pitch><step>X") : kScore);
+  }
+  const Outcome one = run({"-key", "1", "-j", "1", "."});
+  const Names firstFiles = folder_.names();
+  for (const std::string& name : firstFiles) {
+    if (name.find("(1)") != std::string::npos) std::filesystem::remove(folder_ / name);
+  }
+  const Outcome two = run({"-key", "1", "-j", "2", "."});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(one.status, two.status);
+  EXPECT_EQ(withoutSummary(one.console), withoutSummary(two.console));
+  EXPECT_EQ(one.errors, two.errors);
+  EXPECT_EQ(folder_.names(), firstFiles);
+  // Refused before anything is touched.
+  const Outcome refused = run({"-key", "1", "-j", "0", "."});
+  EXPECT_EQ(refused.errors,
+            "notavo: -j: a number of scores to transpose at once, from 1 to 256, must follow (-j "
+            "2)\n");
+}
+
+#if !defined(_WIN32)
+TEST_F(LibraryEndToEnd, AnInterruptedRunOfSeveralAtOnceLeavesNoTemporaryFile) {
+  // Scores large enough to be caught while they are written.
+  std::string large = kScore;
+  std::string notes;
+  for (int i = 0; i < 20000; ++i) {
+    notes +=
+        "      <note>\n        <pitch>\n          <step>C</step>\n"
+        "          <octave>4</octave>\n        </pitch>\n      </note>\n";
+  }
+  large.insert(large.find("    </measure>"), notes);
+  for (int i = 0; i < 80; ++i) writeFile(folder_ / ("s" + std::to_string(i) + ".xml"), large);
+  Invocation invocation = invocationOf({"-q", "-key", "2", "-j", "2", "."}, "", folder_.path());
+  invocation.whileRunning = [](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    kill(pid, SIGINT);
+  };
+  const Outcome o = runNotavo(invocation);
+  EXPECT_EQ(o.status, 128 + SIGINT);
+  for (const std::string& name : folder_.names()) {
+    EXPECT_FALSE(name.starts_with(".notavo-")) << name;
+  }
+}
+
+TEST_F(LibraryEndToEnd, ProgressShowsOnATerminalOnlyAndIsCleared) {
+  for (int i = 0; i < 3; ++i) writeFile(folder_ / ("s" + std::to_string(i) + ".xml"), kScore);
+  Invocation invocation = invocationOf({"-q", "-key", "2", "-j", "1", "."}, "", folder_.path());
+  invocation.errorsOnTerminal = true;
+  const Outcome o = runNotavoOnTerminal(invocation);
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_NE(o.errors.find("notavo: 1/3 scores, "), std::string::npos) << o.errors;
+  // Cleared: it ends with blanks over the line, back at its start.
+  EXPECT_TRUE(o.errors.ends_with(" \r")) << o.errors;
+  // Not into a file.
+  const Outcome piped = run({"-q", "-key", "2", "-j", "1", "."});
+  EXPECT_EQ(piped.errors, "");
+}
+
+TEST_F(LibraryEndToEnd, StandardInputToStandardOutputPlainFullAndCompressed) {
+  // Plain: the trace goes to standard error, the score to standard output.
+  const Invocation plain = invocationOf({"-key", "3", "-"}, kScore, folder_.path());
+  const Outcome o = runNotavo(plain);
+  EXPECT_EQ(o.status, 0) << o.errors;
+  std::string up = scoreOf("C");
+  up.replace(up.find("<octave>4"), 9, "<octave>5");
+  EXPECT_EQ(o.console, up);
+  EXPECT_EQ(o.errors, "key= 3\n" + fileArgumentLine(3, "-") + nameLines("-", "-", "-") +
+                          "----- measure 1 ------\n(57) 4 A  - 5 C \n--- RANGE ---\n"
+                          "4 A  57 - 4 A  57\n");
+  EXPECT_EQ(folder_.names(), Names{});
+  // In full, and quiet: only the names on standard error.
+  const Outcome full = runNotavo(invocationOf({"-q", "-to", "Bb", "-"}, kScore, folder_.path()));
+  EXPECT_EQ(full.status, 0) << full.errors;
+  EXPECT_NE(full.console.find("<step>G</step>"), std::string::npos);
+  EXPECT_EQ(full.errors.find("-----"), std::string::npos);
+  // A compressed score comes out compressed.
+  writeZip(folder_ / "s.mxl",
+           {{"META-INF/container.xml",
+             "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>"},
+            {"s.xml", kScore}});
+  const Outcome zipped =
+      runNotavo(invocationOf({"-key", "3", "-"}, readFile(folder_ / "s.mxl"), folder_.path()));
+  EXPECT_EQ(zipped.status, 0) << zipped.errors;
+  writeFile(folder_ / "out.mxl", zipped.console);
+  const std::vector<ReadEntry> entries = readZip(folder_ / "out.mxl");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].bytes, up);
+  // A failure names "-" and writes nothing; the amount cannot be asked for.
+  const Outcome bad =
+      runNotavo(invocationOf({"-key", "3", "-"}, "<score-partwise><pitch><step>Q", folder_.path()));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.console, "");
+  EXPECT_TRUE(bad.errors.ends_with("notavo: -:1: the step is not a letter from A to G\n") ||
+              bad.errors.find("notavo: -:1: ") != std::string::npos)
+      << bad.errors;
+  const Outcome asked = runNotavo(invocationOf({"-"}, kScore, folder_.path()));
+  EXPECT_EQ(asked.status, 1);
+  EXPECT_TRUE(asked.errors.ends_with(
+      "notavo: -: standard input holds the score: give the amount with -key (or -to, -by, "
+      "-diatonic)\n"));
+}
+#endif
+
+}  // namespace
+}  // namespace notavo::testing
