@@ -9,6 +9,10 @@
 #include <shellapi.h>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/command_line.h"
 #include "io/process_guard.h"
 
@@ -39,6 +43,13 @@ std::vector<std::string> windowsArguments() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // The buffers of one score (a few hundred kilobytes) serve the next: the
+  // memory they free stays with the process instead of going back to the
+  // system and being faulted in again for every score of a library.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
   notavo::openMissingStandardStreams();
   notavo::installInterruptCleanup();
   // A closed console pipe or a file-size limit then shows as a failed write,

@@ -5,6 +5,7 @@
 
 #if !defined(_WIN32)
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -117,6 +118,20 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   EXPECT_EQ(filesBelow(folder_ / "out"),
             (Names{"Solo(-2).xml", "band/Polka(-2).xml", "choir/Air(-2).xml",
                    "choir/Ave(-2).musicxml", "choir/Bach/Motets/Jesu(-2).MUSICXML"}));
+#if !defined(_WIN32)
+  // Several at once, the folders and files made keep to the umask (reading
+  // it sets it for a moment, which must not happen while another makes one).
+  std::filesystem::remove_all(folder_ / "out");
+  const mode_t mask = umask(022);
+  ASSERT_EQ(run({"-q", "-key", "1", "-j", "2", "-o", "out", "choir", "band"}).status, 1);
+  umask(mask);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ / "out")) {
+    EXPECT_EQ(std::filesystem::status(entry.path()).permissions() &
+                  std::filesystem::perms::others_write,
+              std::filesystem::perms::none)
+        << entry.path();
+  }
+#endif
   // An output folder inside the library is not walked; two folders of one
   // name would write one output: the second is refused.
   std::filesystem::create_directories(folder_ / "other/choir");

@@ -161,6 +161,8 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     for (std::size_t i = next++; i < scores.size(); i = next++) transpose(i);
   };
   const std::size_t jobs = std::min(options.jobs, scores.size());
+  // Read before the workers make files: reading it sets it for a moment.
+  settleFileMask();
   if (jobs <= 1) {
     work();
   } else {

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -112,6 +113,7 @@ std::optional<FileId> fileIdOf(const std::string& path) {
 }
 
 std::optional<unsigned> permissionsOf(int) { return std::nullopt; }
+void settleFileMask() {}
 std::optional<std::string> givePermissions(int, std::optional<unsigned>) { return std::nullopt; }
 
 int createTemporary(std::string& pattern) {
@@ -215,9 +217,22 @@ std::optional<unsigned> permissionsOf(int fd) {
   if (::fstat(fd, &status) != 0) return std::nullopt;
   return static_cast<unsigned>(status.st_mode & 0777);
 }
-std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions) {
+namespace {
+// The process's file mask, read once: reading it sets it for a moment, which
+// another thread making a file then would suffer.
+std::atomic<int> fileMask{-1};
+}  // namespace
+
+void settleFileMask() {
+  if (fileMask.load() >= 0) return;
   const mode_t mask = ::umask(0);
   ::umask(mask);
+  fileMask.store(static_cast<int>(mask));
+}
+
+std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions) {
+  settleFileMask();
+  const auto mask = static_cast<mode_t>(fileMask.load());
   if (::fchmod(fd, static_cast<mode_t>(permissions.value_or(0666)) & ~mask & 0777) != 0) {
     return systemReason();
   }

@@ -69,6 +69,9 @@ std::optional<FileId> fileIdOf(const std::string& path);
 // The permission bits (rwx for user, group and others), where the system has
 // them.
 std::optional<unsigned> permissionsOf(int fd);
+// Reads the process's umask once, before threads that make files start (on
+// Windows there is none).
+void settleFileMask();
 // Gives the file `permissions` (those of a new file when there are none) less
 // the umask, as cp does. The reason on failure.
 std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions);
