@@ -126,9 +126,9 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   ASSERT_EQ(run({"-q", "-key", "1", "-j", "2", "-o", "out", "choir", "band"}).status, 1);
   umask(mask);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ / "out")) {
-    EXPECT_EQ(std::filesystem::status(entry.path()).permissions() &
-                  std::filesystem::perms::others_write,
-              std::filesystem::perms::none)
+    EXPECT_EQ(
+        std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::others_write,
+        std::filesystem::perms::none)
         << entry.path();
   }
 #endif

@@ -87,6 +87,12 @@ inline constexpr std::string_view kHelpChoices =
     "  -written      a concert score back as written     notavo -written band.musicxml\n"
     "  -part NAME    only that part: id, name or abbreviation, again for more\n"
     "                                                    notavo -key 2 -part Cl. band.mxl\n"
+    "  -q            no banners or note lines (names, range, failures, summary stay)\n"
+    "  -j N          N scores at once (default: one per core)    notavo -j 2 -key 2 choir\n"
+    "  -o DIR        outputs into DIR, each folder's tree kept   notavo -o out -key 2 choir\n"
+    "  FOLDER        every .musicxml, .xml and .mxl score below it\n"
+    "  -             the score from standard input to standard output\n"
+    "                                                    notavo -key 2 - < a.mxl > b.mxl\n"
     "  --            every argument behind it is a score name\n"
     "Outputs: song(3).musicxml, song(M3), song(diatonic2), song(concert,2), song(3,Cl.)\n";
 inline constexpr std::string_view kNoScoreNamed = "no score file named on the command line";

@@ -5,7 +5,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #if !defined(_WIN32)
 #include <pthread.h>
@@ -29,6 +31,8 @@ std::array<std::atomic<const char*>, kSlots> filesToRemove{};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 // A slot taken for a file being made: the file's name comes once it is.
 const char kBeingMade[] = "";
+// Set as an interrupt starts removing: no file may be made after that.
+std::atomic<bool> ending{false};
 // Folders made for a run, removed once the files in them are.
 constexpr std::size_t kFolderSlots = 8;
 std::array<std::atomic<const char*>, kFolderSlots> foldersToRemove{};
@@ -51,7 +55,9 @@ constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
 #endif
 
 extern "C" void removeAndEnd(int signal) {
-  // Only calls that are safe in a signal handler.
+  // Only calls that are safe in a signal handler. A thread that takes a slot
+  // from now on sees this and makes no file.
+  ending.store(true);
   for (std::atomic<const char*>& slot : filesToRemove) {
     const char* path = slot.load();
     // Another thread is making a file (this one holds interrupts back while
@@ -116,7 +122,13 @@ void keepOnInterrupt(std::optional<std::size_t> slot) {
   if (slot && *slot < kSlots) filesToRemove[*slot].store(nullptr);
 }
 
-std::optional<std::size_t> reserveRemoval() { return removeOnInterrupt(kBeingMade); }
+std::optional<std::size_t> reserveRemoval() {
+  const std::optional<std::size_t> slot = removeOnInterrupt(kBeingMade);
+  // An interrupt is removing the files, and may have passed this slot: the
+  // process ends in a moment, and this thread makes nothing until it does.
+  while (ending.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return slot;
+}
 
 void nameForRemoval(std::optional<std::size_t> slot, const char* path) {
   if (slot && *slot < kSlots) filesToRemove[*slot].store(path);
