@@ -1,9 +1,6 @@
 #include "cli/console_blocks.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "cli/messages.h"
+#include "cli/console.h"
 #include "cli/progress_line.h"
 
 namespace notavo {
@@ -15,7 +12,7 @@ constexpr std::size_t kLongestWaitingBlock = std::size_t{4} << 20;
 
 }  // namespace
 
-ConsoleBlocks::ConsoleBlocks(std::FILE* console, std::FILE* errors, std::size_t count,
+ConsoleBlocks::ConsoleBlocks(Console& console, std::FILE* errors, std::size_t count,
                              ProgressLine* progress)
     : console_(console), errors_(errors), progress_(progress), blocks_(count) {}
 
@@ -47,22 +44,17 @@ void ConsoleBlocks::show(bool error, std::string_view bytes) {
   if (progress_) progress_->clear();
   if (error) {
     // After the console text before it, as it was made.
-    if (!readerGone_ && std::fflush(console_) != 0) noteFailure(errno);
+    console_.flush();
     std::fwrite(bytes.data(), 1, bytes.size(), errors_);
     std::fflush(errors_);
     return;
   }
-  if (readerGone_) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), console_) != bytes.size()) noteFailure(errno);
+  console_.write(bytes);
 }
 
-std::optional<std::string> ConsoleBlocks::flush(std::size_t score) {
-  std::unique_lock lock(mutex_);
-  if (score == head_ && !readerGone_ && std::fflush(console_) != 0) noteFailure(errno);
-  if (score == head_ && !readerGone_ && !failure_ && std::ferror(console_)) {
-    failure_ = std::string(messages::kConsoleWriteFailed);
-  }
-  return failure_;
+std::optional<std::string> ConsoleBlocks::flush(std::size_t) {
+  const std::unique_lock lock(mutex_);
+  return console_.flush();
 }
 
 void ConsoleBlocks::end(std::size_t score, std::uint64_t bytes) {
@@ -79,31 +71,14 @@ void ConsoleBlocks::end(std::size_t score, std::uint64_t bytes) {
     next.pieces.shrink_to_fit();
     next.size = 0;
   }
-  if (!readerGone_ && std::fflush(console_) != 0) noteFailure(errno);
+  console_.flush();
   if (progress_) progress_->draw();
   turn_.notify_all();
 }
 
 std::optional<std::string> ConsoleBlocks::failure() {
-  std::unique_lock lock(mutex_);
-  if (!readerGone_ && std::fflush(console_) != 0) noteFailure(errno);
-  if (!readerGone_ && !failure_ && std::ferror(console_)) {
-    failure_ = std::string(messages::kConsoleWriteFailed);
-  }
-  return failure_;
-}
-
-void ConsoleBlocks::noteFailure(int error) {
-#if defined(EPIPE)
-  if (error == EPIPE) {
-    readerGone_ = true;
-    std::clearerr(console_);
-    return;
-  }
-#endif
-  if (!failure_) {
-    failure_ = std::string(messages::kConsoleWriteFailed) + ": " + std::strerror(error);
-  }
+  const std::unique_lock lock(mutex_);
+  return console_.flush();
 }
 
 }  // namespace notavo

@@ -17,6 +17,7 @@
 
 namespace notavo {
 
+class Console;
 class ProgressLine;
 
 class ConsoleBlocks {
@@ -24,7 +25,7 @@ class ConsoleBlocks {
   // Blocks for `count` scores, shown on `console` (the trace) and `errors`
   // (warnings and failures); `progress`, when set, is cleared from the
   // terminal before anything is shown and redrawn as scores end.
-  ConsoleBlocks(std::FILE* console, std::FILE* errors, std::size_t count,
+  ConsoleBlocks(Console& console, std::FILE* errors, std::size_t count,
                 ProgressLine* progress = nullptr);
 
   // Adds console text to the block of score `score`.
@@ -54,17 +55,14 @@ class ConsoleBlocks {
   void add(std::unique_lock<std::mutex>& lock, std::size_t score, bool error,
            std::string_view bytes);
   void show(bool error, std::string_view bytes);
-  void noteFailure(int error);
 
-  std::FILE* console_;
+  Console& console_;
   std::FILE* errors_;
   ProgressLine* progress_;
   std::mutex mutex_;
   std::condition_variable turn_;
   std::vector<Block> blocks_;
   std::size_t head_ = 0;  // the first score whose block has not been shown whole
-  bool readerGone_ = false;
-  std::optional<std::string> failure_;
 };
 
 }  // namespace notavo

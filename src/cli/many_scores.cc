@@ -116,7 +116,8 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   }
   std::optional<ProgressLine> progress;
   if (scores.size() > 1 && isTerminal(errors)) progress.emplace(errors, scores.size(), bytes);
-  ConsoleBlocks blocks(console, errors, scores.size(), progress ? &*progress : nullptr);
+  Console shown(console, charset);
+  ConsoleBlocks blocks(shown, errors, scores.size(), progress ? &*progress : nullptr);
   OutputClaims claims;
   std::atomic<std::size_t> next{0}, failed{0};
   std::atomic<bool> consoleFailureShown{false};
@@ -177,7 +178,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string summary = messages::runSummary(scores.size(), scores.size() - failed, failed,
                                                      passedOver, bytes, seconds);
-    std::fwrite(summary.data(), 1, summary.size(), console);
+    shown.write(summary);
   }
   const std::optional<std::string> consoleFailure = blocks.failure();
   if (consoleFailure && !consoleFailureShown) {
