@@ -160,6 +160,19 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
   return std::nullopt;
 }
 
+namespace {
+
+// The "<pitch>" line of the tidy element `pitch`, whose start tag stands at
+// `start`, indented as plain mode writes it: by eight spaces. False when the
+// edit overlaps what was written before.
+bool indentPitchLine(std::string_view text, std::size_t start, const TidyPitch& pitch,
+                     const PitchSinks& sinks) {
+  return pitch.eightSpaces || sinks.output.replace(text, start - pitch.pitchIndent,
+                                                   pitch.pitchIndent, {"        "}, sinks.out);
+}
+
+}  // namespace
+
 TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                const PitchMove& move, const PitchSinks& sinks,
                                RespelledPitch* spelled) {
@@ -177,6 +190,9 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   // the step, indented as the step is.
   writable[pitch.letter] = note.newName.letter();
   writable[pitch.digit] = static_cast<char>('0' + note.newOctave);
+  // Moved by semitones, the "<pitch>" line is indented by eight spaces.
+  const std::size_t start = pitch.indentStart - (pitch.crlf ? 9 : 8);
+  if (!move.interval && !indentPitchLine(text, start, pitch, sinks)) return TidyOutcome::kOverlap;
   const std::string_view newAlter = note.newAlter;
   if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
   const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
@@ -198,9 +214,10 @@ TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const K
   const TidyPitch& pitch = layout.pitch;
   writable[start + pitch.letter] = moved.letter;
   writable[start + pitch.digit] = moved.digit;
+  const std::string_view text(writable.data(), writable.size());
+  if (!indentPitchLine(text, start, pitch, sinks)) return TidyOutcome::kOverlap;
   // Kept when it reads as the new one would.
   if (moved.sharp ? layout.alterIsSharp : !pitch.hasAlter) return TidyOutcome::kWritten;
-  const std::string_view text(writable.data(), writable.size());
   const std::size_t at = start + pitch.afterStep;
   const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
   const bool replaced = moved.sharp

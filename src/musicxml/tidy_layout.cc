@@ -14,9 +14,6 @@ namespace notavo {
 
 namespace {
 
-// The line end and eight spaces before a tidy start tag, and the tag: how
-// every layout starts.
-constexpr std::string_view kHead = "\n        <pitch>";
 constexpr std::size_t kChunk = 32;
 
 // Where the `chunk`th thirty-two bytes of an element of `length` bytes (at
@@ -58,30 +55,41 @@ __attribute__((target("avx2"))) inline std::uint32_t equalAvx2(const char* a, co
 
 }  // namespace
 
-// The kept layout `element` (the text left from the line end before the
-// start tag) has, compared by `equal`: all chunks of each, a mask of the
-// equal bytes of each, so that the compare does not branch.
+// The kept layout the element whose start tag stands at `start` has,
+// compared by `equal` from the line end before the start tag: all chunks of
+// each, a mask of the equal bytes of each, so that the compare does not
+// branch.
 template <typename Equal>
-[[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view element,
-                                                                  Equal equal) {
+[[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view text,
+                                                                  std::size_t start, Equal equal) {
   // Most elements are laid out as the one before.
   for (std::size_t tried = 0; tried < kKept; ++tried) {
     const std::size_t index = (last_ + tried) % kKept;
     const Layout& layout = layouts_[index];
     // (Within the text: its length is checked first. Unused chunks compare
     // the first again.)
-    if (layout.length == 0 || layout.length > element.size()) continue;
+    if (layout.length == 0 || layout.before > start ||
+        layout.length > text.size() - (start - layout.before)) {
+      continue;
+    }
+    const char* const element = text.data() + (start - layout.before);
     // Told apart first by where "</pitch>" ends, which is where they differ
     // most: their last eight bytes.
-    if (std::memcmp(element.data() + layout.length - 8, layout.bytes.data() + layout.length - 8,
-                    8) != 0) {
+    if (std::memcmp(element + layout.length - 8, layout.bytes.data() + layout.length - 8, 8) != 0) {
       continue;
     }
     std::uint32_t all = ~std::uint32_t{0};
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < kChunks; ++i) {
+    // Most layouts fit in the first four chunks; a wide one takes the rest.
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < kShortChunks; ++i) {
       const std::size_t at = layout.chunkAt[i];
-      all &= equal(element.data() + at, layout.bytes.data() + at) | layout.skipped[i];
+      all &= equal(element + at, layout.bytes.data() + at) | layout.skipped[i];
+    }
+    if (layout.length > kShortChunks * kChunk) {
+      for (std::size_t i = kShortChunks; i < kChunks; ++i) {
+        const std::size_t at = layout.chunkAt[i];
+        all &= equal(element + at, layout.bytes.data() + at) | layout.skipped[i];
+      }
     }
     if (all != ~std::uint32_t{0}) continue;
     last_ = index;
@@ -91,29 +99,36 @@ template <typename Equal>
 }
 
 #if defined(NOTAVO_X86)
-__attribute__((target("avx2"))) const KeptLayout* TidyLayouts::findAvx2(std::string_view element) {
-  return find(element, equalAvx2);
+__attribute__((target("avx2"))) const KeptLayout* TidyLayouts::findAvx2(std::string_view text,
+                                                                        std::size_t start) {
+  return find(text, start, equalAvx2);
 }
-__attribute__((target("sse2"))) const KeptLayout* TidyLayouts::findSse2(std::string_view element) {
-  return find(element, equalSse2);
+__attribute__((target("sse2"))) const KeptLayout* TidyLayouts::findSse2(std::string_view text,
+                                                                        std::size_t start) {
+  return find(text, start, equalSse2);
 }
 #else
-const KeptLayout* TidyLayouts::findAvx2(std::string_view element) { return findScalar(element); }
-const KeptLayout* TidyLayouts::findSse2(std::string_view element) { return findScalar(element); }
+const KeptLayout* TidyLayouts::findAvx2(std::string_view text, std::size_t start) {
+  return findScalar(text, start);
+}
+const KeptLayout* TidyLayouts::findSse2(std::string_view text, std::size_t start) {
+  return findScalar(text, start);
+}
 #endif
-const KeptLayout* TidyLayouts::findScalar(std::string_view element) {
-  return find(element, equalScalar);
+const KeptLayout* TidyLayouts::findScalar(std::string_view text, std::size_t start) {
+  return find(text, start, equalScalar);
 }
 
 TidyLayouts::TidyLayouts(VectorWidth width) : width_(width) {}
 
 const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
                                     const TidyPitch& pitch) {
-  if (start < kBefore || pitch.end > text.size() || pitch.end < start) return nullptr;
-  const std::size_t from = start - kBefore;
+  // From the line end before the start tag, which readTidyPitch has found.
+  const std::size_t before = 1 + pitch.pitchIndent;
+  if (start < before || pitch.end > text.size() || pitch.end < start) return nullptr;
+  const std::size_t from = start - before;
   const std::size_t length = pitch.end - from;
-  if (length > kLongest || length < kChunk || text.substr(from, kHead.size()) != kHead)
-    return nullptr;
+  if (length > kLongest || length < kChunk || text[from] != '\n') return nullptr;
   constexpr std::string_view kOpen = "<step>";
   if (pitch.letter < pitch.indentStart + kOpen.size()) return nullptr;
   // The step's indentation, then the alter line, as a sharp is written.
@@ -125,6 +140,7 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
   next_ = (next_ + 1) % kKept;
   std::memcpy(layout.bytes.data(), text.data() + from, length);
   layout.length = length;
+  layout.before = before;
   const std::size_t chunks = (length + kChunk - 1) / kChunk;
   for (std::size_t chunk = 0; chunk < kChunks; ++chunk) {
     if (chunk >= chunks) {  // compares the first again, whatever it holds

@@ -17,8 +17,8 @@
 namespace notavo {
 
 // The longest element kept, from the line end before its start tag to past
-// "</pitch>".
-inline constexpr std::size_t kLongestKeptLayout = 160;
+// "</pitch>": room for four lines indented by twenty.
+inline constexpr std::size_t kLongestKeptLayout = 192;
 
 // What a kept layout tells of every element laid out so.
 struct KeptLayout {
@@ -36,8 +36,6 @@ struct KeptLayout {
 class TidyLayouts {
  public:
   static constexpr std::size_t kLongest = kLongestKeptLayout;
-  // The line end and eight spaces before a tidy start tag.
-  static constexpr std::size_t kBefore = 9;
 
   // Compares with the widest vectors `width` allows (the processor's own by
   // default).
@@ -48,20 +46,18 @@ class TidyLayouts {
   // octave digit; null otherwise. Its parts stand where readTidyPitch finds
   // them.
   const KeptLayout* match(std::string_view text, std::size_t start) {
-    if (start < kBefore || start > text.size()) return nullptr;
-    // Every layout has a space before the start tag: a compact element is
-    // told at once.
-    if (text[start - 1] != ' ') return nullptr;
-    // (Made directly: substr's check is done above.)
-    const std::string_view element(text.data() + (start - kBefore),
-                                   text.size() - (start - kBefore));
+    if (start == 0 || start > text.size()) return nullptr;
+    // Every layout has a blank or a line end before the start tag: a compact
+    // element is told at once.
+    const char before = text[start - 1];
+    if (before != ' ' && before != '\t' && before != '\n') return nullptr;
     switch (width_) {
       case VectorWidth::kAvx2:
-        return findAvx2(element);
+        return findAvx2(text, start);
       case VectorWidth::kSse2:
-        return findSse2(element);
+        return findSse2(text, start);
       default:
-        return findScalar(element);
+        return findScalar(text, start);
     }
   }
   // Keeps the layout of the tidy element `pitch` of `text`, whose start tag
@@ -73,9 +69,11 @@ class TidyLayouts {
  private:
   static constexpr std::size_t kKept = 4;
   static constexpr std::size_t kChunks = kLongest / 32;
+  static constexpr std::size_t kShortChunks = 4;  // compared for every layout
   struct Layout {
     std::array<char, kLongest> bytes{};  // from the line end before the start tag
     std::size_t length = 0;              // 0 for none yet
+    std::size_t before = 0;              // the bytes before the start tag: line end, indentation
     // For each thirty-two bytes compared (the last ones ending with the
     // element), a bit for each byte not compared: the letter and the digit,
     // and every byte of a chunk the element does not reach.
@@ -84,10 +82,10 @@ class TidyLayouts {
     KeptLayout kept;
   };
   template <typename Equal>
-  const KeptLayout* find(std::string_view element, Equal equal);
-  const KeptLayout* findAvx2(std::string_view element);
-  const KeptLayout* findSse2(std::string_view element);
-  const KeptLayout* findScalar(std::string_view element);
+  const KeptLayout* find(std::string_view text, std::size_t start, Equal equal);
+  const KeptLayout* findAvx2(std::string_view text, std::size_t start);
+  const KeptLayout* findSse2(std::string_view text, std::size_t start);
+  const KeptLayout* findScalar(std::string_view text, std::size_t start);
 
   VectorWidth width_;
   std::array<Layout, kKept> layouts_;

@@ -10,8 +10,18 @@ namespace {
 // The lines of a tidy pitch element from its start tag's, which ends in CR
 // LF when `kCrLf`, else in LF: one function for each, so that every check
 // is a compare with a constant.
+// The longest indentation of a tidy element's lines.
+constexpr std::size_t kLongestIndent = 64;
+
+// True when the `count` blanks at `at` are those at `like`, and no blank
+// follows them.
+bool indentedAlike(std::string_view text, std::size_t at, std::size_t like, std::size_t count) {
+  return blanksAt(text, at) == count && text.compare(at, count, text, like, count) == 0;
+}
+
 template <bool kCrLf>
-std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start) {
+std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start,
+                                       std::size_t pitchIndent) {
   constexpr std::size_t kLineEnd = kCrLf ? 2 : 1;
   // The line end's first byte is checked with the tag before it; then this.
   const auto lineEnds = [&](std::size_t at) {
@@ -25,8 +35,11 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
   constexpr std::uint64_t kStepEnd = bytesOf(kCrLf ? "</step>\r" : "</step>\n");
   TidyPitch pitch;
   pitch.crlf = kCrLf;
+  pitch.pitchIndent = pitchIndent;
+  pitch.eightSpaces = pitchIndent == 8 && eightBytesAt(text, start - pitchIndent) == kEightSpaces;
   pitch.indentStart = start + 7 + kLineEnd;
-  const std::size_t indent = spacesAt(text, pitch.indentStart);
+  const std::size_t indent = blanksAt(text, pitch.indentStart);
+  if (indent > kLongestIndent) return std::nullopt;
   std::size_t at = pitch.indentStart + indent;
   // "<step>C</step>"; each line's length is checked first, which spares the
   // word reads their own checks.
@@ -39,7 +52,7 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
   pitch.afterStep = at + 14 + kLineEnd;
   // The next lines start with the same indentation.
   at = pitch.afterStep;
-  if (spacesAt(text, at) != indent) return std::nullopt;
+  if (!indentedAlike(text, at, pitch.indentStart, indent)) return std::nullopt;
   at += indent;
   if (at > text.size() || text.size() - at < 19) return std::nullopt;  // no octave line fits
   if ((eightBytesAt(text, at) & kMaskSeven) == kAlterTag) {
@@ -60,7 +73,7 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
     pitch.alterEnd = close;
     pitch.alterLineEnd = close + 8 + kLineEnd;
     at = pitch.alterLineEnd;
-    if (spacesAt(text, at) != indent) return std::nullopt;
+    if (!indentedAlike(text, at, pitch.indentStart, indent)) return std::nullopt;
     at += indent;
   }
   // "<octave>4</octave>"
@@ -79,15 +92,15 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start)
 }  // namespace
 
 std::optional<TidyPitch> readTidyPitch(std::string_view text, std::size_t start) {
-  // "\n        <pitch>" and its line end, LF or CR LF, which every line of the
-  // element repeats.
-  if (start < 9 || text[start - 9] != '\n' || eightBytesAt(text, start - 8) != kEightSpaces) {
-    return std::nullopt;
-  }
+  // A line feed, any indentation, "<pitch>" and its line end, LF or CR LF,
+  // which every line of the element repeats.
+  const std::optional<std::size_t> lineStart = indentStart(text, start, false, kLongestIndent);
+  if (!lineStart || start > text.size()) return std::nullopt;
+  const std::size_t pitchIndent = start - *lineStart;
   const std::uint64_t tag = eightBytesAt(text, start);
-  if (tag == kPitchLineLf) return readTidyLines<false>(text, start);
+  if (tag == kPitchLineLf) return readTidyLines<false>(text, start, pitchIndent);
   if (tag == kPitchLineCr && text.size() - start > 8 && text[start + 8] == '\n') {
-    return readTidyLines<true>(text, start);
+    return readTidyLines<true>(text, start, pitchIndent);
   }
   return std::nullopt;
 }

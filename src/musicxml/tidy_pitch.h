@@ -10,13 +10,15 @@
 namespace notavo {
 
 // A pitch element written as exporters write it, one tag a line: "<pitch>"
-// after a line feed and eight spaces, then the step, the alter when there is
-// one, and the octave, each alone on a line indented by the same spaces and
-// ended as the "<pitch>" line is (LF, or CR LF), then white space and
-// "</pitch>". The step is one
-// letter, the octave one digit, the alter a few bytes without white space.
-// Offsets are into the text read.
+// after a line feed and any indentation (spaces or tabs, of any width, or
+// none), then the step, the alter when there is one, and the octave, each
+// alone on a line indented alike and ended as the "<pitch>" line is (LF, or
+// CR LF), then white space and "</pitch>". The step is one letter, the
+// octave one digit, the alter a few bytes without white space. Offsets are
+// into the text read.
 struct TidyPitch {
+  std::size_t pitchIndent = 0;               // the blanks before "<pitch>" on its line
+  bool eightSpaces = false;                  // they are eight spaces, as plain mode writes them
   std::size_t indentStart = 0;               // the step line's first byte
   std::size_t letter = 0;                    // the step's letter
   std::size_t afterStep = 0;                 // the first byte of the line below the step
@@ -48,8 +50,8 @@ inline TidyPitch movedTo(const TidyPitch& pitch, std::size_t start, std::size_t 
 }
 
 // The pitch element whose start tag stands at `start`, when it is written
-// tidily and ends within `text`; nothing otherwise, and then it is read as
-// any other is.
+// tidily and ends within `text` (and the line end before it stands in it);
+// nothing otherwise, and then it is read as any other is.
 std::optional<TidyPitch> readTidyPitch(std::string_view text, std::size_t start);
 
 }  // namespace notavo

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace notavo {
 namespace {
@@ -38,14 +40,39 @@ TEST(TidyPitch, ReadsTheLinesExportersWrite) {
             "    <alter>-1</alter>\r\n");
   EXPECT_EQ(crlf[flat->digit], '3');
   EXPECT_EQ(flat->end, crlf.size());
+  EXPECT_TRUE(plain->eightSpaces);
+  EXPECT_TRUE(flat->eightSpaces);
+}
+
+TEST(TidyPitch, ReadsAnyIndentation) {
+  // Tabs, sixteen spaces, seven, none, a mix: the same for every line of
+  // the element; only eight spaces before "<pitch>" are plain mode's own.
+  for (const auto& [pitchIndent, indent] : std::vector<std::pair<std::string, std::string>>{
+           {"\t\t\t", "\t\t\t\t"},
+           {std::string(16, ' '), std::string(20, ' ')},
+           {std::string(7, ' '), "  "},
+           {"", ""},
+           {" \t", "\t "},
+       }) {
+    const std::string text = "<note>\n" + pitchIndent + "<pitch>\n" + indent + "<step>C</step>\n" +
+                             indent + "<alter>1</alter>\n" + indent + "<octave>4</octave>\n" +
+                             pitchIndent + "</pitch>";
+    const std::optional<TidyPitch> pitch = read(text);
+    ASSERT_TRUE(pitch) << text;
+    EXPECT_EQ(pitch->pitchIndent, pitchIndent.size());
+    EXPECT_FALSE(pitch->eightSpaces);
+    EXPECT_EQ(text[pitch->digit], '4');
+    EXPECT_EQ(pitch->end, text.size());
+  }
 }
 
 TEST(TidyPitch, LeavesAnyOtherLayoutToBeReadATagAtATime) {
   const std::string_view others[] = {
-      // Seven spaces before "<pitch>", or a tab.
-      "\n       <pitch>\n  <step>C</step>\n  <octave>4</octave>\n</pitch>",
-      "\n\t<pitch>\n  <step>C</step>\n  <octave>4</octave>\n</pitch>",
-      // Lines indented unlike the step's.
+      // Something else before "<pitch>" on its line, or no line end before it.
+      "\n  x <pitch>\n  <step>C</step>\n  <octave>4</octave>\n</pitch>",
+      "  <pitch>\n  <step>C</step>\n  <octave>4</octave>\n</pitch>",
+      // Lines indented unlike the step's, by as many blanks too.
+      "\n        <pitch>\n \t<step>C</step>\n\t <octave>4</octave>\n</pitch>",
       "\n        <pitch>\n  <step>C</step>\n   <octave>4</octave>\n</pitch>",
       "\n        <pitch>\n  <step>C</step>\n  <alter>1</alter>\n <octave>4</octave>\n</pitch>",
       // Line ends that change, or two tags on a line.

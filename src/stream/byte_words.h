@@ -86,6 +86,14 @@ inline std::size_t spacesAt(std::string_view text, std::size_t at) {
   return at - from;
 }
 
+// How many blanks (spaces and tabs) stand in `text` from `at`.
+inline std::size_t blanksAt(std::string_view text, std::size_t at) {
+  const std::size_t spaces = spacesAt(text, at);
+  std::size_t end = at + spaces;
+  while (end < text.size() && isBlank(text[end])) ++end;
+  return end - at;
+}
+
 // Where the blanks before `at` start when nothing else stands before them on
 // their line; nothing when something does. `textStartsLine`: the byte before
 // `text` ends a line, or there is none. At most `longest` blanks are passed
