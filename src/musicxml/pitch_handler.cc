@@ -207,6 +207,34 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
 
+TidyOutcome writeCompactPitch(std::span<char> writable, const CompactPitch& pitch,
+                              const MovedPitch& moved, const PitchSinks& sinks) {
+  sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
+  sinks.range.add(moved.pitchNumber);
+  writable[pitch.letter] = moved.letter;
+  writable[pitch.digit] = moved.digit;
+  const std::string_view text(writable.data(), writable.size());
+  if (moved.sharp) {
+    if (!pitch.hasAlter) {
+      return sinks.output.replace(text, pitch.afterStep, 0, {"<alter>1</alter>"}, sinks.out)
+                 ? TidyOutcome::kWritten
+                 : TidyOutcome::kOverlap;
+    }
+    if (text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart) == "1") {
+      return TidyOutcome::kWritten;
+    }
+    return sinks.output.replace(text, pitch.alterStart, pitch.alterEnd - pitch.alterStart, {"1"},
+                                sinks.out)
+               ? TidyOutcome::kWritten
+               : TidyOutcome::kOverlap;
+  }
+  if (!pitch.hasAlter) return TidyOutcome::kWritten;
+  return sinks.output.replace(text, pitch.afterStep, pitch.alterElementEnd - pitch.afterStep, {},
+                              sinks.out)
+             ? TidyOutcome::kWritten
+             : TidyOutcome::kOverlap;
+}
+
 TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
                             const MovedPitch& moved, const PitchSinks& sinks) {
   sinks.console.appendOf32(moved.trace.data(), moved.trace.size());

@@ -73,6 +73,12 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
 TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
                             const MovedPitch& moved, const PitchSinks& sinks);
 
+// The same for a pitch element written without white space: the letter and
+// digit in place, the alter element given its new value, or removed, or put
+// behind the step.
+TidyOutcome writeCompactPitch(std::span<char> writable, const CompactPitch& pitch,
+                              const MovedPitch& moved, const PitchSinks& sinks);
+
 }  // namespace notavo
 
 #endif  // NOTAVO_MUSICXML_PITCH_HANDLER_H_

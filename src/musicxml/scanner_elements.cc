@@ -100,6 +100,26 @@ template <bool kFull>
 TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
                                         const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
+  if constexpr (!kFull) {
+    // Written without white space, as a minified score is: right behind
+    // another tag.
+    if (start > 0 && text[start - 1] == '>') {
+      const std::string_view window(text.data(),
+                                    std::min(text.size(), start + kLongestPitchElement));
+      if (const std::optional<CompactPitch> compact = readCompactPitch(window, start)) {
+        const std::optional<std::size_t> row = PitchMemo::alterRow(
+            text.substr(compact->alterStart, compact->alterEnd - compact->alterStart),
+            compact->hasAlter);
+        if (const MovedPitch* known =
+                row ? memo_.find(text[compact->letter], *row, text[compact->digit]) : nullptr) {
+          const TidyOutcome outcome = writeCompactPitch(writable, *compact, *known, sinks);
+          if (outcome == TidyOutcome::kWritten) pos_ = compact->end;
+          return outcome;
+        }
+      }
+      return TidyOutcome::kNotMoved;
+    }
+  }
   // Laid out as one of the last ones, or read line by line.
   const KeptLayout* kept = layouts_.match(text, start);
   if (!kept) {

@@ -91,6 +91,44 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start,
 
 }  // namespace
 
+std::optional<CompactPitch> readCompactPitch(std::string_view text, std::size_t start) {
+  constexpr std::string_view kHead = "<pitch><step>", kStepEnd = "</step>", kAlter = "<alter>",
+                             kAlterEnd = "</alter>", kOctave = "<octave>",
+                             kTail = "</octave></pitch>";
+  // True when `literal` stands at `at` (within the text).
+  const auto stands = [&](std::size_t at, std::string_view literal) {
+    return at <= text.size() && text.substr(at).starts_with(literal);
+  };
+  if (!stands(start, kHead)) return std::nullopt;
+  CompactPitch pitch;
+  pitch.letter = start + kHead.size();
+  if (!stands(pitch.letter + 1, kStepEnd)) return std::nullopt;
+  std::size_t at = pitch.letter + 1 + kStepEnd.size();
+  pitch.afterStep = at;
+  if (stands(at, kAlter)) {
+    pitch.hasAlter = true;
+    pitch.alterStart = at + kAlter.size();
+    constexpr std::size_t kLongestAlter = 16;
+    std::size_t close = pitch.alterStart;
+    while (close < text.size() && close - pitch.alterStart <= kLongestAlter && text[close] != '<' &&
+           !isXmlSpace(text[close])) {
+      ++close;
+    }
+    if (close == pitch.alterStart || !stands(close, kAlterEnd)) {
+      return std::nullopt;
+    }
+    pitch.alterEnd = close;
+    pitch.alterElementEnd = close + kAlterEnd.size();
+    at = pitch.alterElementEnd;
+  }
+  if (!stands(at, kOctave) || !stands(at + kOctave.size() + 1, kTail)) {
+    return std::nullopt;
+  }
+  pitch.digit = at + kOctave.size();
+  pitch.end = pitch.digit + 1 + kTail.size();
+  return pitch;
+}
+
 std::optional<TidyPitch> readTidyPitch(std::string_view text, std::size_t start) {
   // A line feed, any indentation, "<pitch>" and its line end, LF or CR LF,
   // which every line of the element repeats.
