@@ -96,3 +96,30 @@ TEST(TidyPitch, LeavesAnyOtherLayoutToBeReadATagAtATime) {
 
 }  // namespace
 }  // namespace notavo
+
+namespace notavo {
+namespace {
+
+TEST(TidyPitch, ReadsACompactElementAndNothingElse) {
+  const std::string flat = "<note><pitch><step>B</step><alter>-1</alter><octave>3</octave></pitch>";
+  const std::optional<CompactPitch> pitch = readCompactPitch(flat, flat.find("<pitch>"));
+  ASSERT_TRUE(pitch);
+  EXPECT_EQ(flat[pitch->letter], 'B');
+  EXPECT_EQ(flat.substr(pitch->alterStart, pitch->alterEnd - pitch->alterStart), "-1");
+  EXPECT_EQ(flat.substr(pitch->afterStep, pitch->alterElementEnd - pitch->afterStep),
+            "<alter>-1</alter>");
+  EXPECT_EQ(flat[pitch->digit], '3');
+  EXPECT_EQ(pitch->end, flat.size());
+  for (const std::string_view other : {
+           "<pitch><step>C</step><octave>10</octave></pitch>",
+           "<pitch><step>C</step> <octave>4</octave></pitch>",
+           "<pitch><step>C</step><alter></alter><octave>4</octave></pitch>",
+           "<pitch><step>C</step><octave>4</octave></pitc",
+           "<pitch><step>C",
+       }) {
+    EXPECT_FALSE(readCompactPitch(other, 0)) << other;
+  }
+}
+
+}  // namespace
+}  // namespace notavo
