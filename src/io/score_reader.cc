@@ -60,7 +60,7 @@ std::optional<std::string> ScoreReader::open(const std::string& path) {
 std::optional<std::string> ScoreReader::open(std::unique_ptr<ByteSource> source) {
   source_ = std::move(source);
   canReadAgain_ = true;
-  buffer_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+  buffer_.reset(new char[kReadChunk]);  // left uninitialised: read into first
   return start();
 }
 

@@ -7,7 +7,8 @@ namespace notavo {
 
 void OutputBuffer::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
-  std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  // Left uninitialised: every byte is written before it is read.
+  std::unique_ptr<char[]> bigger(new char[capacity]);
   if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
   data_ = std::move(bigger);
   capacity_ = capacity;

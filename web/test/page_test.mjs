@@ -1,0 +1,111 @@
+// The page in a real browser (Debian's chromium, headless, through
+// puppeteer-core): it is given the example score, a compressed score and one
+// that cannot be transposed; what it offers to download must be exactly what
+// the command-line tool writes for the same choices, the failure must be
+// shown as one, and both drawings must appear. Takes the README's
+// screenshot. Needs the page built (web/build.sh) and the tool (build/notavo).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const root = path.resolve(web, '..');
+const tool = process.env.NOTAVO || path.join(root, 'build', 'notavo');
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'notavo-page-'));
+
+// The scores: the example, the same compressed, and one cut short.
+const example = path.join(work, 'ode_to_joy.musicxml');
+fs.copyFileSync(path.join(root, 'examples', 'ode_to_joy.musicxml'), example);
+const compressed = path.join(work, 'ode.mxl');
+execFileSync('python3', ['-c', `
+import zipfile, sys
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('META-INF/container.xml', '<container><rootfiles><rootfile full-path="score.musicxml"/></rootfiles></container>')
+    z.write(sys.argv[2], 'score.musicxml')
+`, compressed, example]);
+const broken = path.join(work, 'broken.musicxml');
+fs.writeFileSync(broken, '<score-partwise><part id="P1"><measure number="1"><note><pitch><step>H');
+
+// What the command line writes for `args`, by output name.
+function toolOutputs(args) {
+  const folder = fs.mkdtempSync(path.join(work, 'cli-'));
+  for (const score of [example, compressed]) fs.copyFileSync(score, path.join(folder, path.basename(score)));
+  execFileSync(tool, [...args, 'ode_to_joy.musicxml', 'ode.mxl'], { cwd: folder, stdio: 'ignore' });
+  const outputs = {};
+  for (const name of fs.readdirSync(folder)) {
+    if (name.includes('(')) outputs[name] = fs.readFileSync(path.join(folder, name));
+  }
+  return outputs;
+}
+
+// The page, served as any static server serves it.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const server = http.createServer((request, response) => {
+  const file = path.join(web, decodeURIComponent(new URL(request.url, 'http://x').pathname));
+  if (!file.startsWith(web) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+
+const browser = await puppeteer.launch({
+  executablePath: browserPath, headless: true, args: ['--no-sandbox', '--disable-gpu'],
+});
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 1400 });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => { if (process.env.DEBUG) console.log('page:', message.text()); });
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+  await page.waitForFunction(() => window.notavoReady === true, { timeout: 60000 }).catch((e) => {
+    throw new Error(`the page did not start: ${problems.join('; ')}`, { cause: e });
+  });
+
+  for (const [move, value, args] of [
+    ['plain', '-2', ['-key', '-2']],
+    ['to', 'Bb', ['-to', 'Bb']],
+    ['full', '3', ['-full', '-key', '3']],
+  ]) {
+    const input = await page.$('#scores');
+    await input.uploadFile(example, compressed, broken);
+    await page.select('#move', move);
+    await page.$eval('#amount', (field, v) => { field.value = v; }, value);
+    await page.click('#transpose');
+    await page.waitForFunction(() => window.notavoResults.length === 3, { timeout: 60000 });
+    const results = await page.evaluate(() => window.notavoResults.map((r) => ({
+      name: r.outputName, bytes: r.bytes ? Array.from(r.bytes) : null, failure: r.report.failure,
+    })));
+    const expected = toolOutputs(args);
+    assert.equal(results.length, 3);
+    for (const result of results.slice(0, 2)) {
+      assert.ok(result.name in expected, `${args.join(' ')}: ${result.name} is not what the tool writes`);
+      assert.deepEqual(Buffer.from(result.bytes), expected[result.name], `${result.name} differs`);
+    }
+    assert.equal(results[2].bytes, null);
+    assert.match(results[2].failure, /ends inside a <pitch> element/);
+    const shown = await page.$eval('#results', (box) => box.textContent);
+    assert.match(shown, /broken\.musicxml.*cannot be transposed/s);
+  }
+  // Both drawings of the first score, with notes in them.
+  await page.waitForFunction(
+    () => document.querySelectorAll('.result:first-child .drawing svg .note').length > 10,
+    { timeout: 60000 });
+  assert.deepEqual(problems, []);
+  const shot = path.join(root, 'doc', 'images', 'web_page.png');
+  await page.screenshot({ path: shot });
+  console.log('page test: downloads as the tool writes them, failure shown, drawings made;', shot);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
