@@ -38,26 +38,9 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot --init >/dev/null 2>&1
 
-# minizip's sources, from the zlib source package of this very suite: a
-# deb-src line is added beside the binary one (same archive, same suites), so
-# that an update keeps every binary list as it was.
+# minizip's sources, from the zlib source package of this very suite.
+ci/zlib_source.sh build-windows/zlib-source
 minizip=build-windows/zlib-source/contrib/minizip
-if [ ! -f "$minizip/unzip.c" ]; then
-  echo "== fetching zlib's source package for minizip =="
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  if ! apt-get source --print-uris zlib >/dev/null 2>&1; then
-    sources=/etc/apt/sources.list.d/debian.sources
-    awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 { sub(/Types: deb/, "Types: deb-src"); print }' \
-      "$sources" | $sudo_cmd tee /etc/apt/sources.list.d/notavo-deb-src.sources >/dev/null
-    $sudo_cmd apt-get update -qq
-  fi
-  mkdir -p build-windows/fetch
-  (cd build-windows/fetch && apt-get source -qq zlib)
-  rm -rf build-windows/zlib-source
-  mv build-windows/fetch/zlib-*/ build-windows/zlib-source
-  rm -rf build-windows/fetch
-fi
 
 echo "== cross-building notavo.exe =="
 cmake --preset windows -DNOTAVO_MINIZIP_SOURCE="$root/$minizip"

@@ -22,21 +22,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # zlib's sources, for zlib and minizip, as the Windows build fetches them.
 zlib=build-web/zlib-source
-if [ ! -f "$zlib/contrib/minizip/unzip.c" ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  if ! apt-get source --print-uris zlib >/dev/null 2>&1; then
-    sources=/etc/apt/sources.list.d/debian.sources
-    awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 { sub(/Types: deb/, "Types: deb-src"); print }' \
-      "$sources" | $sudo_cmd tee /etc/apt/sources.list.d/notavo-deb-src.sources >/dev/null
-    $sudo_cmd apt-get update -qq
-  fi
-  mkdir -p build-web/fetch
-  (cd build-web/fetch && apt-get source -qq zlib)
-  rm -rf "$zlib"
-  mv build-web/fetch/zlib-*/ "$zlib"
-  rm -rf build-web/fetch
-fi
+ci/zlib_source.sh "$zlib"
 
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DNOTAVO_TESTS=OFF \
   -DNOTAVO_WERROR=OFF -DNOTAVO_STATIC=OFF -DNOTAVO_ZLIB_SOURCE="$root/$zlib" \
