@@ -78,7 +78,7 @@ constexpr std::array<ElementRow, 11> kRows{{
     {FullTag::kHarmony, "<harmony", Hold::kWhole, Needed::kAlways, harmony},
     {FullTag::kNotations, "<notations", Hold::kWhole, Needed::kAlways, notations},
     {FullTag::kAccidental, "<accidental", Hold::kWhole, Needed::kAlways, accidental},
-    {FullTag::kStaff, "<staff", Hold::kWhole, Needed::kSeveralStaves, staff},
+    {FullTag::kStaff, "<staff", Hold::kWhole, Needed::kStaffMatters, staff},
     {FullTag::kDefaults, "<defaults", Hold::kWithLine, Needed::kHead, defaults},
     {FullTag::kCredit, "<credit", Hold::kStartTag, Needed::kHead, creditOrParts},
     {FullTag::kPartList, "<part-list", Hold::kStartTag, Needed::kHead, creditOrParts},

@@ -43,11 +43,12 @@ enum class Hold {
   kWithLine,  // the same, and the blanks and line end behind it: it may go with its line
 };
 
-// When the scanner must stop at an element: always, or only in a part of
-// several staves, or only where the staves of the part move differently, or
+// When the scanner must stop at an element: always, or only where a note's
+// staff matters (a part of several staves, one of them tablature), or only
+// where the staves of the part move differently, or
 // only at the head of a score (up to its part list) turned to concert pitch
 // or back.
-enum class Needed { kAlways, kSeveralStaves, kStavesDiffer, kHead };
+enum class Needed { kAlways, kStaffMatters, kStavesDiffer, kHead };
 
 // What a handler reads and changes: the part's keys and the current note.
 struct PartState {

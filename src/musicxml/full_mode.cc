@@ -36,11 +36,11 @@ FullMode::FullMode(const FullTransposition& transposition)
 
 const TagSet& FullMode::secondBytes() const {
   static const TagSet kOneStaff(secondsFor(Needed::kAlways)),
-      kStaves(secondsFor(Needed::kSeveralStaves)), kNoteEnds(secondsFor(Needed::kStavesDiffer)),
+      kStaves(secondsFor(Needed::kStaffMatters)), kNoteEnds(secondsFor(Needed::kStavesDiffer)),
       kHead(secondsFor(Needed::kHead));
   if (headWanted()) return kHead;
   if (state_.keys.stavesDiffer()) return kNoteEnds;
-  return state_.keys.hasSeveralStaves() ? kStaves : kOneStaff;
+  return state_.keys.staffMatters() ? kStaves : kOneStaff;
 }
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
@@ -147,8 +147,8 @@ void FullMode::notePitched(const RespelledPitch& pitch) {
   note.pitched = true;
   note.written = pitch.oldSpelling;
   note.moved = pitch.newSpelling;
-  note.letters = state_.keys.intervalFor(note.staff);
-  note.interval = note.letters.of(pitch.oldSpelling.letter());
+  note.letters = &state_.keys.intervalFor(note.staff);
+  note.interval = note.letters->of(pitch.oldSpelling.letter());
 }
 
 std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,

@@ -146,7 +146,9 @@ bool KeyContext::stavesDiffer() const {
 
 void KeyContext::setStaves(int count) { current().staves = count; }
 
-bool KeyContext::hasSeveralStaves() const { return part_ != nullptr && part_->staves > 1; }
+bool KeyContext::staffMatters() const {
+  return part_ != nullptr && part_->staves > 1 && !part_->tunings.empty();
+}
 
 void KeyContext::setTuning(int staff, int line, std::int64_t semitone) {
   current().tunings[{staff, line}] = semitone;

@@ -60,7 +60,10 @@ class KeyContext {
 
   // The number of staves of the current part, from <staves>.
   void setStaves(int count);
-  bool hasSeveralStaves() const;
+  // True when a note's staff tells how its frets move: the part has several
+  // staves and tablature on one. (Where its staves move differently,
+  // stavesDiffer says so.)
+  bool staffMatters() const;
 
   // The tuning of staff line `line` (1 at the bottom) of a tablature staff,
   // as a semitone from C in octave 0, and the number of its lines.

@@ -133,7 +133,7 @@ std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t s
       if (alter) {
         const SpelledPitch auxiliary{note.written.position + (below ? -1 : 1), *alter};
         rewriteSign(text, openAttributes, content,
-                    movePitch(auxiliary, note.letters.of(auxiliary.letter())).alter, edits);
+                    movePitch(auxiliary, note.letters->of(auxiliary.letter())).alter, edits);
       }
     }
     if (inTechnical && open == "string") tab.string = content;

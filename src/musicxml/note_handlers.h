@@ -17,12 +17,13 @@
 namespace notavo {
 
 // The note being read: its spelling before and after, the interval it moved
-// by and those of every letter where it stands, and its staff.
+// by and those of every letter where it stands (kept by the part's keys,
+// which no note outlives), and its staff.
 struct NoteState {
   bool pitched = false;
   SpelledPitch written, moved;
   SpelledInterval interval;
-  LetterIntervals letters;
+  const LetterIntervals* letters = nullptr;  // set once it is pitched
   int staff = 1;
 };
 
