@@ -25,7 +25,7 @@ zlib=build-web/zlib-source
 ci/zlib_source.sh "$zlib"
 
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DNOTAVO_TESTS=OFF \
-  -DNOTAVO_WERROR=OFF -DNOTAVO_STATIC=OFF -DNOTAVO_ZLIB_SOURCE="$root/$zlib" \
+  -DNOTAVO_STATIC=OFF -DNOTAVO_ZLIB_SOURCE="$root/$zlib" \
   -DNOTAVO_MINIZIP_SOURCE="$root/$zlib/contrib/minizip" >/dev/null
 cmake --build build-web -j2 --target notavo_web
 (cd web && npm install --no-audit --no-fund --loglevel=error)

@@ -99,7 +99,8 @@ std::optional<std::uint64_t> localHeaderOf(int fd, std::uint64_t record,
   // In the ZIP64 block, behind the sizes that are there too.
   for (std::size_t at = 0; at + 4 <= centralExtra.size();) {
     const std::uint64_t id = numberAt(centralExtra.data() + at, 2);
-    const std::size_t size = numberAt(centralExtra.data() + at + 2, 2);
+    // Two bytes: a size_t holds it anywhere.
+    const auto size = static_cast<std::size_t>(numberAt(centralExtra.data() + at + 2, 2));
     if (id == 1) {
       std::size_t field = at + 4;
       if (numberAt(central.data() + 24, 4) == 0xFFFFFFFF) field += 8;
@@ -157,7 +158,7 @@ void takeZip64Sizes(Entry& entry) {
   if (!uncompressed && !compressed) return;
   const std::string& extra = entry.extra;
   for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const std::size_t size = numberAt(extra.data() + at + 2, 2);
+    const auto size = static_cast<std::size_t>(numberAt(extra.data() + at + 2, 2));
     const std::size_t end = std::min(extra.size(), at + 4 + size);
     if (numberAt(extra.data() + at, 2) == 1) {
       std::size_t field = at + 4;
@@ -289,7 +290,7 @@ std::optional<StoredData> storedDataOf(int fd, std::uint64_t record, const Entry
     return std::nullopt;
   }
   const std::uint64_t nameSize = numberAt(header.data() + 26, 2);
-  StoredData data{0, std::string(numberAt(header.data() + 28, 2), '\0')};
+  StoredData data{0, std::string(static_cast<std::size_t>(numberAt(header.data() + 28, 2)), '\0')};
   if (!readAt(fd, *local + 30 + nameSize, data.localExtra.data(), data.localExtra.size())) {
     return std::nullopt;
   }
