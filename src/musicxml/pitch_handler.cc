@@ -229,8 +229,8 @@ TidyOutcome writeCompactPitch(std::span<char> writable, const CompactPitch& pitc
                : TidyOutcome::kOverlap;
   }
   if (!pitch.hasAlter) return TidyOutcome::kWritten;
-  return sinks.output.replace(text, pitch.afterStep, pitch.alterElementEnd - pitch.afterStep, {},
-                              sinks.out)
+  return sinks.output.replace(text, pitch.alterElementStart,
+                              pitch.alterElementEnd - pitch.alterElementStart, {}, sinks.out)
              ? TidyOutcome::kWritten
              : TidyOutcome::kOverlap;
 }

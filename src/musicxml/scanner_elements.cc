@@ -101,24 +101,8 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
                                         const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
   if constexpr (!kFull) {
-    // Written without white space, as a minified score is: right behind
-    // another tag.
-    if (start > 0 && text[start - 1] == '>') {
-      const std::string_view window(text.data(),
-                                    std::min(text.size(), start + kLongestPitchElement));
-      if (const std::optional<CompactPitch> compact = readCompactPitch(window, start)) {
-        const std::optional<std::size_t> row = PitchMemo::alterRow(
-            text.substr(compact->alterStart, compact->alterEnd - compact->alterStart),
-            compact->hasAlter);
-        if (const MovedPitch* known =
-                row ? memo_.find(text[compact->letter], *row, text[compact->digit]) : nullptr) {
-          const TidyOutcome outcome = writeCompactPitch(writable, *compact, *known, sinks);
-          if (outcome == TidyOutcome::kWritten) pos_ = compact->end;
-          return outcome;
-        }
-      }
-      return TidyOutcome::kNotMoved;
-    }
+    // Right behind another tag, as in a minified score: on one line.
+    if (start > 0 && text[start - 1] == '>') return moveCompactPitch(writable, start, sinks);
   }
   // Laid out as one of the last ones, or read line by line.
   const KeptLayout* kept = layouts_.match(text, start);
@@ -126,7 +110,9 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
     std::optional<TidyPitch> read;
     kept = keepLayoutOf(text, start, read);
     if (!kept) {
-      return read ? spellTidyPitch<kFull>(writable, *read, sinks) : TidyOutcome::kNotMoved;
+      if (read) return spellTidyPitch<kFull>(writable, *read, sinks);
+      if constexpr (!kFull) return moveCompactPitch(writable, start, sinks);
+      return TidyOutcome::kNotMoved;
     }
   }
   if constexpr (!kFull) {
@@ -147,6 +133,22 @@ template TidyOutcome ScoreScanner::moveTidyPitch<false>(std::span<char>, std::si
                                                         const PitchSinks&);
 template TidyOutcome ScoreScanner::moveTidyPitch<true>(std::span<char>, std::size_t,
                                                        const PitchSinks&);
+
+TidyOutcome ScoreScanner::moveCompactPitch(std::span<char> writable, std::size_t start,
+                                           const PitchSinks& sinks) {
+  const std::string_view text(writable.data(), writable.size());
+  const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
+  const std::optional<CompactPitch> compact = readCompactPitch(window, start);
+  if (!compact) return TidyOutcome::kNotMoved;
+  const std::optional<std::size_t> row = PitchMemo::alterRow(
+      text.substr(compact->alterStart, compact->alterEnd - compact->alterStart), compact->hasAlter);
+  const MovedPitch* known =
+      row ? memo_.find(text[compact->letter], *row, text[compact->digit]) : nullptr;
+  if (!known) return TidyOutcome::kNotMoved;
+  const TidyOutcome outcome = writeCompactPitch(writable, *compact, *known, sinks);
+  if (outcome == TidyOutcome::kWritten) pos_ = compact->end;
+  return outcome;
+}
 
 const KeptLayout* ScoreScanner::keepLayoutOf(std::string_view text, std::size_t start,
                                              std::optional<TidyPitch>& read) {

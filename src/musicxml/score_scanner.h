@@ -109,6 +109,11 @@ class ScoreScanner {
   // not tidy or cannot be moved so (it is then read as any other).
   template <bool kFull>
   TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
+  // The pitch element whose start tag stands at `start`, when it stands on
+  // one line: moved by the table of moved pitches (plain mode), pos_ put
+  // past it; kNotMoved otherwise.
+  TidyOutcome moveCompactPitch(std::span<char> writable, std::size_t start,
+                               const PitchSinks& sinks);
   // The layout of the pitch element whose start tag stands at `start`, read
   // line by line into `read` and kept; null when it is not tidy (`read`
   // empty) or too long to keep.

@@ -1,5 +1,7 @@
 #include "musicxml/tidy_pitch.h"
 
+#include <cstring>
+
 #include "musicxml/pitch_words.h"
 #include "stream/xml_text.h"
 
@@ -91,41 +93,52 @@ std::optional<TidyPitch> readTidyLines(std::string_view text, std::size_t start,
 
 }  // namespace
 
+namespace {
+
+// True when `literal` stands in `text` at `at`: a compare of a known length,
+// which the compiler makes a word compare or two.
+template <std::size_t kSize>
+bool standsAt(std::string_view text, std::size_t at, const char (&literal)[kSize]) {
+  return at <= text.size() && text.size() - at >= kSize - 1 &&
+         std::memcmp(text.data() + at, literal, kSize - 1) == 0;
+}
+
+}  // namespace
+
 std::optional<CompactPitch> readCompactPitch(std::string_view text, std::size_t start) {
-  constexpr std::string_view kHead = "<pitch><step>", kStepEnd = "</step>", kAlter = "<alter>",
-                             kAlterEnd = "</alter>", kOctave = "<octave>",
-                             kTail = "</octave></pitch>";
-  // True when `literal` stands at `at` (within the text).
-  const auto stands = [&](std::size_t at, std::string_view literal) {
-    return at <= text.size() && text.substr(at).starts_with(literal);
+  // Past the blanks from `at`: spaces and tabs, never a line end.
+  const auto blanks = [&](std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    return at;
   };
-  if (!stands(start, kHead)) return std::nullopt;
+  if (!standsAt(text, start, "<pitch>")) return std::nullopt;
+  std::size_t at = blanks(start + 7);
+  if (!standsAt(text, at, "<step>")) return std::nullopt;
   CompactPitch pitch;
-  pitch.letter = start + kHead.size();
-  if (!stands(pitch.letter + 1, kStepEnd)) return std::nullopt;
-  std::size_t at = pitch.letter + 1 + kStepEnd.size();
-  pitch.afterStep = at;
-  if (stands(at, kAlter)) {
+  pitch.letter = at + 6;
+  if (!standsAt(text, pitch.letter + 1, "</step>")) return std::nullopt;
+  pitch.afterStep = pitch.letter + 1 + 7;
+  at = blanks(pitch.afterStep);
+  if (standsAt(text, at, "<alter>")) {
     pitch.hasAlter = true;
-    pitch.alterStart = at + kAlter.size();
+    pitch.alterElementStart = at;
+    pitch.alterStart = at + 7;
     constexpr std::size_t kLongestAlter = 16;
     std::size_t close = pitch.alterStart;
     while (close < text.size() && close - pitch.alterStart <= kLongestAlter && text[close] != '<' &&
            !isXmlSpace(text[close])) {
       ++close;
     }
-    if (close == pitch.alterStart || !stands(close, kAlterEnd)) {
-      return std::nullopt;
-    }
+    if (close == pitch.alterStart || !standsAt(text, close, "</alter>")) return std::nullopt;
     pitch.alterEnd = close;
-    pitch.alterElementEnd = close + kAlterEnd.size();
-    at = pitch.alterElementEnd;
+    pitch.alterElementEnd = close + 8;
+    at = blanks(pitch.alterElementEnd);
   }
-  if (!stands(at, kOctave) || !stands(at + kOctave.size() + 1, kTail)) {
-    return std::nullopt;
-  }
-  pitch.digit = at + kOctave.size();
-  pitch.end = pitch.digit + 1 + kTail.size();
+  if (!standsAt(text, at, "<octave>") || !standsAt(text, at + 9, "</octave>")) return std::nullopt;
+  pitch.digit = at + 8;
+  at = blanks(pitch.digit + 1 + 9);
+  if (!standsAt(text, at, "</pitch>")) return std::nullopt;
+  pitch.end = at + 8;
   return pitch;
 }
 

@@ -49,21 +49,23 @@ inline TidyPitch movedTo(const TidyPitch& pitch, std::size_t start, std::size_t 
   return moved;
 }
 
-// A pitch element written without white space, as minified scores write it:
+// A pitch element written on one line, as minified scores write it:
 // "<pitch><step>C</step><alter>-1</alter><octave>4</octave></pitch>", the
-// alter when there is one. Offsets are into the text read.
+// alter when there is one, with or without blanks (spaces, tabs) between the
+// tags. Offsets are into the text read.
 struct CompactPitch {
   std::size_t letter = 0;                    // the step's letter
   std::size_t afterStep = 0;                 // past "</step>"
-  bool hasAlter = false;                     // the alter element starts at afterStep
+  bool hasAlter = false;                     // an alter element follows the step
+  std::size_t alterElementStart = 0;         // its "<alter>"
   std::size_t alterStart = 0, alterEnd = 0;  // its content
   std::size_t alterElementEnd = 0;           // past "</alter>"
   std::size_t digit = 0;                     // the octave's digit
   std::size_t end = 0;                       // past "</pitch>"
 };
 
-// The pitch element whose start tag stands at `start`, when it is written
-// compactly and ends within `text`; nothing otherwise.
+// The pitch element whose start tag stands at `start`, when it is written on
+// one line and ends within `text`; nothing otherwise.
 std::optional<CompactPitch> readCompactPitch(std::string_view text, std::size_t start);
 
 // The pitch element whose start tag stands at `start`, when it is written

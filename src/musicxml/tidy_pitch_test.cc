@@ -110,9 +110,19 @@ TEST(TidyPitch, ReadsACompactElementAndNothingElse) {
             "<alter>-1</alter>");
   EXPECT_EQ(flat[pitch->digit], '3');
   EXPECT_EQ(pitch->end, flat.size());
+  // Blanks between the tags, as a score on one line has them.
+  const std::string spaced =
+      "<pitch> <step>B</step>\t<alter>-1</alter> <octave>3</octave> </pitch>";
+  const std::optional<CompactPitch> onOneLine = readCompactPitch(spaced, 0);
+  ASSERT_TRUE(onOneLine);
+  EXPECT_EQ(spaced.substr(onOneLine->alterElementStart,
+                          onOneLine->alterElementEnd - onOneLine->alterElementStart),
+            "<alter>-1</alter>");
+  EXPECT_EQ(spaced[onOneLine->digit], '3');
+  EXPECT_EQ(onOneLine->end, spaced.size());
   for (const std::string_view other : {
            "<pitch><step>C</step><octave>10</octave></pitch>",
-           "<pitch><step>C</step> <octave>4</octave></pitch>",
+           "<pitch><step>C</step>\n<octave>4</octave></pitch>",
            "<pitch><step>C</step><alter></alter><octave>4</octave></pitch>",
            "<pitch><step>C</step><octave>4</octave></pitc",
            "<pitch><step>C",
