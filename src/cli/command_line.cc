@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -15,6 +14,7 @@
 #include "cli/run.h"
 #include "cli/score_list.h"
 #include "cli/score_name.h"
+#include "stream/xml_text.h"
 
 namespace notavo {
 
@@ -24,12 +24,9 @@ constexpr std::int32_t kLargestPromptAmount = 12;
 
 // The scores transposed at once, as typed: a whole number from 1 to 256.
 std::optional<std::size_t> jobsOf(std::string_view text) {
-  std::size_t jobs = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  if (error != std::errc() || end != text.data() + text.size() || jobs == 0 || jobs > 256) {
-    return std::nullopt;
-  }
-  return jobs;
+  const std::optional<std::int64_t> jobs = parseWholeNumber(text);
+  if (!jobs || *jobs < 1 || *jobs > 256) return std::nullopt;
+  return static_cast<std::size_t>(*jobs);
 }
 
 bool isCSpace(int c) {

@@ -7,6 +7,7 @@
 #include "cli/console_blocks.h"
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -32,12 +33,20 @@ bool namesUtf8(std::string_view locale) {
 }  // namespace
 #endif
 
+bool isTerminal(std::FILE* stream) {
+#if defined(_WIN32)
+  return ::_isatty(::_fileno(stream)) != 0;
+#else
+  return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
 ConsoleCharset consoleCharsetOf(std::FILE* stream) {
 #if defined(_WIN32)
   (void)stream;
   return ConsoleCharset::kCp932;
 #else
-  if (::isatty(::fileno(stream)) != 1) return ConsoleCharset::kCp932;
+  if (!isTerminal(stream)) return ConsoleCharset::kCp932;
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (value != nullptr && *value != '\0') {

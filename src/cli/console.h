@@ -20,6 +20,9 @@ enum class ConsoleCharset { kCp932, kUtf8 };
 // everywhere else, a pipe, a file or Windows.
 ConsoleCharset consoleCharsetOf(std::FILE* stream);
 
+// True when `stream` is a terminal.
+bool isTerminal(std::FILE* stream);
+
 // A file name as the console and failure messages show it. Names are bytes,
 // shown as given; on Windows they are UTF-8 and are shown in code page 932,
 // a character that code page lacks as '?'.

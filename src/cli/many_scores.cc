@@ -3,18 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <new>
 #include <set>
-#include <system_error>
 #include <thread>
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "cli/console_blocks.h"
 #include "cli/messages.h"
@@ -22,6 +14,7 @@
 #include "cli/run.h"
 #include "cli/score_name.h"
 #include "io/file_system.h"
+#include "io/score_folders.h"
 #include "io/standard_streams.h"
 
 namespace notavo {
@@ -29,19 +22,7 @@ namespace notavo {
 namespace {
 
 std::uint64_t sizeOf(const std::string& path) {
-  if (path == kStandardStreams) return 0;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(
-      std::filesystem::path(std::u8string(path.begin(), path.end())), error);
-  return error ? 0 : static_cast<std::uint64_t>(size);
-}
-
-bool isTerminal(std::FILE* stream) {
-#if defined(_WIN32)
-  return ::_isatty(::_fileno(stream)) != 0;
-#else
-  return ::isatty(::fileno(stream)) != 0;
-#endif
+  return path == kStandardStreams ? 0 : fileSizeOf(path);
 }
 
 // The outputs claimed by the scores of a run, so that no two write one file.

@@ -1,8 +1,7 @@
 #include "cli/request.h"
 
-#include <charconv>
-
 #include "cli/messages.h"
+#include "stream/xml_text.h"
 
 namespace notavo {
 
@@ -11,13 +10,8 @@ namespace {
 // Letter steps as typed: a whole number, sign allowed, within a hundred
 // octaves (no note survives more).
 std::optional<std::int64_t> stepsOf(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  std::int64_t steps = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), steps);
-  if (error != std::errc() || end != text.data() + text.size() || steps == 0 || steps > 700 ||
-      steps < -700) {
-    return std::nullopt;
-  }
+  const std::optional<std::int64_t> steps = parseWholeNumber(text);
+  if (!steps || *steps == 0 || *steps > 700 || *steps < -700) return std::nullopt;
   return steps;
 }
 

@@ -6,20 +6,26 @@
 
 namespace notavo {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// Names are UTF-8 bytes everywhere; Windows holds them as wide characters.
 fs::path pathOf(const std::string& name) {
   return fs::path(std::u8string(name.begin(), name.end()));
 }
+
 std::string nameOf(const fs::path& path) {
   const std::u8string name = path.generic_u8string();
   return std::string(name.begin(), name.end());
 }
 
-}  // namespace
+std::uint64_t fileSizeOf(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(pathOf(path), error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+std::string normalPathOf(const std::string& path) {
+  return nameOf(pathOf(path).lexically_normal());
+}
 
 bool isFolder(const std::string& path) {
   std::error_code error;

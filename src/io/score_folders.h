@@ -3,6 +3,8 @@
 #ifndef NOTAVO_IO_SCORE_FOLDERS_H_
 #define NOTAVO_IO_SCORE_FOLDERS_H_
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,16 @@
 #include "io/file_system.h"
 
 namespace notavo {
+
+// A name (UTF-8 bytes everywhere) as the file system library takes it, and
+// back; Windows holds names as wide characters.
+std::filesystem::path pathOf(const std::string& name);
+std::string nameOf(const std::filesystem::path& path);
+// The size of the file `path`, 0 when it has none.
+std::uint64_t fileSizeOf(const std::string& path);
+// `path` with "." and ".." steps worked out and '/' between names: one
+// spelling for one place.
+std::string normalPathOf(const std::string& path);
 
 // True when `path` names a folder (a link to one too).
 bool isFolder(const std::string& path);

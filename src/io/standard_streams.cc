@@ -14,6 +14,7 @@
 
 #include "io/file_system.h"
 #include "io/process_guard.h"
+#include "io/score_folders.h"
 
 namespace notavo {
 
@@ -51,7 +52,7 @@ StandardStreams::~StandardStreams() {
   }
   if (!folder_.empty()) {
     std::error_code ignored;
-    fs::remove(fs::path(std::u8string(folder_.begin(), folder_.end())), ignored);
+    fs::remove(pathOf(folder_), ignored);
     keepFolderOnInterrupt(folderSlot_);
   }
 }
@@ -73,8 +74,7 @@ std::optional<FileFailure> StandardStreams::keepInput() {
     const fs::path folder = temporary / ("notavo-" + std::to_string(random() % 1000000000));
     const InterruptsHeld held;
     if (fs::create_directory(folder, error)) {
-      const std::u8string name = folder.u8string();
-      folder_.assign(name.begin(), name.end());
+      folder_ = nameOf(folder);
       folderSlot_ = removeFolderOnInterrupt(folder_.c_str());
     } else if (error) {
       return FileFailure{"-", "cannot make a folder for the score: " + error.message()};

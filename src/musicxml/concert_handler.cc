@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "musicxml/messages.h"
+#include "stream/byte_words.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -33,10 +34,10 @@ struct IntervalElement {
 // The blanks before `at` when only blanks stand there on its line; nothing
 // when something else does.
 std::optional<std::string_view> indentOf(std::string_view text, std::size_t at) {
-  std::size_t from = at;
-  while (from > 0 && (text[from - 1] == ' ' || text[from - 1] == '\t')) --from;
-  if (from > 0 && text[from - 1] != '\n') return std::nullopt;
-  return text.substr(from, at - from);
+  // The held element's text starts at the start of its line.
+  const std::optional<std::size_t> from = indentStart(text, at, true);
+  if (!from) return std::nullopt;
+  return text.substr(*from, at - *from);
 }
 
 // The line end of the line `at` stands on: "\r\n" or "\n".
