@@ -142,6 +142,12 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
             "notavo: other/choir/Air.xml: its output choir/out/choir/Air(-2).xml is written by "
             "another score of this run\n");
   EXPECT_FALSE(exists(folder_ / "choir/out/choir/out"));
+  // An output folder that cannot be made is named, and the run goes on.
+  writeFile(folder_ / "file", "");
+  const Outcome blocked = run({"-q", "-key", "1", "-o", "file/out", "Solo.xml"});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_TRUE(blocked.errors.starts_with("notavo: file/out: cannot make the folder: "))
+      << blocked.errors;
 }
 
 TEST_F(LibraryEndToEnd, SeveralAtOnceShowTheSameAsOneAtATime) {
@@ -242,6 +248,13 @@ TEST_F(LibraryEndToEnd, StandardInputToStandardOutputPlainFullAndCompressed) {
   EXPECT_TRUE(bad.errors.ends_with("notavo: -:1: the step is not a letter from A to G\n") ||
               bad.errors.find("notavo: -:1: ") != std::string::npos)
       << bad.errors;
+  // Standard output that cannot be written: a failure, and no file left.
+  Invocation toFullDisk = invocationOf({"-key", "3", "-"}, kScore, folder_.path());
+  toFullDisk.consoleDevice = "/dev/full";
+  const Outcome unwritten = runNotavo(toFullDisk);
+  EXPECT_EQ(unwritten.status, 1);
+  EXPECT_TRUE(unwritten.errors.ends_with("notavo: standard output: No space left on device\n"))
+      << unwritten.errors;
   const Outcome asked = runNotavo(invocationOf({"-"}, kScore, folder_.path()));
   EXPECT_EQ(asked.status, 1);
   EXPECT_TRUE(asked.errors.ends_with(
