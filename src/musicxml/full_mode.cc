@@ -142,13 +142,13 @@ void FullMode::noteStarts() {
   state_.staffRead = false;
 }
 
-void FullMode::notePitched(const RespelledPitch& pitch) {
+void FullMode::notePitched(const SpelledPitch& written, const SpelledPitch& moved) {
   NoteState& note = state_.note;
   note.pitched = true;
-  note.written = pitch.oldSpelling;
-  note.moved = pitch.newSpelling;
+  note.written = written;
+  note.moved = moved;
   note.letters = &state_.keys.intervalFor(note.staff);
-  note.interval = note.letters->of(pitch.oldSpelling.letter());
+  note.interval = note.letters->of(written.letter());
 }
 
 std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,

@@ -49,8 +49,11 @@ class FullMode {
   bool noteWaitsForStaff() const { return state_.keys.stavesDiffer() && !state_.staffRead; }
   // The note's staff is as known as it will be: it is spelled now.
   void staffKnown() { state_.staffRead = true; }
-  // The current note's pitch, moved by noteInterval().
-  void notePitched(const RespelledPitch& pitch);
+  // The current note's pitch as written, and moved by noteInterval().
+  void notePitched(const SpelledPitch& written, const SpelledPitch& moved);
+  void notePitched(const RespelledPitch& pitch) {
+    notePitched(pitch.oldSpelling, pitch.newSpelling);
+  }
 
   // The held element text[start, end) of kind `tag`, read by its handler:
   // its edits added to `edits`.

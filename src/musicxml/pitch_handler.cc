@@ -214,34 +214,46 @@ TidyOutcome writeCompactPitch(std::span<char> writable, const CompactPitch& pitc
   writable[pitch.letter] = moved.letter;
   writable[pitch.digit] = moved.digit;
   const std::string_view text(writable.data(), writable.size());
-  if (moved.sharp) {
-    if (!pitch.hasAlter) {
-      return sinks.output.replace(text, pitch.afterStep, 0, {"<alter>1</alter>"}, sinks.out)
-                 ? TidyOutcome::kWritten
-                 : TidyOutcome::kOverlap;
+  const std::string_view oldAlter(writable.data() + pitch.alterStart,
+                                  pitch.alterEnd - pitch.alterStart);
+  bool replaced = true;
+  if (moved.alter.empty()) {
+    if (pitch.hasAlter) {
+      replaced =
+          sinks.output.replace(text, pitch.alterElementStart,
+                               pitch.alterElementEnd - pitch.alterElementStart, {}, sinks.out);
     }
-    if (text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart) == "1") {
-      return TidyOutcome::kWritten;
-    }
-    return sinks.output.replace(text, pitch.alterStart, pitch.alterEnd - pitch.alterStart, {"1"},
-                                sinks.out)
-               ? TidyOutcome::kWritten
-               : TidyOutcome::kOverlap;
+  } else if (!pitch.hasAlter) {
+    replaced = moved.sharp
+                   ? sinks.output.replace(text, pitch.afterStep, 0, {"<alter>1</alter>"}, sinks.out)
+                   : sinks.output.replace(text, pitch.afterStep, 0,
+                                          {"<alter>", moved.alter, "</alter>"}, sinks.out);
+  } else if (oldAlter != moved.alter) {
+    replaced =
+        sinks.output.replace(text, pitch.alterStart, oldAlter.size(), {moved.alter}, sinks.out);
   }
-  if (!pitch.hasAlter) return TidyOutcome::kWritten;
-  return sinks.output.replace(text, pitch.alterElementStart,
-                              pitch.alterElementEnd - pitch.alterElementStart, {}, sinks.out)
-             ? TidyOutcome::kWritten
-             : TidyOutcome::kOverlap;
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
+
+namespace {
+
+// The trace line, the range, the letter and the digit of a pitch already
+// moved, in an element laid out as `layout` with its start tag at `start`.
+[[gnu::always_inline]] inline void writeMovedParts(std::span<char> writable, std::size_t start,
+                                                   const TidyPitch& pitch, const MovedPitch& moved,
+                                                   const PitchSinks& sinks) {
+  sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
+  sinks.range.add(moved.pitchNumber);
+  writable[start + pitch.letter] = moved.letter;
+  writable[start + pitch.digit] = moved.digit;
+}
+
+}  // namespace
 
 TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
                             const MovedPitch& moved, const PitchSinks& sinks) {
-  sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
-  sinks.range.add(moved.pitchNumber);
   const TidyPitch& pitch = layout.pitch;
-  writable[start + pitch.letter] = moved.letter;
-  writable[start + pitch.digit] = moved.digit;
+  writeMovedParts(writable, start, pitch, moved, sinks);
   const std::string_view text(writable.data(), writable.size());
   if (!indentPitchLine(text, start, pitch, sinks)) return TidyOutcome::kOverlap;
   // Kept when it reads as the new one would.
@@ -251,6 +263,36 @@ TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const K
   const bool replaced = moved.sharp
                             ? sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out)
                             : sinks.output.replace(text, at, oldLength, {}, sinks.out);
+  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
+}
+
+TidyOutcome writeSpelledPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
+                              const MovedPitch& moved, const PitchSinks& sinks) {
+  const TidyPitch& pitch = layout.pitch;
+  writeMovedParts(writable, start, pitch, moved, sinks);
+  const std::string_view text(writable.data(), writable.size());
+  // Kept when it reads as the new one would.
+  const std::string_view oldAlter =
+      text.substr(start + pitch.alterStart, pitch.alterEnd - pitch.alterStart);
+  if (pitch.hasAlter ? !moved.alter.empty() && oldAlter == moved.alter : moved.alter.empty()) {
+    return TidyOutcome::kWritten;
+  }
+  const std::size_t at = start + pitch.afterStep;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  bool replaced = false;
+  if (moved.sharp) {
+    replaced = sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out);
+  } else if (moved.alter.empty()) {
+    replaced = sinks.output.replace(text, at, oldLength, {}, sinks.out);
+  } else {
+    // A line of its own below the step, indented and ended as the step line.
+    const std::size_t indentStart = start + pitch.indentStart;
+    const std::string_view indent =
+        text.substr(indentStart, start + pitch.letter - kStepTagSize - indentStart);
+    replaced = sinks.output.replace(
+        text, at, oldLength,
+        {indent, "<alter>", moved.alter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
+  }
   return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
 

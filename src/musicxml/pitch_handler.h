@@ -67,11 +67,15 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
                                const PitchMove& move, const PitchSinks& sinks,
                                RespelledPitch* spelled);
 
-// The same for a pitch already moved, `moved`, in an element laid out as
-// `layout` with its start tag at `start`: what plain mode does for most
-// notes.
+// The same for a pitch already moved by semitones, `moved`, in an element
+// laid out as `layout` with its start tag at `start`: what plain mode does
+// for most notes.
 TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
                             const MovedPitch& moved, const PitchSinks& sinks);
+// The same for a pitch moved by a spelled interval: the "<pitch>" line
+// stays as it is, the alter may be any the memo keeps.
+TidyOutcome writeSpelledPitch(std::span<char> writable, std::size_t start, const KeptLayout& layout,
+                              const MovedPitch& moved, const PitchSinks& sinks);
 
 // The same for a pitch element written without white space: the letter and
 // digit in place, the alter element given its new value, or removed, or put

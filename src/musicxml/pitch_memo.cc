@@ -50,12 +50,55 @@ const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octa
     } else {
       entry.state = Entry::State::kMoved;
       std::copy(trace.view().begin(), trace.view().end(), entry.trace.begin());
-      entry.moved = MovedPitch{note.newName.letter(), static_cast<char>('0' + note.newOctave),
-                               !note.newAlter.empty(), note.pitchNumber,
+      // Moved by semitones, a pitch is natural or sharp.
+      const bool sharp = !note.newAlter.empty();
+      entry.moved = MovedPitch{note.newName.letter(),
+                               static_cast<char>('0' + note.newOctave),
+                               sharp,
+                               sharp ? "1" : "",
+                               note.pitchNumber,
                                std::string_view(entry.trace.data(), trace.size())};
     }
   }
   return entry.state == Entry::State::kMoved ? &entry.moved : nullptr;
+}
+
+SpelledMemo::SpelledMemo() = default;
+
+SpelledMemo::~SpelledMemo() = default;
+
+const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char octave,
+                                         const LetterIntervals& intervals) {
+  const std::optional<int> letter = letterOf(step);
+  if (!letter || octave < '0' || octave > '9' || alterRow >= kAlters) return nullptr;
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters * kOctaves);
+  const auto stepAt = static_cast<std::size_t>(step - 'A');
+  const auto octaveAt = static_cast<std::size_t>(octave - '0');
+  Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+  const SpelledInterval& interval = intervals.of(*letter);
+  if (entry.state == Entry::State::kUnknown || entry.interval != interval) {
+    entry.interval = interval;
+    const std::string_view stepText(&step, 1), octaveText(&octave, 1);
+    RespelledPitch note;
+    OutputBuffer trace;
+    const bool moved = !respellInKey(
+        WrittenPitch{stepText, kRowAlters[alterRow], alterRow != 0, octaveText}, interval, note);
+    if (moved) appendTraceLine(note, trace);
+    if (!moved || trace.size() > kLongestTrace || note.newAlter.size() > entry.alter.size()) {
+      entry.state = Entry::State::kNotMoved;
+    } else {
+      entry.state = Entry::State::kMoved;
+      std::copy(trace.view().begin(), trace.view().end(), entry.trace.begin());
+      std::copy(note.newAlter.begin(), note.newAlter.end(), entry.alter.begin());
+      entry.move.moved = MovedPitch{
+          note.newName.letter(), static_cast<char>('0' + note.newOctave),
+          note.newAlter == "1",  std::string_view(entry.alter.data(), note.newAlter.size()),
+          note.pitchNumber,      std::string_view(entry.trace.data(), trace.size())};
+      entry.move.written = note.oldSpelling;
+      entry.move.spelled = note.newSpelling;
+    }
+  }
+  return entry.state == Entry::State::kMoved ? &entry.move : nullptr;
 }
 
 }  // namespace notavo

@@ -9,15 +9,18 @@
 #include <optional>
 #include <string_view>
 
+#include "music/spelled_interval.h"
+
 namespace notavo {
 
-// What a pitch becomes: its new letter, octave digit and alter ("1" or none),
-// its trace line (32 bytes may be read from its start: see
-// OutputBuffer::appendOf32), and its pitch number as written.
+// What a pitch becomes: its new letter, octave digit and alter (its text,
+// empty for none; a sharp is "1"), its trace line (32 bytes may be read from
+// its start: see OutputBuffer::appendOf32), and its pitch number as written.
 struct MovedPitch {
   char letter = 0;
   char digit = 0;
-  bool sharp = false;
+  bool sharp = false;  // the alter is "1"
+  std::string_view alter;
   int pitchNumber = 0;
   std::string_view trace;
 };
@@ -61,6 +64,60 @@ class PitchMemo {
   const MovedPitch* moveOnce(char step, std::size_t alterRow, char octave);
 
   std::int64_t key_;
+  std::unique_ptr<Entry[]> entries_;  // made at the first note
+};
+
+// What a pitch becomes in a musician's transposition: as above, and its
+// spelling as written and as moved.
+struct SpelledMove {
+  MovedPitch moved;
+  SpelledPitch written, spelled;
+};
+
+// The pitches of a score moved by spelled intervals, each spelled and traced
+// once for the interval its letter moves by: while a part's key stays, the
+// same few dozen pitches again and again.
+class SpelledMemo {
+ public:
+  SpelledMemo();
+  ~SpelledMemo();
+
+  // The pitch written with this step, alter (by its row, see
+  // PitchMemo::alterRow) and octave, moved by the interval `intervals` give
+  // its letter: from memory while that interval stays the same. Nothing for
+  // a pitch it does not keep or that cannot be moved; respellInKey() tells
+  // why.
+  const SpelledMove* find(char step, std::size_t alterRow, char octave,
+                          const LetterIntervals& intervals) {
+    // The letters from 'A' as counted from C.
+    constexpr std::array<int, kSteps> kLetterOfStep = {5, 6, 0, 1, 2, 3, 4};
+    const auto stepAt = static_cast<unsigned char>(step - 'A');
+    const auto octaveAt = static_cast<unsigned char>(octave - '0');
+    if (entries_ && stepAt < kSteps && octaveAt < kOctaves && alterRow < kAlters) {
+      const Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+      if (entry.state == Entry::State::kMoved &&
+          entry.interval == intervals.of(kLetterOfStep[stepAt])) {
+        return &entry.move;
+      }
+    }
+    return moveOnce(step, alterRow, octave, intervals);
+  }
+
+ private:
+  static constexpr std::size_t kAlters = 6, kSteps = 7, kOctaves = 10;
+  static constexpr std::size_t kLongestTrace = 24, kTraceRoom = 32;
+  struct Entry {
+    enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
+    SpelledInterval interval;  // what it was moved by
+    std::array<char, kTraceRoom> trace{};
+    std::array<char, 8> alter{};
+    SpelledMove move;
+  };
+  // The entry for a pitch, filled anew the first time it is asked for with
+  // its letter's interval.
+  const SpelledMove* moveOnce(char step, std::size_t alterRow, char octave,
+                              const LetterIntervals& intervals);
+
   std::unique_ptr<Entry[]> entries_;  // made at the first note
 };
 

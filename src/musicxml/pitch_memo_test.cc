@@ -56,5 +56,56 @@ TEST(PitchMemo, RemembersWhatRespellingGivesAndKeepsNothingElse) {
   }
 }
 
+TEST(SpelledMemo, RemembersWhatRespellingInKeyGivesForEachLettersInterval) {
+  const std::string_view steps[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  const std::string_view alters[] = {"", "1", "-1", "0", "2", "-2", "0.5"};
+  const std::string_view octaves[] = {"0", "4", "9"};
+  // Up a minor third; down a diminished second; a fifth down, held at the
+  // bottom; and within a key: each letter by its own interval.
+  LetterIntervals withinKey = LetterIntervals::all({2, 3});
+  withinKey.byLetter[3] = {2, 4};  // F up to A
+  withinKey.byLetter[6] = {2, 4};  // B up to D sharp
+  const LetterIntervals moves[] = {LetterIntervals::all({2, 3}), LetterIntervals::all({-1, 0}),
+                                   LetterIntervals::all({-4, -7}), withinKey};
+  SpelledMemo memo;
+  // Each move twice, after the others: a pitch is found anew when its
+  // letter's interval has changed, and from memory when it has not.
+  for (int round = 0; round < 2; ++round) {
+    for (const LetterIntervals& intervals : moves) {
+      for (const std::string_view step : steps) {
+        for (const std::string_view alter : alters) {
+          for (const std::string_view octave : octaves) {
+            const bool hasAlter = !alter.empty();
+            const std::string what = std::string(step) + "/" + std::string(alter) + "/" +
+                                     std::string(octave) + " by " +
+                                     std::to_string(intervals.of(2).semitones);
+            const std::optional<std::size_t> row = PitchMemo::alterRow(alter, hasAlter);
+            const std::optional<int> letter = letterOf(step[0]);
+            if (!row) continue;
+            const SpelledMove* found = memo.find(step[0], *row, octave[0], intervals);
+            RespelledPitch note;
+            const bool movable =
+                letter && !respellInKey(WrittenPitch{step, alter, hasAlter, octave},
+                                        intervals.of(*letter), note);
+            ASSERT_EQ(found != nullptr, movable) << what;
+            if (!found) continue;
+            OutputBuffer trace;
+            appendTraceLine(note, trace);
+            EXPECT_EQ(found->moved.trace, trace.view()) << what;
+            EXPECT_EQ(found->moved.letter, note.newName.letter()) << what;
+            EXPECT_EQ(found->moved.digit, '0' + note.newOctave) << what;
+            EXPECT_EQ(found->moved.alter, note.newAlter) << what;
+            EXPECT_EQ(found->moved.sharp, note.newAlter == "1") << what;
+            EXPECT_EQ(found->moved.pitchNumber, note.pitchNumber) << what;
+            EXPECT_EQ(found->written.position, note.oldSpelling.position) << what;
+            EXPECT_EQ(found->spelled.position, note.newSpelling.position) << what;
+            EXPECT_TRUE(found->spelled.alter.is(note.newSpelling.alter.whole())) << what;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace notavo

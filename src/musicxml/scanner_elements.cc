@@ -100,10 +100,8 @@ template <bool kFull>
 TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
                                         const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
-  if constexpr (!kFull) {
-    // Right behind another tag, as in a minified score: on one line.
-    if (start > 0 && text[start - 1] == '>') return moveCompactPitch(writable, start, sinks);
-  }
+  // Right behind another tag, as in a minified score: on one line.
+  if (start > 0 && text[start - 1] == '>') return moveCompactPitch(writable, start, sinks);
   // Laid out as one of the last ones, or read line by line.
   const KeptLayout* kept = layouts_.match(text, start);
   if (!kept) {
@@ -111,16 +109,25 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
     kept = keepLayoutOf(text, start, read);
     if (!kept) {
       if (read) return spellTidyPitch<kFull>(writable, *read, sinks);
-      if constexpr (!kFull) return moveCompactPitch(writable, start, sinks);
-      return TidyOutcome::kNotMoved;
+      return moveCompactPitch(writable, start, sinks);
     }
   }
-  if constexpr (!kFull) {
-    if (kept->alterRow) {
-      // Most notes: a pitch the table knows.
-      const TidyPitch& parts = kept->pitch;
-      if (const MovedPitch* known =
-              memo_.find(text[start + parts.letter], *kept->alterRow, text[start + parts.digit])) {
+  if (kept->alterRow) {
+    // Most notes: a pitch the table knows.
+    const TidyPitch& parts = kept->pitch;
+    const char letter = text[start + parts.letter], digit = text[start + parts.digit];
+    if constexpr (kFull) {
+      if (const SpelledMove* known =
+              spelled_.find(letter, *kept->alterRow, digit, full_->noteInterval())) {
+        const TidyOutcome outcome = writeSpelledPitch(writable, start, *kept, known->moved, sinks);
+        if (outcome == TidyOutcome::kWritten) {
+          pos_ = start + parts.end;
+          full_->notePitched(known->written, known->spelled);
+        }
+        return outcome;
+      }
+    } else {
+      if (const MovedPitch* known = memo_.find(letter, *kept->alterRow, digit)) {
         const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
         if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
         return outcome;
@@ -141,13 +148,24 @@ TidyOutcome ScoreScanner::moveCompactPitch(std::span<char> writable, std::size_t
   const std::optional<CompactPitch> compact = readCompactPitch(window, start);
   if (!compact) return TidyOutcome::kNotMoved;
   const std::optional<std::size_t> row = PitchMemo::alterRow(
-      text.substr(compact->alterStart, compact->alterEnd - compact->alterStart), compact->hasAlter);
+      std::string_view(text.data() + compact->alterStart, compact->alterEnd - compact->alterStart),
+      compact->hasAlter);
+  if (!row) return TidyOutcome::kNotMoved;
+  const char letter = text[compact->letter], digit = text[compact->digit];
+  const SpelledMove* spelled = full_ ? findSpelled(letter, *row, digit) : nullptr;
   const MovedPitch* known =
-      row ? memo_.find(text[compact->letter], *row, text[compact->digit]) : nullptr;
+      full_ ? (spelled ? &spelled->moved : nullptr) : memo_.find(letter, *row, digit);
   if (!known) return TidyOutcome::kNotMoved;
   const TidyOutcome outcome = writeCompactPitch(writable, *compact, *known, sinks);
-  if (outcome == TidyOutcome::kWritten) pos_ = compact->end;
+  if (outcome == TidyOutcome::kWritten) {
+    pos_ = compact->end;
+    if (spelled) full_->notePitched(spelled->written, spelled->spelled);
+  }
   return outcome;
+}
+
+const SpelledMove* ScoreScanner::findSpelled(char step, std::size_t alterRow, char octave) {
+  return spelled_.find(step, alterRow, octave, full_->noteInterval());
 }
 
 const KeptLayout* ScoreScanner::keepLayoutOf(std::string_view text, std::size_t start,

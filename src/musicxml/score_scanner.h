@@ -110,10 +110,12 @@ class ScoreScanner {
   template <bool kFull>
   TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
   // The pitch element whose start tag stands at `start`, when it stands on
-  // one line: moved by the table of moved pitches (plain mode), pos_ put
-  // past it; kNotMoved otherwise.
+  // one line: moved by the table of moved pitches, pos_ put past it;
+  // kNotMoved otherwise.
   TidyOutcome moveCompactPitch(std::span<char> writable, std::size_t start,
                                const PitchSinks& sinks);
+  // The pitch so written moved for the current note (full mode).
+  [[gnu::noinline]] const SpelledMove* findSpelled(char step, std::size_t alterRow, char octave);
   // The layout of the pitch element whose start tag stands at `start`, read
   // line by line into `read` and kept; null when it is not tidy (`read`
   // empty) or too long to keep.
@@ -141,6 +143,7 @@ class ScoreScanner {
 
   std::int64_t key_;
   PitchMemo memo_;       // pitches moved by key_, in plain mode
+  SpelledMemo spelled_;  // pitches moved by spelled intervals, in full mode
   TidyLayouts layouts_;  // the layouts of the last tidy pitch elements
   PitchRange range_;
 
