@@ -32,15 +32,22 @@ std::string_view nameOf(const ElementRow& row) {
 }  // namespace
 
 FullMode::FullMode(const FullTransposition& transposition)
-    : state_{KeyContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}} {}
+    : state_{KeyContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}} {
+  refresh();
+}
 
-const TagSet& FullMode::secondBytes() const {
+void FullMode::refresh() {
   static const TagSet kOneStaff(secondsFor(Needed::kAlways)),
       kStaves(secondsFor(Needed::kStaffMatters)), kNoteEnds(secondsFor(Needed::kStavesDiffer)),
       kHead(secondsFor(Needed::kHead));
-  if (headWanted()) return kHead;
-  if (state_.keys.stavesDiffer()) return kNoteEnds;
-  return state_.keys.staffMatters() ? kStaves : kOneStaff;
+  stavesDiffer_ = state_.keys.stavesDiffer();
+  if (headWanted()) {
+    seconds_ = &kHead;
+  } else if (stavesDiffer_) {
+    seconds_ = &kNoteEnds;
+  } else {
+    seconds_ = state_.keys.staffMatters() ? &kStaves : &kOneStaff;
+  }
 }
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
@@ -142,19 +149,28 @@ void FullMode::noteStarts() {
   state_.staffRead = false;
 }
 
-void FullMode::notePitched(const SpelledPitch& written, const SpelledPitch& moved) {
+void FullMode::notePitched(const SpelledPitch& written, const SpelledPitch& moved,
+                           const SpelledInterval& interval) {
   NoteState& note = state_.note;
   note.pitched = true;
   note.written = written;
   note.moved = moved;
   note.letters = &state_.keys.intervalFor(note.staff);
-  note.interval = note.letters->of(written.letter());
+  note.interval = interval;
+}
+
+void FullMode::notePitched(const RespelledPitch& pitch) {
+  notePitched(pitch.oldSpelling, pitch.newSpelling,
+              state_.keys.intervalFor(state_.note.staff).of(pitch.oldSpelling.letter()));
 }
 
 std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,
                                              std::size_t end, EditList& edits) {
   const ElementHandler handler = rowOf(tag).handler;
-  return handler ? handler(state_, text, start, end, edits) : std::nullopt;
+  if (!handler) return std::nullopt;
+  std::optional<ReadFailure> failure = handler(state_, text, start, end, edits);
+  refresh();
+  return failure;
 }
 
 }  // namespace notavo

@@ -31,7 +31,7 @@ class FullMode {
   explicit FullMode(const FullTransposition& transposition);
 
   // The bytes behind '<' that start the tags it needs now.
-  const TagSet& secondBytes() const;
+  const TagSet& secondBytes() const { return *seconds_; }
   // What the tag at the start of `rest` is; `atEnd`: nothing follows.
   FullTag classify(std::string_view rest, bool atEnd) const;
   // Where the element of kind `tag` whose '<' is at `start` of `text` ends
@@ -46,14 +46,14 @@ class FullMode {
   // and whether its staff must be known first (the staves of the part move
   // differently and it has not been read yet).
   const LetterIntervals& noteInterval() { return state_.keys.intervalFor(state_.note.staff); }
-  bool noteWaitsForStaff() const { return state_.keys.stavesDiffer() && !state_.staffRead; }
+  bool noteWaitsForStaff() const { return stavesDiffer_ && !state_.staffRead; }
   // The note's staff is as known as it will be: it is spelled now.
   void staffKnown() { state_.staffRead = true; }
-  // The current note's pitch as written, and moved by noteInterval().
-  void notePitched(const SpelledPitch& written, const SpelledPitch& moved);
-  void notePitched(const RespelledPitch& pitch) {
-    notePitched(pitch.oldSpelling, pitch.newSpelling);
-  }
+  // The current note's pitch as written, and moved by `interval`, its
+  // letter's in noteInterval().
+  void notePitched(const SpelledPitch& written, const SpelledPitch& moved,
+                   const SpelledInterval& interval);
+  void notePitched(const RespelledPitch& pitch);
 
   // The held element text[start, end) of kind `tag`, read by its handler:
   // its edits added to `edits`.
@@ -75,7 +75,13 @@ class FullMode {
   bool headWanted() const {
     return state_.keys.change() != PitchChange::kNone && !state_.concert.headerDone;
   }
+  // Takes in what the handlers may have changed: which tags are needed, and
+  // whether the staves of the part move differently.
+  void refresh();
+
   PartState state_;
+  const TagSet* seconds_ = nullptr;
+  bool stavesDiffer_ = false;
 };
 
 }  // namespace notavo

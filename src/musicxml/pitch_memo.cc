@@ -76,8 +76,8 @@ const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char o
   const auto octaveAt = static_cast<std::size_t>(octave - '0');
   Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
   const SpelledInterval& interval = intervals.of(*letter);
-  if (entry.state == Entry::State::kUnknown || entry.interval != interval) {
-    entry.interval = interval;
+  if (entry.state == Entry::State::kUnknown || entry.move.interval != interval) {
+    entry.move.interval = interval;
     const std::string_view stepText(&step, 1), octaveText(&octave, 1);
     RespelledPitch note;
     OutputBuffer trace;

@@ -67,11 +67,12 @@ class PitchMemo {
   std::unique_ptr<Entry[]> entries_;  // made at the first note
 };
 
-// What a pitch becomes in a musician's transposition: as above, and its
-// spelling as written and as moved.
+// What a pitch becomes in a musician's transposition: as above, its
+// spelling as written and as moved, and the interval it moved by.
 struct SpelledMove {
   MovedPitch moved;
   SpelledPitch written, spelled;
+  SpelledInterval interval;
 };
 
 // The pitches of a score moved by spelled intervals, each spelled and traced
@@ -96,7 +97,7 @@ class SpelledMemo {
     if (entries_ && stepAt < kSteps && octaveAt < kOctaves && alterRow < kAlters) {
       const Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
       if (entry.state == Entry::State::kMoved &&
-          entry.interval == intervals.of(kLetterOfStep[stepAt])) {
+          entry.move.interval == intervals.of(kLetterOfStep[stepAt])) {
         return &entry.move;
       }
     }
@@ -108,7 +109,6 @@ class SpelledMemo {
   static constexpr std::size_t kLongestTrace = 24, kTraceRoom = 32;
   struct Entry {
     enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
-    SpelledInterval interval;  // what it was moved by
     std::array<char, kTraceRoom> trace{};
     std::array<char, 8> alter{};
     SpelledMove move;

@@ -122,7 +122,7 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
         const TidyOutcome outcome = writeSpelledPitch(writable, start, *kept, known->moved, sinks);
         if (outcome == TidyOutcome::kWritten) {
           pos_ = start + parts.end;
-          full_->notePitched(known->written, known->spelled);
+          full_->notePitched(known->written, known->spelled, known->interval);
         }
         return outcome;
       }
@@ -159,7 +159,7 @@ TidyOutcome ScoreScanner::moveCompactPitch(std::span<char> writable, std::size_t
   const TidyOutcome outcome = writeCompactPitch(writable, *compact, *known, sinks);
   if (outcome == TidyOutcome::kWritten) {
     pos_ = compact->end;
-    if (spelled) full_->notePitched(spelled->written, spelled->spelled);
+    if (spelled) full_->notePitched(spelled->written, spelled->spelled, spelled->interval);
   }
   return outcome;
 }

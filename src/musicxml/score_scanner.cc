@@ -183,8 +183,20 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
       } else {
         lt = findTagOfInterest(text, pos_);
       }
+      if (lt == std::string_view::npos || text.size() - lt < 2) break;
+      if constexpr (kFull) {
+        // A note starts: nearly every one is a "<note" between two pitch
+        // elements, told here without the rest of the loop.
+        if (text[lt + 1] == 'n' && !waiting_ && !partStays_ && text.size() - lt > 5 &&
+            text[lt + 2] == 'o' && text[lt + 3] == 't' && text[lt + 4] == 'e' &&
+            isNameEnd(text[lt + 5])) {
+          full_->noteStarts();
+          pos_ = lt + 5;
+          continue;
+        }
+      }
       // Only "<p" can start one.
-      if (lt == std::string_view::npos || text.size() - lt < 2 || text[lt + 1] != 'p') break;
+      if (text[lt + 1] != 'p') break;
       if (partStays_) break;
       if constexpr (kFull) {
         if (full_->noteWaitsForStaff()) break;
