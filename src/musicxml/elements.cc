@@ -20,6 +20,8 @@ std::optional<ReadFailure> enterPart(PartState& state, std::string_view text, st
 
 std::optional<ReadFailure> attributes(PartState& state, std::string_view text, std::size_t start,
                                       std::size_t end, EditList& edits) {
+  // Many scores write an empty "<attributes/>" in every measure.
+  if (text[end - 2] == '/' && end - start < 16) return std::nullopt;
   // A transposing instrument's interval first: the keys before it move by it.
   if (state.keys.change() != PitchChange::kNone) {
     if (auto failure = rewriteConcertElements(text, start, end, state.keys, edits, state.concert)) {
@@ -71,17 +73,17 @@ std::optional<ReadFailure> staff(PartState& state, std::string_view text, std::s
 }
 
 constexpr std::array<ElementRow, 11> kRows{{
-    {FullTag::kNoteStart, "<note", Hold::kNothing, Needed::kAlways, nullptr},
-    {FullTag::kNoteEnd, "</note", Hold::kNothing, Needed::kStavesDiffer, nullptr},
-    {FullTag::kPart, "<part", Hold::kStartTag, Needed::kAlways, enterPart},
-    {FullTag::kAttributes, "<attributes", Hold::kWhole, Needed::kAlways, attributes},
-    {FullTag::kHarmony, "<harmony", Hold::kWhole, Needed::kAlways, harmony},
-    {FullTag::kNotations, "<notations", Hold::kWhole, Needed::kAlways, notations},
-    {FullTag::kAccidental, "<accidental", Hold::kWhole, Needed::kAlways, accidental},
-    {FullTag::kStaff, "<staff", Hold::kWhole, Needed::kStaffMatters, staff},
-    {FullTag::kDefaults, "<defaults", Hold::kWithLine, Needed::kHead, defaults},
-    {FullTag::kCredit, "<credit", Hold::kStartTag, Needed::kHead, creditOrParts},
-    {FullTag::kPartList, "<part-list", Hold::kStartTag, Needed::kHead, creditOrParts},
+    {FullTag::kNoteStart, "<note", Hold::kNothing, Needed::kAlways, nullptr, false},
+    {FullTag::kNoteEnd, "</note", Hold::kNothing, Needed::kStavesDiffer, nullptr, false},
+    {FullTag::kPart, "<part", Hold::kStartTag, Needed::kAlways, enterPart, true},
+    {FullTag::kAttributes, "<attributes", Hold::kWhole, Needed::kAlways, attributes, true},
+    {FullTag::kHarmony, "<harmony", Hold::kWhole, Needed::kAlways, harmony, false},
+    {FullTag::kNotations, "<notations", Hold::kWhole, Needed::kAlways, notations, false},
+    {FullTag::kAccidental, "<accidental", Hold::kWhole, Needed::kAlways, accidental, false},
+    {FullTag::kStaff, "<staff", Hold::kWhole, Needed::kStaffMatters, staff, false},
+    {FullTag::kDefaults, "<defaults", Hold::kWithLine, Needed::kHead, defaults, true},
+    {FullTag::kCredit, "<credit", Hold::kStartTag, Needed::kHead, creditOrParts, true},
+    {FullTag::kPartList, "<part-list", Hold::kStartTag, Needed::kHead, creditOrParts, true},
 }};
 
 constexpr bool rowsInOrder() {

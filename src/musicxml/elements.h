@@ -71,6 +71,7 @@ struct ElementRow {
   Hold hold;
   Needed needed;
   ElementHandler handler;  // none for an element not held
+  bool changesPart;        // its handler may change the part's keys, staves or the head's marks
 };
 
 // The rows, in the order of FullTag from kNoteStart on.

@@ -1,7 +1,11 @@
 #include "musicxml/full_mode.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
@@ -52,11 +56,28 @@ void FullMode::refresh() {
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
   if (rest.size() < 2) return atEnd ? FullTag::kNone : FullTag::kCut;
-  // The rows whose tag has this byte behind '<'; then the name and the byte
-  // behind it, byte by byte: the names are short, a library call costs more.
-  for (const ElementRow& row : elementRows()) {
+  // The rows whose tag has this byte behind '<', a bit each; then the name
+  // and the byte behind it, byte by byte: the names are short, a library
+  // call costs more.
+  static const std::array<std::uint16_t, 128> kRowsBySecond = [] {
+    std::array<std::uint16_t, 128> rows{};
+    const std::span<const ElementRow> all = elementRows();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      rows[static_cast<unsigned char>(all[i].start[1]) & 0x7F] |=
+          static_cast<std::uint16_t>(1u << i);
+    }
+    return rows;
+  }();
+  static_assert(static_cast<std::size_t>(FullTag::kPartList) -
+                    static_cast<std::size_t>(FullTag::kNoteStart) <
+                16);
+  const auto second = static_cast<unsigned char>(rest[1]);
+  if (second >= 0x80) return FullTag::kNone;
+  const std::span<const ElementRow> all = elementRows();
+  for (unsigned rows = kRowsBySecond[second]; rows != 0; rows &= rows - 1) {
+    const ElementRow& row = all[static_cast<std::size_t>(std::countr_zero(rows))];
     const std::string_view name = row.start;
-    if (rest[1] != name[1] || (row.needed == Needed::kHead && !headWanted())) continue;
+    if (row.needed == Needed::kHead && !headWanted()) continue;
     if (rest.size() <= name.size()) {
       if (!atEnd && name.starts_with(rest)) return FullTag::kCut;
       continue;
@@ -142,10 +163,14 @@ std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view te
 }
 
 void FullMode::noteStarts() {
-  state_.note = NoteState{};
+  // What a note without a pitch reads: its spelling is not read then.
+  NoteState& note = state_.note;
+  note.pitched = false;
+  note.letters = nullptr;
+  note.staff = 1;
   // Frets move by the part's interval, pitch or not.
-  state_.note.interval = state_.keys.partInterval();
-  if (state_.keys.keysStay()) state_.note.interval.semitones = 0;  // a fret without a pitch stays
+  note.interval = state_.keys.partInterval();
+  if (state_.keys.keysStay()) note.interval.semitones = 0;  // a fret without a pitch stays
   state_.staffRead = false;
 }
 
@@ -166,10 +191,10 @@ void FullMode::notePitched(const RespelledPitch& pitch) {
 
 std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,
                                              std::size_t end, EditList& edits) {
-  const ElementHandler handler = rowOf(tag).handler;
-  if (!handler) return std::nullopt;
-  std::optional<ReadFailure> failure = handler(state_, text, start, end, edits);
-  refresh();
+  const ElementRow& row = rowOf(tag);
+  if (!row.handler) return std::nullopt;
+  std::optional<ReadFailure> failure = row.handler(state_, text, start, end, edits);
+  if (row.changesPart) refresh();
   return failure;
 }
 

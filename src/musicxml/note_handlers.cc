@@ -1,5 +1,7 @@
 #include "musicxml/note_handlers.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "musicxml/messages.h"
@@ -9,6 +11,24 @@
 namespace notavo {
 
 namespace {
+
+// True when a tag starting with one of `starts` (each "<" and a name, or a
+// name's start) stands in `element` behind its first byte.
+bool holdsTag(std::string_view element, std::initializer_list<std::string_view> starts) {
+  const char* const bytes = element.data();
+  std::size_t at = 1;
+  while (at < element.size()) {
+    const void* found = std::memchr(bytes + at, '<', element.size() - at);
+    if (found == nullptr) return false;
+    const auto lt = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+    const std::string_view rest = element.substr(lt);
+    for (const std::string_view start : starts) {
+      if (rest.size() > 1 && rest[1] == start[1] && rest.starts_with(start)) return true;
+    }
+    at = lt + 1;
+  }
+  return false;
+}
 
 // A technical element's string and fret as read.
 struct Tablature {
@@ -91,11 +111,7 @@ std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t s
                                             const KeyContext& keys, EditList& edits,
                                             std::optional<ReadFailure>& warning) {
   // Most notations are ties, slurs and articulations: nothing to read.
-  const std::string_view element = text.substr(start, end - start);
-  if (element.find("<ornaments") == std::string_view::npos &&
-      element.find("<technical") == std::string_view::npos) {
-    return std::nullopt;
-  }
+  if (!holdsTag(text.substr(start, end - start), {"<ornaments", "<technical"})) return std::nullopt;
   TagWalker walker(text.substr(0, end), start);
   bool inOrnaments = false, inTechnical = false;
   std::string_view lastOrnament;

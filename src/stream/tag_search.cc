@@ -168,20 +168,38 @@ bool TagSet::contains(char c) const {
   return byte < 0x80 && ((byLowBits[byte & 0x0F] >> (byte >> 4)) & 1u) != 0;
 }
 
-std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
-  if (from >= text.size()) return std::string_view::npos;
-#if defined(NOTAVO_X86)
-  static const bool avx2 = widestVectors() == VectorWidth::kAvx2;
-  if (avx2) {
-    const std::size_t found = findInSetAvx2(text, from, set);
-    if (found != std::string_view::npos) return found;
-  }
-#endif
-  for (std::size_t at = from; at < text.size(); ++at) {
+namespace {
+
+std::size_t findInSetScalar(std::string_view text, std::size_t at, const TagSet& set) {
+  for (; at < text.size(); ++at) {
     if (text[at] != '<') continue;
     if (at + 1 == text.size() || set.contains(text[at + 1])) return at;
   }
   return std::string_view::npos;
+}
+
+#if defined(NOTAVO_X86)
+std::size_t findInSetVectors(std::string_view text, std::size_t at, const TagSet& set) {
+  const std::size_t found = findInSetAvx2(text, at, set);
+  return found != std::string_view::npos ? found : findInSetScalar(text, at, set);
+}
+#endif
+
+// Chosen once, by what the processor running the binary has, before the
+// first score is read.
+using SetSearch = std::size_t (*)(std::string_view, std::size_t, const TagSet&);
+#if defined(NOTAVO_X86)
+const SetSearch kFindInSet =
+    widestVectors() == VectorWidth::kAvx2 ? findInSetVectors : findInSetScalar;
+#else
+constexpr SetSearch kFindInSet = findInSetScalar;
+#endif
+
+}  // namespace
+
+std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
+  if (from >= text.size()) return std::string_view::npos;
+  return kFindInSet(text, from, set);
 }
 
 std::size_t findTagStop(std::string_view text, std::size_t from) {

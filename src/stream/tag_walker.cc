@@ -1,5 +1,10 @@
 #include "stream/tag_walker.h"
 
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "stream/markup.h"
 #include "stream/xml_text.h"
 
@@ -8,7 +13,24 @@ namespace notavo {
 std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at) {
   char quote = '\0';
   const char* const bytes = text.data();
-  for (std::size_t i = at + 1; i < text.size(); ++i) {
+  std::size_t i = at + 1;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time up to the first '>' or quote: most tags have
+  // no quote before their end.
+  const __m128i greater = _mm_set1_epi8('>'), doubleQuote = _mm_set1_epi8('"'),
+                singleQuote = _mm_set1_epi8('\'');
+  for (; i < text.size() && text.size() - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(chunk, greater),
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, doubleQuote), _mm_cmpeq_epi8(chunk, singleQuote)))));
+    if (stops == 0) continue;
+    i += static_cast<unsigned>(std::countr_zero(stops));
+    if (bytes[i] == '>') return i + 1;
+    break;  // a quote: byte by byte from it
+  }
+#endif
+  for (; i < text.size(); ++i) {
     // Names and plain attributes: straight on.
     if (quote == '\0' && bytes[i] != '>' && bytes[i] != '"' && bytes[i] != '\'') continue;
     const char c = text[i];
