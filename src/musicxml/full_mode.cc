@@ -9,6 +9,7 @@
 
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
+#include "stream/byte_words.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -54,37 +55,75 @@ void FullMode::refresh() {
   }
 }
 
-FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
-  if (rest.size() < 2) return atEnd ? FullTag::kNone : FullTag::kCut;
-  // The rows whose tag has this byte behind '<', a bit each; then the name
-  // and the byte behind it, byte by byte: the names are short, a library
-  // call costs more.
-  static const std::array<std::uint16_t, 128> kRowsBySecond = [] {
-    std::array<std::uint16_t, 128> rows{};
+namespace {
+
+// The rows of the table as the classifier reads them: for each byte behind
+// '<', a bit for each row whose tag has it; for each row, its name's first
+// eight bytes and last eight (or its first few, masked) as words.
+struct RowWords {
+  std::array<std::uint16_t, 128> bySecond{};
+  struct Words {
+    std::uint64_t head = 0, tail = 0, headMask = 0;
+  };
+  std::array<Words, 16> rows{};
+};
+
+const RowWords& rowWords() {
+  static const RowWords kWords = [] {
+    RowWords words;
     const std::span<const ElementRow> all = elementRows();
     for (std::size_t i = 0; i < all.size(); ++i) {
-      rows[static_cast<unsigned char>(all[i].start[1]) & 0x7F] |=
+      const std::string_view name = all[i].start;
+      words.bySecond[static_cast<unsigned char>(name[1]) & 0x7F] |=
           static_cast<std::uint16_t>(1u << i);
+      const std::size_t head = std::min<std::size_t>(name.size(), 8);
+      words.rows[i].head = bytesOf(name.substr(0, head));
+      words.rows[i].headMask = head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1;
+      if (name.size() > 8) words.rows[i].tail = bytesOf(name.substr(name.size() - 8));
     }
-    return rows;
+    return words;
   }();
-  static_assert(static_cast<std::size_t>(FullTag::kPartList) -
-                    static_cast<std::size_t>(FullTag::kNoteStart) <
-                16);
+  return kWords;
+}
+
+// True when `rest`, longer than `name`, starts with it; `words` are the
+// name's.
+[[gnu::always_inline]] inline bool startsWithName(std::string_view rest, std::string_view name,
+                                                  const RowWords::Words& words) {
+  if (rest.size() >= 16) {
+    // A word or two: the names are at most sixteen bytes.
+    return (eightBytesAt(rest, 0) & words.headMask) == words.head &&
+           (name.size() <= 8 || eightBytesAt(rest, name.size() - 8) == words.tail);
+  }
+  for (std::size_t i = 2; i < name.size(); ++i) {
+    if (rest[i] != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
+  if (rest.size() < 2) return atEnd ? FullTag::kNone : FullTag::kCut;
+  static_assert(
+      static_cast<std::size_t>(FullTag::kPartList) - static_cast<std::size_t>(FullTag::kNoteStart) <
+          16,
+      "a bit for each row");
   const auto second = static_cast<unsigned char>(rest[1]);
   if (second >= 0x80) return FullTag::kNone;
+  const RowWords& words = rowWords();
   const std::span<const ElementRow> all = elementRows();
-  for (unsigned rows = kRowsBySecond[second]; rows != 0; rows &= rows - 1) {
-    const ElementRow& row = all[static_cast<std::size_t>(std::countr_zero(rows))];
+  // Only the rows whose tag has this byte behind '<'.
+  for (unsigned rows = words.bySecond[second]; rows != 0; rows &= rows - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(rows));
+    const ElementRow& row = all[at];
     const std::string_view name = row.start;
     if (row.needed == Needed::kHead && !headWanted()) continue;
     if (rest.size() <= name.size()) {
       if (!atEnd && name.starts_with(rest)) return FullTag::kCut;
       continue;
     }
-    bool same = true;
-    for (std::size_t i = 2; i < name.size() && same; ++i) same = rest[i] == name[i];
-    if (same && isNameEnd(rest[name.size()])) return row.tag;
+    if (startsWithName(rest, name, words.rows[at]) && isNameEnd(rest[name.size()])) return row.tag;
   }
   return FullTag::kNone;
 }
@@ -124,7 +163,7 @@ std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view te
       return std::nullopt;
     }
     const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-    const std::string_view rest = text.substr(at + 1);
+    const std::string_view rest(bytes + at + 1, text.size() - at - 1);
     if (rest.empty()) {
       search.from = at;  // the byte that tells is still to come
       return std::nullopt;
@@ -136,8 +175,8 @@ std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view te
       break;
     }
     if (rest[0] == '/') {
-      const std::string_view after = rest.substr(1);
-      if (after.size() <= name.size() && name.substr(0, after.size()) == after) {
+      const std::string_view after(rest.data() + 1, rest.size() - 1);
+      if (after.size() <= name.size() && name.starts_with(after)) {
         search.from = at;  // perhaps the end tag, cut short
         return std::nullopt;
       }

@@ -215,8 +215,8 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
   Held& held = *held_;
   // Nothing past the longest element is looked at, so that where the pieces
   // are cut never changes the outcome.
-  const std::string_view window =
-      text.substr(0, std::min(text.size(), held.start + kLongestPitchElement));
+  const std::string_view window(text.data(),
+                                std::min(text.size(), held.start + kLongestPitchElement));
   const std::optional<std::size_t> end = FullMode::endOf(held.tag, window, held.start, held.search);
   if (!end) {
     if (window.size() < text.size())

@@ -75,6 +75,8 @@ void EditList::add(std::size_t at, std::size_t length, std::string text) {
 }
 
 bool EditList::applyTo(ScoreOutput& output, std::span<char> text, OutputBuffer& out) {
+  // Most elements held change nothing.
+  if (edits_.empty()) return true;
   const auto byPlace = [](const Edit& a, const Edit& b) { return a.at < b.at; };
   // Handlers add them in order nearly always.
   if (!std::is_sorted(edits_.begin(), edits_.end(), byPlace)) {
