@@ -128,6 +128,46 @@ FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
   return FullTag::kNone;
 }
 
+std::optional<std::size_t> FullMode::passOver(std::string_view text, std::size_t lt) {
+  constexpr std::string_view kEmptyAttributes = "<attributes/>";
+  constexpr std::string_view kNotations = "<notations>", kEnd = "</notations>";
+  const std::string_view rest(text.data() + lt, text.size() - lt);
+  if (rest.starts_with(kEmptyAttributes)) return lt + kEmptyAttributes.size();
+  if (!rest.starts_with(kNotations)) return std::nullopt;
+  // Nothing past the longest element is looked at, as when it is held.
+  const std::size_t stop = std::min(text.size(), lt + kLongestPitchElement);
+  const char* const bytes = text.data();
+  std::size_t from = lt + kNotations.size();
+  while (from < stop) {
+    const void* found = std::memchr(bytes + from, '<', stop - from);
+    if (found == nullptr) return std::nullopt;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+    const std::string_view tag(bytes + at, stop - at);
+    if (tag.size() < 16) return std::nullopt;  // cut short, or nearly
+    switch (tag[1]) {
+      case '!':
+      case '?':
+        return std::nullopt;  // markup may hide tags
+      case '/':
+        // The first end tag for notations ends them, written so or not.
+        if (tag.starts_with(kEnd)) return at + kEnd.size();
+        if (tag.starts_with("</notations")) return std::nullopt;
+        break;
+      case 'o':
+      case 't':
+        if ((tag.starts_with("<ornaments") || tag.starts_with("<technical")) &&
+            isNameEnd(tag[10])) {
+          return std::nullopt;
+        }
+        break;
+      default:
+        break;
+    }
+    from = at + 1;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> FullMode::endOf(FullTag tag, std::string_view text, std::size_t start,
                                            EndSearch& search) {
   const std::optional<std::size_t> end = elementEnd(tag, text, start, search);

@@ -34,6 +34,12 @@ class FullMode {
   const TagSet& secondBytes() const { return *seconds_; }
   // What the tag at the start of `rest` is; `atEnd`: nothing follows.
   FullTag classify(std::string_view rest, bool atEnd) const;
+  // Where the element whose tag starts at `lt` ends, when it is one that
+  // nothing changes in and can be passed over whole as it stands: an empty
+  // "<attributes/>", or notations without ornaments or technical marks,
+  // written plainly and ending within `text`. Nothing otherwise: it is then
+  // held and read as any other.
+  static std::optional<std::size_t> passOver(std::string_view text, std::size_t lt);
   // Where the element of kind `tag` whose '<' is at `start` of `text` ends
   // (past its end tag, or its start tag for an empty one or where its row
   // holds only that); nothing while `text` ends first, with `search` where

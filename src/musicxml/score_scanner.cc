@@ -194,6 +194,13 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
           pos_ = lt + 5;
           continue;
         }
+        // Most notations and many attributes elements change nothing.
+        if ((text[lt + 1] == 'n' || text[lt + 1] == 'a') && !waiting_ && !partStays_) {
+          if (const std::optional<std::size_t> end = FullMode::passOver(text, lt)) {
+            pos_ = *end;
+            continue;
+          }
+        }
       }
       // Only "<p" can start one.
       if (text[lt + 1] != 'p') break;
