@@ -40,6 +40,11 @@ class FullMode {
   // written plainly and ending within `text`. Nothing otherwise: it is then
   // held and read as any other.
   static std::optional<std::size_t> passOver(std::string_view text, std::size_t lt);
+  // Where the accidental whose tag starts at `lt` ends, when it is written
+  // plainly ("<accidental>sign</accidental>") and ends within `text`: its
+  // new sign added to `edits` as its handler would. Nothing otherwise.
+  std::optional<std::size_t> rewriteAccidentalAt(std::string_view text, std::size_t lt,
+                                                 EditList& edits) const;
   // Where the element of kind `tag` whose '<' is at `start` of `text` ends
   // (past its end tag, or its start tag for an empty one or where its row
   // holds only that); nothing while `text` ends first, with `search` where

@@ -200,6 +200,13 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
             pos_ = *end;
             continue;
           }
+          if (const std::optional<std::size_t> end = full_->rewriteAccidentalAt(text, lt, edits_)) {
+            if (!edits_.applyTo(window_.output(), writable, out)) {
+              return fail(text, lt, std::string(messages::kOverlappingEdits));
+            }
+            pos_ = *end;
+            continue;
+          }
         }
       }
       // Only "<p" can start one.
