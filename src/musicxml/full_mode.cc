@@ -46,6 +46,8 @@ void FullMode::refresh() {
       kStaves(secondsFor(Needed::kStaffMatters)), kNoteEnds(secondsFor(Needed::kStavesDiffer)),
       kHead(secondsFor(Needed::kHead));
   stavesDiffer_ = state_.keys.stavesDiffer();
+  everyStaff_ = state_.keys.sameOnEveryStaff();
+  fretInterval_.reset();
   if (headWanted()) {
     seconds_ = &kHead;
   } else if (stavesDiffer_) {
@@ -285,10 +287,15 @@ void FullMode::noteStarts() {
   note.pitched = false;
   note.letters = nullptr;
   note.staff = 1;
-  // Frets move by the part's interval, pitch or not.
-  note.interval = state_.keys.partInterval();
-  if (state_.keys.keysStay()) note.interval.semitones = 0;  // a fret without a pitch stays
   state_.staffRead = false;
+  if (!fretInterval_) {
+    // Frets move by the part's interval, pitch or not. (Its first note
+    // settles the interval of a part without a key.)
+    fretInterval_ = state_.keys.partInterval();
+    if (state_.keys.keysStay()) fretInterval_->semitones = 0;  // a fret without a pitch stays
+    everyStaff_ = state_.keys.sameOnEveryStaff();
+  }
+  note.interval = *fretInterval_;
 }
 
 void FullMode::notePitched(const SpelledPitch& written, const SpelledPitch& moved,
@@ -297,7 +304,7 @@ void FullMode::notePitched(const SpelledPitch& written, const SpelledPitch& move
   note.pitched = true;
   note.written = written;
   note.moved = moved;
-  note.letters = &state_.keys.intervalFor(note.staff);
+  note.letters = &noteInterval();
   note.interval = interval;
 }
 

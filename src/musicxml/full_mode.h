@@ -56,7 +56,9 @@ class FullMode {
   // The intervals the pitch of the current note moves by, by its letter,
   // and whether its staff must be known first (the staves of the part move
   // differently and it has not been read yet).
-  const LetterIntervals& noteInterval() { return state_.keys.intervalFor(state_.note.staff); }
+  const LetterIntervals& noteInterval() {
+    return everyStaff_ ? *everyStaff_ : state_.keys.intervalFor(state_.note.staff);
+  }
   bool noteWaitsForStaff() const { return stavesDiffer_ && !state_.staffRead; }
   // The note's staff is as known as it will be: it is spelled now.
   void staffKnown() { state_.staffRead = true; }
@@ -93,6 +95,10 @@ class FullMode {
   PartState state_;
   const TagSet* seconds_ = nullptr;
   bool stavesDiffer_ = false;
+  // Kept until a handler changes the part: the intervals of every staff,
+  // when they move alike, and what a fret moves by.
+  const LetterIntervals* everyStaff_ = nullptr;
+  std::optional<SpelledInterval> fretInterval_;
 };
 
 }  // namespace notavo

@@ -54,6 +54,12 @@ class KeyContext {
     if (part_ != nullptr && part_->decided && part_->ownKeys.empty()) return part_->everyStaff;
     return ownIntervalFor(staff);
   }
+  // The intervals every staff of the current part moves by, when they all
+  // move alike and the part's interval is settled; null otherwise.
+  const LetterIntervals* sameOnEveryStaff() const {
+    return part_ != nullptr && part_->decided && part_->ownKeys.empty() ? &part_->everyStaff
+                                                                        : nullptr;
+  }
   // True when the staves of the current part move by different intervals,
   // so that a note's staff must be known before it is spelled.
   bool stavesDiffer() const;
