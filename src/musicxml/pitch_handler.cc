@@ -284,6 +284,8 @@ TidyOutcome writeSpelledPitch(std::span<char> writable, std::size_t start, const
     replaced = sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out);
   } else if (moved.alter.empty()) {
     replaced = sinks.output.replace(text, at, oldLength, {}, sinks.out);
+  } else if (moved.alter == "-1") {
+    replaced = sinks.output.replace(text, at, oldLength, {layout.flat()}, sinks.out);
   } else {
     // A line of its own below the step, indented and ended as the step line.
     const std::size_t indentStart = start + pitch.indentStart;

@@ -160,6 +160,9 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
   std::copy(indent.begin(), indent.end(), kept.sharpLine.begin());
   std::copy(line.begin(), line.end(), kept.sharpLine.begin() + indent.size());
   kept.sharpLineLength = indent.size() + line.size();
+  const std::string_view flatLine = pitch.crlf ? "<alter>-1</alter>\r\n" : "<alter>-1</alter>\n";
+  std::copy(indent.begin(), indent.end(), kept.flatLine.begin());
+  std::copy(flatLine.begin(), flatLine.end(), kept.flatLine.begin() + indent.size());
   return &kept;
 }
 

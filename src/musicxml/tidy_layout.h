@@ -31,6 +31,9 @@ struct KeptLayout {
   std::array<char, kSharpLineRoom> sharpLine{};
   std::size_t sharpLineLength = 0;
   std::string_view sharp() const { return std::string_view(sharpLine.data(), sharpLineLength); }
+  // The same for a flat: "<alter>-1</alter>", one byte longer.
+  std::array<char, kSharpLineRoom + 1> flatLine{};
+  std::string_view flat() const { return std::string_view(flatLine.data(), sharpLineLength + 1); }
 };
 
 class TidyLayouts {
