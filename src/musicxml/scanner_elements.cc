@@ -102,6 +102,11 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
   const std::string_view text(writable.data(), writable.size());
   // Right behind another tag, as in a minified score: on one line.
   if (start > 0 && text[start - 1] == '>') return moveCompactPitch(writable, start, sinks);
+  // On one line with blanks between the tags, as the last one was.
+  if (lastOnOneLine_) {
+    const TidyOutcome outcome = moveCompactPitch(writable, start, sinks);
+    if (outcome != TidyOutcome::kNotMoved) return outcome;
+  }
   // Laid out as one of the last ones, or read line by line.
   const KeptLayout* kept = layouts_.match(text, start);
   if (!kept) {
@@ -109,9 +114,12 @@ TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t st
     kept = keepLayoutOf(text, start, read);
     if (!kept) {
       if (read) return spellTidyPitch<kFull>(writable, *read, sinks);
-      return moveCompactPitch(writable, start, sinks);
+      const TidyOutcome outcome = moveCompactPitch(writable, start, sinks);
+      lastOnOneLine_ = outcome != TidyOutcome::kNotMoved;
+      return outcome;
     }
   }
+  lastOnOneLine_ = false;
   if (kept->alterRow) {
     // Most notes: a pitch the table knows.
     const TidyPitch& parts = kept->pitch;

@@ -142,9 +142,10 @@ class ScoreScanner {
   bool fail(std::string_view text, std::size_t at, std::string reason);
 
   std::int64_t key_;
-  PitchMemo memo_;       // pitches moved by key_, in plain mode
-  SpelledMemo spelled_;  // pitches moved by spelled intervals, in full mode
-  TidyLayouts layouts_;  // the layouts of the last tidy pitch elements
+  PitchMemo memo_;              // pitches moved by key_, in plain mode
+  SpelledMemo spelled_;         // pitches moved by spelled intervals, in full mode
+  TidyLayouts layouts_;         // the layouts of the last tidy pitch elements
+  bool lastOnOneLine_ = false;  // the last pitch element stood on one line, blanks between its tags
   PitchRange range_;
 
   ScanWindow window_;    // the bytes not let go yet: the text scanned

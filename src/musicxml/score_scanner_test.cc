@@ -233,6 +233,16 @@ TEST(ScoreScanner, RewritesPitchElementsInsideALine) {
        "<note><pitch\n><step\n>B</step\n><octave>4</octave\n></pitch></note>\n"},
       {"  <pitch>\n    <step>G</step><alter>-1</alter><octave>4</octave>\n  </pitch>\n", 2,
        "        <pitch>\n    <step>G</step><alter>1</alter><octave>4</octave>\n  </pitch>\n"},
+      // One line with blanks between the tags, then a tidy element, then one
+      // line again: each as its layout says.
+      {" <pitch> <step>C</step> <octave>4</octave> </pitch>\n        <pitch>\n"
+       "          <step>C</step>\n          <octave>4</octave>\n        </pitch>\n"
+       " <pitch>\t<step>E</step>\t<octave>4</octave>\t</pitch>\n",
+       1,
+       " <pitch> <step>C</step><alter>1</alter> <octave>4</octave> </pitch>\n        <pitch>\n"
+       "          <step>C</step>\n          <alter>1</alter>\n          <octave>4</octave>\n"
+       "        </pitch>\n"
+       " <pitch>\t<step>F</step>\t<octave>4</octave>\t</pitch>\n"},
       // An octave written as any integer from 0 to 9 becomes one digit.
       {"<pitch><step>C</step><octave> 04 </octave></pitch>", -1,
        "<pitch><step>B</step><octave> 3 </octave></pitch>"},

@@ -108,8 +108,8 @@ bool standsAt(std::string_view text, std::size_t at, const char (&literal)[kSize
 std::optional<CompactPitch> readCompactPitch(std::string_view text, std::size_t start) {
   // Past the blanks from `at`: spaces and tabs, never a line end.
   const auto blanks = [&](std::size_t at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    return at;
+    // None in a minified score; sixteen at a time where there are.
+    return at < text.size() && isBlank(text[at]) ? at + blanksAt(text, at) : at;
   };
   if (!standsAt(text, start, "<pitch>")) return std::nullopt;
   std::size_t at = blanks(start + 7);
