@@ -86,30 +86,42 @@ __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std:
   return findSse2(text, at);
 }
 
-// A '<' followed by a byte of `set`, thirty-two bytes at a time: the byte
-// behind each '<' is looked up by its low four bits in a table of the high
-// four bits it may have. Gives npos with `at` where the last bytes, fewer
-// than 33, are left to look at.
+// A mask of the thirty-two bytes from `from` that are a '<' followed by a
+// byte of the set: the byte behind each '<' is looked up by its low four
+// bits in `byLow`, a table of the high four bits it may have.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsAvx2(const char* from,
+                                                                                __m256i byLow,
+                                                                                __m256i bitOfHigh) {
+  const __m256i lessThan = _mm256_set1_epi8('<');
+  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
+  const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(next, lowNibble));
+  const __m256i high =
+      _mm256_shuffle_epi8(bitOfHigh, _mm256_and_si256(_mm256_srli_epi16(next, 4), lowNibble));
+  const __m256i wanted =
+      _mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), _mm256_and_si256(low, high));
+  // A '<' whose next byte is wanted has bits set in `wanted`.
+  return ~static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(wanted, _mm256_setzero_si256())));
+}
+
+// A '<' followed by a byte of `set`, sixty-four bytes at a time. Gives npos
+// with `at` where the last bytes, fewer than 33, are left to look at.
 __attribute__((target("avx2"))) std::size_t findInSetAvx2(std::string_view text, std::size_t& at,
                                                           const TagSet& set) {
   const char* const bytes = text.data();
-  const __m256i lessThan = _mm256_set1_epi8('<');
-  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
   const __m256i byLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byLowBits));
   // 1 << high bits for 0 to 7; nothing for bytes from 0x80 up.
   const __m256i bitOfHigh = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,
                                              1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (; text.size() - at > 64; at += 64) {
+    const std::uint64_t hits = setHitsAvx2(bytes + at, byLow, bitOfHigh) |
+                               std::uint64_t{setHitsAvx2(bytes + at + 32, byLow, bitOfHigh)} << 32;
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
   for (; text.size() - at > 32; at += 32) {
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const auto lessThans =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lessThan)));
-    if (lessThans == 0) continue;
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
-    const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(next, lowNibble));
-    const __m256i high =
-        _mm256_shuffle_epi8(bitOfHigh, _mm256_and_si256(_mm256_srli_epi16(next, 4), lowNibble));
-    const __m256i absent = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
-    const auto hits = lessThans & ~static_cast<unsigned>(_mm256_movemask_epi8(absent));
+    const std::uint32_t hits = setHitsAvx2(bytes + at, byLow, bitOfHigh);
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   return std::string_view::npos;
