@@ -1,43 +1,51 @@
 #!/usr/bin/env bash
-# Times a musician's transposition (-full -key 3) against plain mode (-key 3)
-# on large scores, in alternation on the same file.
+# A musician's transposition (-full -key 3) against plain mode (-key 3), on
+# large scores made by repeating the measures of a SCORE, as
+# bench/against_cat.sh makes them.
 #
-# Each score is made by repeating the measures of a SCORE until it is about
-# SIZE_MB megabytes (default 100), as bench/against_cat.sh makes them. Before
-# every timed run the output is deleted. For each score it prints the median
-# of RUNS runs of each (default 11) and their ratio.
+# 1. Instructions a note: callgrind on the score repeated to about 3 MB.
+# 2. CPU time (user + system, perf stat's task-clock) on the score repeated
+#    to SIZE_MB (default 30): BLOCKS (default 3) blocks of RUNS (default 11)
+#    runs of each in alternation, the output deleted outside the timed
+#    part; the median of each block, then the median of the blocks' ratios
+#    and their least and greatest.
 #
 # Usage: bench/full_against_plain.sh [SIZE_MB] [RUNS] [SCORE...]   (after building into build/)
 # Without scores: the example and the five real scores of ../shared/corpus.
+# Needs valgrind and perf (Debian: valgrind, linux-perf).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/score_builder.sh
 . "$root/bench/score_builder.sh"
+[ $# -gt 0 ] || set -- 30
 bench_arguments "$@"
+blocks=${BLOCKS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-plain() { "$notavo" -key 3 "$work/big.musicxml" >/dev/null; }
-full() { "$notavo" -full -key 3 "$work/big.musicxml" >/dev/null; }
-
 describe_machine
-echo "median of $runs runs; times in seconds"
-echo "| score | MB | notes | plain | full | ratio |"
-echo "|---|---|---|---|---|---|"
+echo "instructions a note (3 MB); CPU ms, medians of $blocks blocks of $runs runs (least–greatest)"
+echo "| score | notes | plain, instructions | -full, instructions | plain, ms | -full, ms | -full / plain |"
+echo "|---|---|---|---|---|---|---|"
 for score in "${scores[@]}"; do
+  build_score "$score" 3 cat "$work/small.musicxml" || continue
   build_score "$score" "$size_mb" cat "$work/big.musicxml" || continue
-  bytes=$(wc -c <"$work/big.musicxml")
-  notes=$(grep -o '<pitch>' "$work/big.musicxml" | wc -l)
-  plain && full  # warm the page cache
-  rm -f "$work/plain.times" "$work/full.times"
-  for ((i = 0; i < runs; i++)); do
-    rm -f "$work/big(3).musicxml"
-    seconds plain >>"$work/plain.times"
-    rm -f "$work/big(3).musicxml"
-    seconds full >>"$work/full.times"
+  plainCount=$(instructions_a_note "$notavo" "$work/small.musicxml" -key 3)
+  fullCount=$(instructions_a_note "$notavo" "$work/small.musicxml" -full -key 3)
+  plains=() fulls=() ratios=()
+  for ((b = 0; b < blocks; b++)); do
+    rm -f "$work/plain.ms" "$work/full.ms"
+    for ((i = 0; i < runs; i++)); do
+      rm -f "$work/big(3).musicxml"
+      cpu_ms "$notavo" -key 3 "$work/big.musicxml" >>"$work/plain.ms"
+      rm -f "$work/big(3).musicxml"
+      cpu_ms "$notavo" -full -key 3 "$work/big.musicxml" >>"$work/full.ms"
+    done
+    p=$(median "$work/plain.ms") f=$(median "$work/full.ms")
+    plains+=("$p") fulls+=("$f") ratios+=("$(awk -v a="$f" -v b="$p" 'BEGIN { print a / b }')")
   done
-  awk -v s="$(basename "$score" .musicxml)" -v b="$bytes" -v n="$notes" \
-    -v p="$(median "$work/plain.times")" -v f="$(median "$work/full.times")" 'BEGIN {
-    printf "| %s | %.0f | %d | %.3f | %.3f | %.2f |\n", s, b / 1048576, n, p, f, f / p }'
+  echo "| $(basename "$score" .musicxml) | $(grep -o '<pitch>' "$work/big.musicxml" | wc -l) |" \
+    "$plainCount | $fullCount | $(spread "${plains[@]}") | $(spread "${fulls[@]}") |" \
+    "$(spread "${ratios[@]}") |"
   rm -f "$work/big.musicxml" "$work/big(3).musicxml"
 done

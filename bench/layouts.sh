@@ -9,9 +9,12 @@
 # 2. CPU time (user + system, from perf stat's task-clock) on the score
 #    repeated to SIZE_MB (default 30), against a bare 128 KiB read/write copy
 #    (bench/copy.c, built here), rounds in alternation, outputs deleted
-#    outside the timed part; medians of RUNS (default 11) rounds.
+#    outside the timed part. BLOCKS (default 3) blocks of RUNS (default 11)
+#    rounds: each figure is the median of a block; the table gives the
+#    median of the blocks' figures and their least and greatest.
 #
-# Usage: bench/layouts.sh [SIZE_MB] [RUNS] [SCORE]   (after building into build/; NOTAVO names another)
+# Usage: bench/layouts.sh [SIZE_MB] [RUNS] [SCORE]   (after building into build/;
+#   NOTAVO names another build, BLOCKS another number of blocks)
 # Needs valgrind and perf (Debian: valgrind, linux-perf).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 size_mb=${1:-30}
 runs=${2:-11}
 score=${3:-$root/../shared/corpus/ScottJoplin_The_Entertainer.musicxml}
+blocks=${BLOCKS:-3}
 notavo=${NOTAVO:-$root/build/notavo}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,47 +41,48 @@ lay() {
     oneline) tr '\n' ' ' <"$2" >"$3" ;;
   esac
 }
-cpu_ms() { perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | tail -1 | cut -d, -f1; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+block_median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 describe_machine
 build_score "$score" 3 cat "$work/small.musicxml"
 build_score "$score" "$size_mb" cat "$work/big.musicxml"
-notes=$(grep -o '<pitch>' "$work/small.musicxml" | wc -l)
-echo "instructions a note (callgrind, $notes notes):"
+echo "instructions a note (callgrind, $(grep -o '<pitch>' "$work/small.musicxml" | wc -l) notes):"
 echo "| layout | plain | -full -key 3 |"
 echo "|---|---|---|"
 for layout in "${layouts[@]}"; do
   lay "$layout" "$work/small.musicxml" "$work/s.musicxml"
-  row="| $layout"
-  for options in "-key 3" "-full -key 3"; do
-    rm -f "$work"/s\(*
-    # shellcheck disable=SC2086
-    total=$(cd "$work" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$notavo" \
-      $options s.musicxml 2>&1 >/dev/null | grep -o 'Collected : [0-9]*' | awk '{ print $3 }')
-    row="$row | $((total / notes))"
-  done
-  echo "$row |"
+  echo "| $layout | $(instructions_a_note "$notavo" "$work/s.musicxml" -key 3) |" \
+    "$(instructions_a_note "$notavo" "$work/s.musicxml" -full -key 3) |"
 done
 echo
-echo "CPU time, $size_mb MB, medians of $runs rounds (ms):"
+echo "CPU time, $size_mb MB, $blocks blocks of $runs rounds (ms; ratios: median of the blocks (least–greatest)):"
 echo "| layout | MB | copy | plain | plain / copy | plain / eight | -full | -full / plain |"
 echo "|---|---|---|---|---|---|---|---|"
 for layout in "${layouts[@]}"; do lay "$layout" "$work/big.musicxml" "$work/$layout.musicxml"; done
-for ((i = 0; i < runs; i++)); do
-  for layout in "${layouts[@]}"; do
-    rm -f "$work/out" "$work/$layout"\(*
-    cpu_ms "$work/copy" "$work/$layout.musicxml" "$work/out" >>"$work/$layout.copy"
-    rm -f "$work/$layout"\(*
-    cpu_ms "$notavo" -key 3 "$work/$layout.musicxml" >>"$work/$layout.plain"
-    rm -f "$work/$layout"\(*
-    cpu_ms "$notavo" -full -key 3 "$work/$layout.musicxml" >>"$work/$layout.full"
+for ((b = 0; b < blocks; b++)); do
+  for ((i = 0; i < runs; i++)); do
+    for layout in "${layouts[@]}"; do
+      rm -f "$work/out" "$work/$layout"\(*
+      cpu_ms "$work/copy" "$work/$layout.musicxml" "$work/out" >>"$work/$layout.$b.copy"
+      rm -f "$work/out" "$work/$layout"\(*
+      cpu_ms "$notavo" -key 3 "$work/$layout.musicxml" >>"$work/$layout.$b.plain"
+      rm -f "$work/$layout"\(*
+      cpu_ms "$notavo" -full -key 3 "$work/$layout.musicxml" >>"$work/$layout.$b.full"
+    done
   done
 done
-eight=$(median <"$work/eight.plain")
 for layout in "${layouts[@]}"; do
-  c=$(median <"$work/$layout.copy") p=$(median <"$work/$layout.plain") f=$(median <"$work/$layout.full")
+  copies=() plains=() fulls=() toCopy=() toEight=() toPlain=()
+  for ((b = 0; b < blocks; b++)); do
+    c=$(block_median "$work/$layout.$b.copy") p=$(block_median "$work/$layout.$b.plain")
+    f=$(block_median "$work/$layout.$b.full") e=$(block_median "$work/eight.$b.plain")
+    copies+=("$c") plains+=("$p") fulls+=("$f")
+    toCopy+=("$(awk -v a="$p" -v b="$c" 'BEGIN { print a / b }')")
+    toEight+=("$(awk -v a="$p" -v b="$e" 'BEGIN { print a / b }')")
+    toPlain+=("$(awk -v a="$f" -v b="$p" 'BEGIN { print a / b }')")
+  done
   mb=$(awk -v b="$(wc -c <"$work/$layout.musicxml")" 'BEGIN { printf "%.1f", b / 1e6 }')
-  awk -v l="$layout" -v mb="$mb" -v c="$c" -v p="$p" -v f="$f" -v e="$eight" 'BEGIN {
-    printf "| %s | %s | %.1f | %.1f | %.2f | %.2f | %.1f | %.2f |\n", l, mb, c, p, p / c, p / e, f, f / p }'
+  echo "| $layout | $mb | $(spread "${copies[@]}") | $(spread "${plains[@]}") |" \
+    "$(spread "${toCopy[@]}") | $(spread "${toEight[@]}") | $(spread "${fulls[@]}") |" \
+    "$(spread "${toPlain[@]}") |"
 done

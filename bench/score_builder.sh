@@ -34,6 +34,29 @@ seconds() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# cpu_ms COMMAND... prints the CPU time (user + system) the command took, in
+# milliseconds, from perf stat's task-clock.
+cpu_ms() { perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | tail -1 | cut -d, -f1; }
+# spread VALUE... prints the median of the values and, in brackets, their
+# least and greatest: "1.27 (1.25–1.31)".
+spread() {
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.2f (%.2f–%.2f)", m, v[1], v[NR] }'
+}
+# instructions_a_note NOTAVO SCORE OPTIONS... prints callgrind's count of the
+# instructions of one run over SCORE, divided by its pitch elements.
+instructions_a_note() {
+  local bin=$1 score=$2 dir total notes
+  shift 2
+  dir=$(mktemp -d)
+  cp "$score" "$dir/s.musicxml"
+  total=$(cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$@" \
+    s.musicxml 2>&1 >/dev/null | grep -o 'Collected : [0-9]*' | awk '{ print $3 }')
+  notes=$(grep -o '<pitch>' "$score" | wc -l)
+  rm -rf "$dir"
+  echo $((total / notes))
+}
 
 # build_score SCORE TARGET_MB FILTER OUT writes
 # OUT, the measures of the first part of SCORE (on lines of their own)
