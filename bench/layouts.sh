@@ -9,8 +9,9 @@
 # 2. CPU time (user + system, from perf stat's task-clock) on the score
 #    repeated to SIZE_MB (default 30), against a bare 128 KiB read/write copy
 #    (bench/copy.c, built here), rounds in alternation, outputs deleted
-#    outside the timed part. BLOCKS (default 3) blocks of RUNS (default 11)
-#    rounds: each figure is the median of a block; the table gives the
+#    outside the timed part, the layouts in a new order each round. BLOCKS
+#    (default 3) blocks of RUNS (default 11) rounds: each figure is the
+#    median of a block; the table gives the
 #    median of the blocks' figures and their least and greatest.
 #
 # Usage: bench/layouts.sh [SIZE_MB] [RUNS] [SCORE]   (after building into build/;
@@ -58,10 +59,18 @@ echo
 echo "CPU time, $size_mb MB, $blocks blocks of $runs rounds (ms; ratios: median of the blocks (least–greatest)):"
 echo "| layout | MB | copy | plain | plain / copy | plain / eight | -full | -full / plain |"
 echo "|---|---|---|---|---|---|---|---|"
-for layout in "${layouts[@]}"; do lay "$layout" "$work/big.musicxml" "$work/$layout.musicxml"; done
+for layout in "${layouts[@]}"; do
+  lay "$layout" "$work/big.musicxml" "$work/lay.musicxml"
+  # Written again in large pieces, as cp writes: here a file written by
+  # sed's small writes took up to a third longer to read back.
+  cp "$work/lay.musicxml" "$work/$layout.musicxml"
+  rm "$work/lay.musicxml"
+done
 for ((b = 0; b < blocks; b++)); do
   for ((i = 0; i < runs; i++)); do
-    for layout in "${layouts[@]}"; do
+    # In a new order each round: where a run stands in the round moves its
+    # time here by up to a third.
+    for layout in $(printf '%s\n' "${layouts[@]}" | shuf); do
       rm -f "$work/out" "$work/$layout"\(*
       cpu_ms "$work/copy" "$work/$layout.musicxml" "$work/out" >>"$work/$layout.$b.copy"
       rm -f "$work/out" "$work/$layout"\(*
