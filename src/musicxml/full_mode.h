@@ -34,17 +34,6 @@ class FullMode {
   const TagSet& secondBytes() const { return *seconds_; }
   // What the tag at the start of `rest` is; `atEnd`: nothing follows.
   FullTag classify(std::string_view rest, bool atEnd) const;
-  // Where the element whose tag starts at `lt` ends, when it is one that
-  // nothing changes in and can be passed over whole as it stands: an empty
-  // "<attributes/>", or notations without ornaments or technical marks,
-  // written plainly and ending within `text`. Nothing otherwise: it is then
-  // held and read as any other.
-  static std::optional<std::size_t> passOver(std::string_view text, std::size_t lt);
-  // Where the accidental whose tag starts at `lt` ends, when it is written
-  // plainly ("<accidental>sign</accidental>") and ends within `text`: its
-  // new sign added to `edits` as its handler would. Nothing otherwise.
-  std::optional<std::size_t> rewriteAccidentalAt(std::string_view text, std::size_t lt,
-                                                 EditList& edits) const;
   // Where the element of kind `tag` whose '<' is at `start` of `text` ends
   // (past its end tag, or its start tag for an empty one or where its row
   // holds only that); nothing while `text` ends first, with `search` where
@@ -53,6 +42,8 @@ class FullMode {
                                           EndSearch& search);
 
   void noteStarts();
+  // The current note as far as it has been read.
+  const NoteState& note() const { return state_.note; }
   // The intervals the pitch of the current note moves by, by its letter,
   // and whether its staff must be known first (the staves of the part move
   // differently and it has not been read yet).

@@ -1,6 +1,5 @@
 // A musician's transposition, element by element: small scores in, the exact
 // bytes out, each also fed to the scanner in pieces cut everywhere.
-#include "musicxml/full_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -468,46 +467,6 @@ TEST(FullMode, ElementsThatNeverCloseAreRefused) {
       transpose(part(keyOf(0) + "<attributes><key><fifths>x</fifths></key></attributes>"), full(2));
   ASSERT_TRUE(bad.failure);
   EXPECT_EQ(bad.failure->reason, messages::kBadFifths);
-}
-
-}  // namespace
-}  // namespace notavo
-
-namespace notavo {
-namespace {
-
-TEST(FullModePassOver, OnlyWhatNothingChangesInIsPassedOverWhole) {
-  const std::string tail(20, ' ');  // enough behind the element to tell
-  struct Case {
-    std::string element;
-    bool passed;
-  };
-  const Case cases[] = {
-      {"<attributes/>", true},
-      {"<notations>\n  <tied type=\"start\"/>\n</notations>", true},
-      {"<notations><tuplet type=\"stop\"/><accidental-mark>flat</accidental-mark></notations>",
-       true},
-      {"<notations><ornaments><turn/></ornaments></notations>", false},
-      {"<notations><technical><fret>2</fret></technical></notations>", false},
-      {"<notations><!-- <ornaments> --></notations>", false},
-      {"<notations><tied type=\"stop\"/></notations >", false},
-      {"<notations id=\"n1\"><tied type=\"stop\"/></notations>", false},
-      {"<attributes><divisions>4</divisions></attributes>", false},
-      {"<accidental>flat</accidental>", false},
-  };
-  for (const Case& c : cases) {
-    const std::string text = "<x>" + c.element + tail;
-    const std::optional<std::size_t> end = FullMode::passOver(text, 3);
-    EXPECT_EQ(end.has_value(), c.passed) << c.element;
-    if (end) {
-      EXPECT_EQ(*end, 3 + c.element.size()) << c.element;
-    }
-    // Cut before its end, it is held instead.
-    if (c.passed) {
-      EXPECT_EQ(FullMode::passOver(text.substr(0, 3 + c.element.size() - 1), 3), std::nullopt)
-          << c.element;
-    }
-  }
 }
 
 }  // namespace

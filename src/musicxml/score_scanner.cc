@@ -5,6 +5,7 @@
 
 #include "musicxml/messages.h"
 #include "musicxml/pitch_words.h"
+#include "musicxml/standing_elements.h"
 #include "stream/markup.h"
 #include "stream/xml_text.h"
 
@@ -196,11 +197,12 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
         }
         // Most notations and many attributes elements change nothing.
         if ((text[lt + 1] == 'n' || text[lt + 1] == 'a') && !waiting_ && !partStays_) {
-          if (const std::optional<std::size_t> end = FullMode::passOver(text, lt)) {
+          if (const std::optional<std::size_t> end = passOver(text, lt)) {
             pos_ = *end;
             continue;
           }
-          if (const std::optional<std::size_t> end = full_->rewriteAccidentalAt(text, lt, edits_)) {
+          if (const std::optional<std::size_t> end =
+                  rewriteAccidentalAt(text, lt, full_->note(), edits_)) {
             if (!edits_.applyTo(window_.output(), writable, out)) {
               return fail(text, lt, std::string(messages::kOverlappingEdits));
             }
