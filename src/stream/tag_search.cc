@@ -106,11 +106,40 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsAvx2(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(wanted, _mm256_setzero_si256())));
 }
 
+// The same where the set is told by one lookup and one byte left over.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsByOneLookupAvx2(
+    const char* from, __m256i byteOfLow, __m256i leftOver) {
+  const __m256i lessThan = _mm256_set1_epi8('<');
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
+  const __m256i wanted =
+      _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(byteOfLow, next), next),
+                      _mm256_cmpeq_epi8(next, leftOver));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted)));
+}
+
 // A '<' followed by a byte of `set`, sixty-four bytes at a time. Gives npos
 // with `at` where the last bytes, fewer than 33, are left to look at.
 __attribute__((target("avx2"))) std::size_t findInSetAvx2(std::string_view text, std::size_t& at,
                                                           const TagSet& set) {
   const char* const bytes = text.data();
+  if (set.byOneLookup) {
+    const __m256i byteOfLow =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byteOfLowBits));
+    const __m256i leftOver = _mm256_set1_epi8(set.leftOver);
+    for (; text.size() - at > 64; at += 64) {
+      const std::uint64_t hits =
+          setHitsByOneLookupAvx2(bytes + at, byteOfLow, leftOver) |
+          std::uint64_t{setHitsByOneLookupAvx2(bytes + at + 32, byteOfLow, leftOver)} << 32;
+      if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+    }
+    for (; text.size() - at > 32; at += 32) {
+      const std::uint32_t hits = setHitsByOneLookupAvx2(bytes + at, byteOfLow, leftOver);
+      if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+    }
+    return std::string_view::npos;
+  }
   const __m256i byLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byLowBits));
   // 1 << high bits for 0 to 7; nothing for bytes from 0x80 up.
   const __m256i bitOfHigh = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -167,12 +196,28 @@ std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
 }
 
 TagSet::TagSet(std::string_view seconds) {
+  // A byte from 0x80 up matches no slot: the lookup gives 0 for it.
+  for (std::size_t slot = 0; slot < 16; ++slot) {
+    byteOfLowBits[slot] = byteOfLowBits[16 + slot] = static_cast<unsigned char>(0x80 | slot);
+  }
+  int leftOvers = 0;
   for (const char c : seconds) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) continue;  // only ASCII is looked up in the table
+    if (byte >= 0x80) {  // only ASCII is looked up in the tables
+      leftOvers = 2;
+      continue;
+    }
     byLowBits[byte & 0x0F] |= static_cast<unsigned char>(1u << (byte >> 4));
     byLowBits[16 + (byte & 0x0F)] = byLowBits[byte & 0x0F];
+    unsigned char& slot = byteOfLowBits[byte & 0x0F];
+    if (slot == (0x80 | (byte & 0x0F)) || slot == byte) {
+      slot = byteOfLowBits[16 + (byte & 0x0F)] = byte;
+    } else if (leftOvers++ == 0) {
+      leftOver = c;
+    }
   }
+  byOneLookup = leftOvers <= 1 && !seconds.empty();
+  if (byOneLookup && leftOvers == 0) leftOver = seconds[0];
 }
 
 bool TagSet::contains(char c) const {

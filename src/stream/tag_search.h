@@ -33,6 +33,14 @@ class TagSet {
   // Indexed by a byte's low four bits: a bit for each high four bits (0 to
   // 7) with which the byte is in the set; twice, for both lanes.
   alignas(32) unsigned char byLowBits[32] = {};
+  // Where no two bytes of the set but one pair share their low four bits:
+  // indexed by those bits, the one byte of the set that has them (a byte
+  // that matches none where none has), twice; and the byte left over (or
+  // one of the table again). A byte is in the set when it is the one its
+  // low bits look up, or the one left over.
+  bool byOneLookup = false;
+  alignas(32) unsigned char byteOfLowBits[32] = {};
+  char leftOver = 0;
 };
 
 // The same for the tags a musician's transposition looks at as well: a '<'
