@@ -121,8 +121,8 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsByOne
 
 // A '<' followed by a byte of `set`, sixty-four bytes at a time. Gives npos
 // with `at` where the last bytes, fewer than 33, are left to look at.
-__attribute__((target("avx2"))) std::size_t findInSetAvx2(std::string_view text, std::size_t& at,
-                                                          const TagSet& set) {
+__attribute__((target("avx2"), always_inline)) inline std::size_t findInSetAvx2(
+    std::string_view text, std::size_t& at, const TagSet& set) {
   const char* const bytes = text.data();
   if (set.byOneLookup) {
     const __m256i byteOfLow =
@@ -236,7 +236,8 @@ std::size_t findInSetScalar(std::string_view text, std::size_t at, const TagSet&
 }
 
 #if defined(NOTAVO_X86)
-std::size_t findInSetVectors(std::string_view text, std::size_t at, const TagSet& set) {
+__attribute__((target("avx2"))) std::size_t findInSetVectors(std::string_view text, std::size_t at,
+                                                             const TagSet& set) {
   const std::size_t found = findInSetAvx2(text, at, set);
   return found != std::string_view::npos ? found : findInSetScalar(text, at, set);
 }
