@@ -203,31 +203,12 @@ std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view te
   return std::nullopt;
 }
 
-void FullMode::noteStarts() {
-  // What a note without a pitch reads: its spelling is not read then.
-  NoteState& note = state_.note;
-  note.pitched = false;
-  note.letters = nullptr;
-  note.staff = 1;
-  state_.staffRead = false;
-  if (!fretInterval_) {
-    // Frets move by the part's interval, pitch or not. (Its first note
-    // settles the interval of a part without a key.)
-    fretInterval_ = state_.keys.partInterval();
-    if (state_.keys.keysStay()) fretInterval_->semitones = 0;  // a fret without a pitch stays
-    everyStaff_ = state_.keys.sameOnEveryStaff();
-  }
-  note.interval = *fretInterval_;
-}
-
-void FullMode::notePitched(const SpelledPitch& written, const SpelledPitch& moved,
-                           const SpelledInterval& interval) {
-  NoteState& note = state_.note;
-  note.pitched = true;
-  note.written = written;
-  note.moved = moved;
-  note.letters = &noteInterval();
-  note.interval = interval;
+void FullMode::settleFretInterval() {
+  // Frets move by the part's interval, pitch or not. (Its first note
+  // settles the interval of a part without a key.)
+  fretInterval_ = state_.keys.partInterval();
+  if (state_.keys.keysStay()) fretInterval_->semitones = 0;  // a fret without a pitch stays
+  everyStaff_ = state_.keys.sameOnEveryStaff();
 }
 
 void FullMode::notePitched(const RespelledPitch& pitch) {

@@ -41,7 +41,17 @@ class FullMode {
   static std::optional<std::size_t> endOf(FullTag tag, std::string_view text, std::size_t start,
                                           EndSearch& search);
 
-  void noteStarts();
+  // A note starts: what a note without a pitch reads (its spelling is not
+  // read then).
+  void noteStarts() {
+    NoteState& note = state_.note;
+    note.pitched = false;
+    note.letters = nullptr;
+    note.staff = 1;
+    state_.staffRead = false;
+    if (!fretInterval_) settleFretInterval();
+    note.interval = *fretInterval_;
+  }
   // The current note as far as it has been read.
   const NoteState& note() const { return state_.note; }
   // The intervals the pitch of the current note moves by, by its letter,
@@ -56,7 +66,14 @@ class FullMode {
   // The current note's pitch as written, and moved by `interval`, its
   // letter's in noteInterval().
   void notePitched(const SpelledPitch& written, const SpelledPitch& moved,
-                   const SpelledInterval& interval);
+                   const SpelledInterval& interval) {
+    NoteState& note = state_.note;
+    note.pitched = true;
+    note.written = written;
+    note.moved = moved;
+    note.letters = &noteInterval();
+    note.interval = interval;
+  }
   void notePitched(const RespelledPitch& pitch);
 
   // The held element text[start, end) of kind `tag`, read by its handler:
@@ -82,6 +99,8 @@ class FullMode {
   // Takes in what the handlers may have changed: which tags are needed, and
   // whether the staves of the part move differently.
   void refresh();
+  // What a fret moves by in the current part, kept until the part changes.
+  void settleFretInterval();
 
   PartState state_;
   const TagSet* seconds_ = nullptr;
