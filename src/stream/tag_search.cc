@@ -119,41 +119,38 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsByOne
       _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted)));
 }
 
-// A '<' followed by a byte of `set`, sixty-four bytes at a time. Gives npos
-// with `at` where the last bytes, fewer than 33, are left to look at.
-__attribute__((target("avx2"), always_inline)) inline std::size_t findInSetAvx2(
-    std::string_view text, std::size_t& at, const TagSet& set) {
+// The first '<' that `hitsOf` finds with its tables `first` and `second`,
+// sixty-four bytes at a time. Gives npos with `at` where the last bytes,
+// fewer than 33, are left to look at.
+template <std::uint32_t (*hitsOf)(const char*, __m256i, __m256i)>
+__attribute__((target("avx2"), always_inline)) inline std::size_t findHitsAvx2(
+    std::string_view text, std::size_t& at, __m256i first, __m256i second) {
   const char* const bytes = text.data();
-  if (set.byOneLookup) {
-    const __m256i byteOfLow =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byteOfLowBits));
-    const __m256i leftOver = _mm256_set1_epi8(set.leftOver);
-    for (; text.size() - at > 64; at += 64) {
-      const std::uint64_t hits =
-          setHitsByOneLookupAvx2(bytes + at, byteOfLow, leftOver) |
-          std::uint64_t{setHitsByOneLookupAvx2(bytes + at + 32, byteOfLow, leftOver)} << 32;
-      if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
-    }
-    for (; text.size() - at > 32; at += 32) {
-      const std::uint32_t hits = setHitsByOneLookupAvx2(bytes + at, byteOfLow, leftOver);
-      if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
-    }
-    return std::string_view::npos;
-  }
-  const __m256i byLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byLowBits));
-  // 1 << high bits for 0 to 7; nothing for bytes from 0x80 up.
-  const __m256i bitOfHigh = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
   for (; text.size() - at > 64; at += 64) {
-    const std::uint64_t hits = setHitsAvx2(bytes + at, byLow, bitOfHigh) |
-                               std::uint64_t{setHitsAvx2(bytes + at + 32, byLow, bitOfHigh)} << 32;
+    const std::uint64_t hits = hitsOf(bytes + at, first, second) |
+                               std::uint64_t{hitsOf(bytes + at + 32, first, second)} << 32;
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   for (; text.size() - at > 32; at += 32) {
-    const std::uint32_t hits = setHitsAvx2(bytes + at, byLow, bitOfHigh);
+    const std::uint32_t hits = hitsOf(bytes + at, first, second);
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   return std::string_view::npos;
+}
+
+// A '<' followed by a byte of `set`, as findHitsAvx2 gives it.
+__attribute__((target("avx2"), always_inline)) inline std::size_t findInSetAvx2(
+    std::string_view text, std::size_t& at, const TagSet& set) {
+  if (set.byOneLookup) {
+    return findHitsAvx2<setHitsByOneLookupAvx2>(
+        text, at, _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byteOfLowBits)),
+        _mm256_set1_epi8(set.leftOver));
+  }
+  // 1 << high bits for 0 to 7; nothing for bytes from 0x80 up.
+  const __m256i bitOfHigh = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  return findHitsAvx2<setHitsAvx2>(
+      text, at, _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byLowBits)), bitOfHigh);
 }
 
 #endif
