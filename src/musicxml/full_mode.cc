@@ -60,14 +60,10 @@ void FullMode::refresh() {
 namespace {
 
 // The rows of the table as the classifier reads them: for each byte behind
-// '<', a bit for each row whose tag has it; for each row, its name's first
-// eight bytes and last eight (or its first few, masked) as words.
+// '<', a bit for each row whose tag has it; for each row, its name as words.
 struct RowWords {
   std::array<std::uint16_t, 128> bySecond{};
-  struct Words {
-    std::uint64_t head = 0, tail = 0, headMask = 0;
-  };
-  std::array<Words, 16> rows{};
+  std::array<WordLiteral, 16> rows{};
 };
 
 const RowWords& rowWords() {
@@ -78,10 +74,7 @@ const RowWords& rowWords() {
       const std::string_view name = all[i].start;
       words.bySecond[static_cast<unsigned char>(name[1]) & 0x7F] |=
           static_cast<std::uint16_t>(1u << i);
-      const std::size_t head = std::min<std::size_t>(name.size(), 8);
-      words.rows[i].head = bytesOf(name.substr(0, head));
-      words.rows[i].headMask = head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1;
-      if (name.size() > 8) words.rows[i].tail = bytesOf(name.substr(name.size() - 8));
+      words.rows[i] = wordLiteral(name);
     }
     return words;
   }();
@@ -91,12 +84,9 @@ const RowWords& rowWords() {
 // True when `rest`, longer than `name`, starts with it; `words` are the
 // name's.
 [[gnu::always_inline]] inline bool startsWithName(std::string_view rest, std::string_view name,
-                                                  const RowWords::Words& words) {
-  if (rest.size() >= 16) {
-    // A word or two: the names are at most sixteen bytes.
-    return (eightBytesAt(rest, 0) & words.headMask) == words.head &&
-           (name.size() <= 8 || eightBytesAt(rest, name.size() - 8) == words.tail);
-  }
+                                                  const WordLiteral& words) {
+  // A word or two where the text allows: the names are at most sixteen bytes.
+  if (rest.size() >= 16) return startsWithWords(rest, words);
   for (std::size_t i = 2; i < name.size(); ++i) {
     if (rest[i] != name[i]) return false;
   }

@@ -14,9 +14,8 @@ namespace notavo {
 namespace {
 
 constexpr std::string_view kMeasureTag = "<measure number";
-// Its two halves as words, which overlap by a byte.
-constexpr std::uint64_t kMeasureHead = bytesOf(kMeasureTag.substr(0, 8));
-constexpr std::uint64_t kMeasureTail = bytesOf(kMeasureTag.substr(kMeasureTag.size() - 8));
+// As words: its two halves, which overlap by a byte.
+constexpr WordLiteral kMeasureWords = wordLiteral(kMeasureTag);
 
 // True when `text` is shorter than `literal` and starts it: the bytes that
 // decide have not come yet.
@@ -294,8 +293,7 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
       pos_ = tag.end;
       continue;
     }
-    if (kind == 'm' && eightBytesAt(rest, 0) == kMeasureHead &&
-        eightBytesAt(rest, kMeasureTag.size() - 8) == kMeasureTail) {
+    if (kind == 'm' && startsWithWords(rest, kMeasureWords)) {
       measure_ = MeasureNumber{};
       pos_ = lt + kMeasureTag.size();
       continue;

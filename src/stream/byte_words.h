@@ -42,6 +42,26 @@ inline constexpr std::uint64_t bytesOf(std::string_view text) {
   }
   return value;
 }
+// A literal of one to sixteen bytes as words: its first eight (or fewer,
+// with the mask of those) and, when longer, its last eight, so that a text
+// is told to start with it in one or two compares.
+struct WordLiteral {
+  std::uint64_t head = 0, headMask = 0, tail = 0;
+  std::size_t size = 0;
+};
+inline constexpr WordLiteral wordLiteral(std::string_view text) {
+  const std::size_t head = text.size() < 8 ? text.size() : 8;
+  return {bytesOf(text.substr(0, head)),
+          head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1,
+          text.size() > 8 ? bytesOf(text.substr(text.size() - 8)) : 0, text.size()};
+}
+// True when `text` starts with `literal`; false, too, when `text` holds
+// fewer than eight bytes (or fewer than the literal).
+[[gnu::always_inline]] inline bool startsWithWords(std::string_view text,
+                                                   const WordLiteral& literal) {
+  return (eightBytesAt(text, 0) & literal.headMask) == literal.head &&
+         (literal.size <= 8 || eightBytesAt(text, literal.size - 8) == literal.tail);
+}
 inline constexpr std::uint64_t kMaskSix = (std::uint64_t{1} << 48) - 1;
 inline constexpr std::uint64_t kMaskSeven = (std::uint64_t{1} << 56) - 1;
 inline constexpr std::uint64_t kEightSpaces = bytesOf("        ");
