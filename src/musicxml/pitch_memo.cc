@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 6> kRowAlters = {"", "1", "-1", "0", "2",
 }  // namespace
 
 std::optional<std::size_t> PitchMemo::alterRow(std::string_view alter, bool hasAlter) {
-  static_assert(kRowAlters.size() == kAlters);
+  static_assert(kRowAlters.size() == kMemoAlters);
   if (!hasAlter) return 0;
   for (std::size_t row = 1; row < kRowAlters.size(); ++row) {
     if (alter == kRowAlters[row]) return row;
@@ -30,13 +30,10 @@ PitchMemo::PitchMemo(std::int64_t key) : key_(key) {}
 PitchMemo::~PitchMemo() = default;
 
 const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {
-  if (step < 'A' || step > 'G' || octave < '0' || octave > '9' || alterRow >= kAlters) {
-    return nullptr;
-  }
-  if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters * kOctaves);
-  const auto stepAt = static_cast<std::size_t>(step - 'A');
-  const auto octaveAt = static_cast<std::size_t>(octave - '0');
-  Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+  const std::size_t slot = memoSlot(step, alterRow, octave);
+  if (slot == kMemoSlots) return nullptr;
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kMemoSlots);
+  Entry& entry = entries_[slot];
   if (entry.state == Entry::State::kUnknown) {
     const std::string_view stepText(&step, 1), octaveText(&octave, 1);
     const std::string_view alter = kRowAlters[alterRow];
@@ -69,12 +66,11 @@ SpelledMemo::~SpelledMemo() = default;
 
 const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char octave,
                                          const LetterIntervals& intervals) {
+  const std::size_t slot = memoSlot(step, alterRow, octave);
   const std::optional<int> letter = letterOf(step);
-  if (!letter || octave < '0' || octave > '9' || alterRow >= kAlters) return nullptr;
-  if (!entries_) entries_ = std::make_unique<Entry[]>(kSteps * kAlters * kOctaves);
-  const auto stepAt = static_cast<std::size_t>(step - 'A');
-  const auto octaveAt = static_cast<std::size_t>(octave - '0');
-  Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+  if (slot == kMemoSlots || !letter) return nullptr;
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kMemoSlots);
+  Entry& entry = entries_[slot];
   const SpelledInterval& interval = intervals.of(*letter);
   if (entry.state == Entry::State::kUnknown || entry.move.interval != interval) {
     entry.move.interval = interval;

@@ -25,6 +25,20 @@ struct MovedPitch {
   std::string_view trace;
 };
 
+// The tables of moved pitches have a slot for each step 'A' to 'G', alter
+// row (see PitchMemo::alterRow) and octave digit.
+inline constexpr std::size_t kMemoSteps = 7, kMemoAlters = 6, kMemoOctaves = 10;
+inline constexpr std::size_t kMemoSlots = kMemoSteps * kMemoAlters * kMemoOctaves;
+// The slot of a pitch so written; kMemoSlots for one the tables do not keep.
+inline std::size_t memoSlot(char step, std::size_t alterRow, char octave) {
+  const auto stepAt = static_cast<unsigned char>(step - 'A');
+  const auto octaveAt = static_cast<unsigned char>(octave - '0');
+  if (stepAt >= kMemoSteps || octaveAt >= kMemoOctaves || alterRow >= kMemoAlters) {
+    return kMemoSlots;
+  }
+  return (stepAt * kMemoAlters + alterRow) * kMemoOctaves + octaveAt;
+}
+
 class PitchMemo {
  public:
   explicit PitchMemo(std::int64_t key);
@@ -40,18 +54,14 @@ class PitchMemo {
   // for a pitch it does not keep (a step or octave other than a letter and
   // a digit) or that cannot be moved; respell() tells why.
   const MovedPitch* find(char step, std::size_t alterRow, char octave) {
-    const auto stepAt = static_cast<unsigned char>(step - 'A');
-    const auto octaveAt = static_cast<unsigned char>(octave - '0');
-    if (entries_ && stepAt < kSteps && octaveAt < kOctaves && alterRow < kAlters) {
-      const Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
-      if (entry.state == Entry::State::kMoved) return &entry.moved;
+    const std::size_t slot = memoSlot(step, alterRow, octave);
+    if (entries_ && slot < kMemoSlots && entries_[slot].state == Entry::State::kMoved) {
+      return &entries_[slot].moved;
     }
     return moveOnce(step, alterRow, octave);
   }
 
  private:
-  static constexpr std::size_t kAlters = 6;  // rows
-  static constexpr std::size_t kSteps = 7, kOctaves = 10;
   // The longest trace line of a whole alter: "(-2) 0 C- - 0 C \n" and the like.
   static constexpr std::size_t kLongestTrace = 24;
   static constexpr std::size_t kTraceRoom = 32;  // readable behind the trace's start
@@ -91,13 +101,13 @@ class SpelledMemo {
   const SpelledMove* find(char step, std::size_t alterRow, char octave,
                           const LetterIntervals& intervals) {
     // The letters from 'A' as counted from C.
-    constexpr std::array<int, kSteps> kLetterOfStep = {5, 6, 0, 1, 2, 3, 4};
-    const auto stepAt = static_cast<unsigned char>(step - 'A');
-    const auto octaveAt = static_cast<unsigned char>(octave - '0');
-    if (entries_ && stepAt < kSteps && octaveAt < kOctaves && alterRow < kAlters) {
-      const Entry& entry = entries_[(stepAt * kAlters + alterRow) * kOctaves + octaveAt];
+    constexpr std::array<int, kMemoSteps> kLetterOfStep = {5, 6, 0, 1, 2, 3, 4};
+    const std::size_t slot = memoSlot(step, alterRow, octave);
+    if (entries_ && slot < kMemoSlots) {
+      const Entry& entry = entries_[slot];
       if (entry.state == Entry::State::kMoved &&
-          entry.move.interval == intervals.of(kLetterOfStep[stepAt])) {
+          entry.move.interval ==
+              intervals.of(kLetterOfStep[static_cast<std::size_t>(step - 'A')])) {
         return &entry.move;
       }
     }
@@ -105,7 +115,6 @@ class SpelledMemo {
   }
 
  private:
-  static constexpr std::size_t kAlters = 6, kSteps = 7, kOctaves = 10;
   static constexpr std::size_t kLongestTrace = 24, kTraceRoom = 32;
   struct Entry {
     enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
