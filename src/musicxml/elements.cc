@@ -20,8 +20,6 @@ std::optional<ReadFailure> enterPart(PartState& state, std::string_view text, st
 
 std::optional<ReadFailure> attributes(PartState& state, std::string_view text, std::size_t start,
                                       std::size_t end, EditList& edits) {
-  // Many scores write an empty "<attributes/>" in every measure.
-  if (text[end - 2] == '/' && end - start < 16) return std::nullopt;
   // A transposing instrument's interval first: the keys before it move by it.
   if (state.keys.change() != PitchChange::kNone) {
     if (auto failure = rewriteConcertElements(text, start, end, state.keys, edits, state.concert)) {
