@@ -162,6 +162,24 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
 
 namespace {
 
+// The line below the step of the tidy element `pitch` (its parts counted
+// from `start`), after any alter line it has, written as an alter line
+// holding `alter` (none when it is empty), indented and ended as the step
+// line. False when the edit overlaps what was written before.
+[[gnu::always_inline]] inline bool writeAlterLine(std::string_view text, std::size_t start,
+                                                  const TidyPitch& pitch, std::string_view alter,
+                                                  const PitchSinks& sinks) {
+  const std::size_t at = start + pitch.afterStep;
+  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  if (alter.empty()) return sinks.output.replace(text, at, oldLength, {}, sinks.out);
+  const std::size_t indentStart = start + pitch.indentStart;
+  const std::string_view indent(text.data() + indentStart,
+                                start + pitch.letter - kStepTagSize - indentStart);
+  return sinks.output.replace(text, at, oldLength,
+                              {indent, "<alter>", alter, "</alter>", pitch.crlf ? "\r\n" : "\n"},
+                              sinks.out);
+}
+
 // The "<pitch>" line of the tidy element `pitch`, whose start tag stands at
 // `start`, indented as plain mode writes it: by eight spaces. False when the
 // edit overlaps what was written before.
@@ -195,16 +213,8 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   if (!move.interval && !indentPitchLine(text, start, pitch, sinks)) return TidyOutcome::kOverlap;
   const std::string_view newAlter = note.newAlter;
   if (pitch.hasAlter ? alter == newAlter : newAlter.empty()) return TidyOutcome::kWritten;
-  const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
-  const std::string_view indent =
-      text.substr(pitch.indentStart, pitch.letter - kStepTagSize - pitch.indentStart);
-  const bool replaced =
-      newAlter.empty()
-          ? sinks.output.replace(text, pitch.afterStep, oldLength, {}, sinks.out)
-          : sinks.output.replace(
-                text, pitch.afterStep, oldLength,
-                {indent, "<alter>", newAlter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
-  return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
+  return writeAlterLine(text, 0, pitch, newAlter, sinks) ? TidyOutcome::kWritten
+                                                         : TidyOutcome::kOverlap;
 }
 
 TidyOutcome writeCompactPitch(std::span<char> writable, const CompactPitch& pitch,
@@ -277,23 +287,17 @@ TidyOutcome writeSpelledPitch(std::span<char> writable, std::size_t start, const
   if (pitch.hasAlter ? !moved.alter.empty() && oldAlter == moved.alter : moved.alter.empty()) {
     return TidyOutcome::kWritten;
   }
-  const std::size_t at = start + pitch.afterStep;
+  // The kept layout has the lines of a sharp and a flat made.
   const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
   bool replaced = false;
   if (moved.sharp) {
-    replaced = sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out);
-  } else if (moved.alter.empty()) {
-    replaced = sinks.output.replace(text, at, oldLength, {}, sinks.out);
+    replaced =
+        sinks.output.replace(text, start + pitch.afterStep, oldLength, {layout.sharp()}, sinks.out);
   } else if (moved.alter == "-1") {
-    replaced = sinks.output.replace(text, at, oldLength, {layout.flat()}, sinks.out);
+    replaced =
+        sinks.output.replace(text, start + pitch.afterStep, oldLength, {layout.flat()}, sinks.out);
   } else {
-    // A line of its own below the step, indented and ended as the step line.
-    const std::size_t indentStart = start + pitch.indentStart;
-    const std::string_view indent =
-        text.substr(indentStart, start + pitch.letter - kStepTagSize - indentStart);
-    replaced = sinks.output.replace(
-        text, at, oldLength,
-        {indent, "<alter>", moved.alter, "</alter>", pitch.crlf ? "\r\n" : "\n"}, sinks.out);
+    replaced = writeAlterLine(text, start, pitch, moved.alter, sinks);
   }
   return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
