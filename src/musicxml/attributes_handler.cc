@@ -5,6 +5,7 @@
 
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
+#include "stream/tag_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -217,7 +218,9 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
 // Where the next element that matters (a key, the staves, staff details)
 // starts in text[from, end); npos when none does.
 std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t end) {
-  for (std::size_t at = text.find('<', from); at < end; at = text.find('<', at + 1)) {
+  static const TagSet kKeysAndStaves("ks");
+  for (std::size_t at = findTagStartingWith(text, from, kKeysAndStaves); at < end;
+       at = findTagStartingWith(text, at + 1, kKeysAndStaves)) {
     const std::string_view rest = text.substr(at + 1, end - at - 1);
     if ((rest.starts_with("key") && rest.size() > 3 && isNameEnd(rest[3])) ||
         rest.starts_with("staves") || rest.starts_with("staff-details")) {
@@ -233,8 +236,9 @@ std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t 
                                              std::size_t end, KeyContext& keys, EditList& edits) {
   const std::string_view element = text.substr(0, end);
   AttributesReader reader(text, keys, edits);
-  if (element.substr(start).find("<!") != std::string_view::npos ||
-      element.substr(start).find("<?") != std::string_view::npos) {
+  static const TagSet kMarkup("!?");
+  const std::size_t markup = findTagStartingWith(element, start, kMarkup);
+  if (markup != std::string_view::npos && markup + 1 < element.size()) {
     // Markup may hide tags: every tag is walked.
     TagWalker walker(element, start);
     while (const std::optional<Tag> tag = walker.next()) {

@@ -145,16 +145,15 @@ std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view te
   const std::string_view name = nameOf(row);
   std::size_t from = std::max(search.from, *startTagEnd);
   // Nearly always the end tag is the first "</name>" and no markup stands
-  // before it that could hide one: a search for '<' finds it.
+  // before it that could hide one: a search for end tags and markup finds it.
+  static const TagSet kEndsAndMarkup("/!?");
   const char* const bytes = text.data();
   while (!search.walking) {
-    const void* found =
-        from < text.size() ? std::memchr(bytes + from, '<', text.size() - from) : nullptr;
-    if (found == nullptr) {
+    const std::size_t at = findTagStartingWith(text, from, kEndsAndMarkup);
+    if (at == std::string_view::npos) {
       search.from = text.size();
       return std::nullopt;
     }
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
     const std::string_view rest(bytes + at + 1, text.size() - at - 1);
     if (rest.empty()) {
       search.from = at;  // the byte that tells is still to come

@@ -3,6 +3,7 @@
 #ifndef NOTAVO_STREAM_BYTE_WORDS_H_
 #define NOTAVO_STREAM_BYTE_WORDS_H_
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,44 @@ inline std::size_t skipSpace(std::string_view text, std::size_t at) {
 #endif
   while (at < text.size() && isXmlSpace(text[at])) ++at;
   return at;
+}
+
+// Where the first `byte` at or after `at` stands (the end when none does):
+// sixteen bytes at a time, for bytes a few to a few dozen apart.
+inline std::size_t findByte(std::string_view text, std::size_t at, char byte) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (; at <= text.size() && text.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (found != 0) return at + static_cast<unsigned>(std::countr_zero(found));
+  }
+#endif
+  while (at < text.size() && text[at] != byte) ++at;
+  return at;
+}
+
+// Where the name that starts at `at` ends: its first byte that isNameEnd(),
+// or `limit` (at most the text's size) when none comes before it.
+inline std::size_t nameEndAt(std::string_view text, std::size_t at, std::size_t limit) {
+#if defined(__SSE2__)
+  // Most names end within sixteen bytes.
+  if (at <= text.size() && text.size() - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    const __m128i ends =
+        _mm_or_si128(space, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    if (found != 0) return std::min(limit, at + static_cast<unsigned>(std::countr_zero(found)));
+    at += 16;
+  }
+#endif
+  while (at < limit && !isNameEnd(text[at])) ++at;
+  return std::min(at, limit);
 }
 
 // How many spaces stand in `text` from `at`.

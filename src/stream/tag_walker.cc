@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "stream/byte_words.h"
 #include "stream/markup.h"
 #include "stream/xml_text.h"
 
@@ -47,9 +48,8 @@ std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at) {
 
 std::optional<Tag> TagWalker::next() {
   for (;;) {
-    // Tags stand a few bytes apart: a plain loop beats a library call.
-    std::size_t lt = pos_;
-    while (lt < text_.size() && text_[lt] != '<') ++lt;
+    // Tags stand a few bytes apart: an inline search beats a library call.
+    const std::size_t lt = findByte(text_, pos_, '<');
     if (lt == text_.size()) {
       pos_ = text_.size();
       return std::nullopt;
@@ -90,10 +90,10 @@ std::optional<Tag> TagWalker::next() {
       tag.kind = Tag::Kind::kEmpty;
       --inner;
     }
-    std::size_t nameEnd = nameStart;
-    while (nameEnd < inner && !isNameEnd(text_[nameEnd])) ++nameEnd;
-    tag.name = text_.substr(nameStart, nameEnd - nameStart);
-    tag.attributes = text_.substr(nameEnd, inner - nameEnd);
+    const std::size_t nameEnd = nameEndAt(text_, nameStart, inner);
+    // nameStart <= nameEnd <= inner < end: within the text.
+    tag.name = std::string_view(text_.data() + nameStart, nameEnd - nameStart);
+    tag.attributes = std::string_view(text_.data() + nameEnd, inner - nameEnd);
     pos_ = *end;
     return tag;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace notavo {
 namespace {
@@ -35,6 +36,43 @@ TEST(TagEnd, FindsTheCloseOutsideQuotesWhereverTheTagIsCut) {
     const std::optional<std::size_t> shifted =
         c.end ? std::optional<std::size_t>(*c.end + 4) : std::nullopt;
     EXPECT_EQ(tagEnd(behind, 4), shifted) << c.text;
+  }
+}
+
+// Each tag as "kind name|attributes", kind '+' start, '-' end, '=' empty.
+std::string walked(std::string_view text) {
+  std::string tags;
+  TagWalker walker(text, 0);
+  while (const std::optional<Tag> tag = walker.next()) {
+    const char kind = tag->kind == Tag::Kind::kStart ? '+'
+                      : tag->kind == Tag::Kind::kEnd ? '-'
+                                                     : '=';
+    tags +=
+        std::string(1, kind) + std::string(tag->name) + "|" + std::string(tag->attributes) + " ";
+  }
+  return tags;
+}
+
+TEST(TagWalker, ReadsNamesAndAttributesOfEveryLengthAndPlace) {
+  // Names shorter and longer than sixteen bytes, ended by each byte that
+  // ends a name, far from the end of the text and right at it.
+  const std::string longName(20, 'n');
+  struct Case {
+    std::string text, tags;
+  };
+  const Case cases[] = {
+      {"<step>C</step>", "+step| -step| "},
+      {"  \n\t<key number=\"2\">\n  <fifths>3</fifths></key>",
+       "+key| number=\"2\" +fifths| -fifths| -key| "},
+      {"<" + longName + ">x</" + longName + " >", "+" + longName + "| -" + longName + "|  "},
+      {"<chord/><a\tb='1'/><c\r\n/>", "=chord| =a|\tb='1' =c|\r\n "},
+      {"<x><!-- <y> --><?pi <z>?><w/>", "+x| =w| "},
+      {"<root-step text=\"B\">B</root-step>", "+root-step| text=\"B\" -root-step| "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(walked(c.text), c.tags) << c.text;
+    // Far from the end of the text, the same.
+    EXPECT_EQ(walked(c.text + std::string(40, ' ')), c.tags) << c.text;
   }
 }
 
