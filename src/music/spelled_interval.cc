@@ -41,6 +41,9 @@ constexpr std::array<SignName, 12> kSignNames = {{
     {"natural-sharp", 10},
     {"natural-flat", -10},
 }};
+// The signs written: the rest are only read.
+constexpr std::size_t kWrittenSigns = 9;
+static_assert(kSignNames[kWrittenSigns].text == "sharp-sharp");
 
 }  // namespace
 
@@ -257,8 +260,14 @@ SpelledInterval intervalBetweenTonics(std::int64_t fromFifths, const Tonic& to) 
 }
 
 std::optional<std::string_view> accidentalTextOf(const DecimalAlter& alter) {
-  for (const SignName& sign : kSignNames) {
-    if (sign.text == "sharp-sharp") break;  // the rest are never written
+  // Nearly every alter is whole: its sign by its number of semitones.
+  if (alter.digits == 0 && alter.scaled >= -2 && alter.scaled <= 2) {
+    constexpr std::array<std::string_view, 5> kWhole = {"flat-flat", "flat", "natural", "sharp",
+                                                        "double-sharp"};
+    return kWhole[static_cast<std::size_t>(alter.scaled + 2)];
+  }
+  for (std::size_t i = 0; i < kWrittenSigns; ++i) {
+    const SignName& sign = kSignNames[i];
     if (alter.is(sign.tenths / 10, sign.tenths % 10)) return sign.text;
   }
   return std::nullopt;

@@ -136,6 +136,10 @@ TEST(SpelledIntervalTest, NamesTheSignOfAnAlter) {
     EXPECT_EQ(alterOfAccidentalText(c.text)->text(), parseDecimalAlter(c.alter)->text());
   }
   EXPECT_FALSE(accidentalTextOf(*parseDecimalAlter("0.25")));
+  // A whole alter written with a fraction, and one no sign is written for.
+  EXPECT_EQ(accidentalTextOf(*parseDecimalAlter("-1.0")), "flat");
+  EXPECT_FALSE(accidentalTextOf(*parseDecimalAlter("3")));
+  EXPECT_FALSE(accidentalTextOf(*parseDecimalAlter("-3")));
   EXPECT_EQ(alterOfAccidentalText("sharp-sharp")->text(), "2");
   EXPECT_EQ(alterOfAccidentalText("natural-flat")->text(), "-1");
   EXPECT_FALSE(followsAlter("slash-flat"));

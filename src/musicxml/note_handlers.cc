@@ -67,11 +67,16 @@ std::optional<ReadFailure> rewriteFret(const Tablature& tab, const NoteState& no
 
 }  // namespace
 
+std::optional<std::string_view> newSign(std::string_view written, const DecimalAlter& alter) {
+  const std::optional<std::string_view> sign = accidentalTextOf(alter);
+  if (!sign || *sign == written || !followsAlter(written)) return std::nullopt;
+  return sign;
+}
+
 void rewriteSign(std::string_view text, std::string_view attributes, const Content& content,
                  const DecimalAlter& alter, EditList& edits) {
-  if (!followsAlter(content.text)) return;
-  const std::optional<std::string_view> sign = accidentalTextOf(alter);
-  if (!sign || *sign == content.text) return;
+  const std::optional<std::string_view> sign = newSign(content.text, alter);
+  if (!sign) return;
   dropAttribute(text, attributes, "smufl", edits);
   edits.add(content.at, content.text.size(), std::string(*sign));
 }

@@ -41,6 +41,11 @@ std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t s
                                             const KeyContext& keys, EditList& edits,
                                             std::optional<ReadFailure>& warning);
 
+// The sign a sign element whose content `written` stood for an alter takes
+// for `alter`; nothing where it stays (it stood for none, no sign is written
+// for `alter`, or it is that sign already).
+std::optional<std::string_view> newSign(std::string_view written, const DecimalAlter& alter);
+
 // Rewrites a sign element (an accidental, an accidental mark, a key's
 // accidental) whose content `content` stood for an alter as the sign of
 // `alter`; a glyph named in a smufl attribute of its tag (`attributes`) goes

@@ -200,12 +200,14 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
             pos_ = *end;
             continue;
           }
-          if (const std::optional<std::size_t> end =
-                  rewriteAccidentalAt(text, lt, full_->note(), edits_)) {
-            if (!edits_.applyTo(window_.output(), writable, out)) {
+          if (const std::optional<StandingAccidental> accidental =
+                  accidentalAt(text, lt, full_->note())) {
+            if (!accidental->sign.empty() &&
+                !window_.output().replace(text, accidental->signAt, accidental->signLength,
+                                          {accidental->sign}, out)) {
               return fail(text, lt, std::string(messages::kOverlappingEdits));
             }
-            pos_ = *end;
+            pos_ = accidental->end;
             continue;
           }
         }

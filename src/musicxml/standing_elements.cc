@@ -61,8 +61,8 @@ std::optional<std::size_t> passOver(std::string_view text, std::size_t lt) {
   return std::nullopt;
 }
 
-std::optional<std::size_t> rewriteAccidentalAt(std::string_view text, std::size_t lt,
-                                               const NoteState& note, EditList& edits) {
+std::optional<StandingAccidental> accidentalAt(std::string_view text, std::size_t lt,
+                                               const NoteState& note) {
   const std::string_view rest(text.data() + lt, text.size() - lt);
   if (!startsWithWords(rest, kAccidental)) return std::nullopt;
   // Its sign is a word or two ("flat", "natural-sharp"): the close follows soon.
@@ -71,9 +71,16 @@ std::optional<std::size_t> rewriteAccidentalAt(std::string_view text, std::size_
   if (found == nullptr) return std::nullopt;
   const auto close = static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
   if (!startsWithWords(rest.substr(close), kAccidentalEnd)) return std::nullopt;
-  const std::size_t end = lt + close + kAccidentalEnd.size;
-  rewriteAccidental(text, lt, end, note, edits);
-  return end;
+  StandingAccidental accidental;
+  accidental.end = lt + close + kAccidentalEnd.size;
+  if (!note.pitched) return accidental;
+  const Content written = contentBetween(text, lt + kAccidental.size, lt + close);
+  if (const std::optional<std::string_view> sign = newSign(written.text, note.moved.alter)) {
+    accidental.signAt = written.at;
+    accidental.signLength = written.text.size();
+    accidental.sign = *sign;
+  }
+  return accidental;
 }
 
 }  // namespace notavo

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "musicxml/note_handlers.h"
-#include "stream/score_output.h"
 
 namespace notavo {
 
@@ -21,11 +20,18 @@ namespace notavo {
 // held and read as any other.
 std::optional<std::size_t> passOver(std::string_view text, std::size_t lt);
 
-// Where the accidental whose tag starts at `lt` ends, when it is written
-// plainly ("<accidental>sign</accidental>") and ends within `text`: the new
-// sign of `note` added to `edits` as its handler would. Nothing otherwise.
-std::optional<std::size_t> rewriteAccidentalAt(std::string_view text, std::size_t lt,
-                                               const NoteState& note, EditList& edits);
+// An accidental as it stands: where it ends, and where its sign is with the
+// sign it takes (empty where it stays).
+struct StandingAccidental {
+  std::size_t end = 0;
+  std::size_t signAt = 0, signLength = 0;
+  std::string_view sign;
+};
+// The accidental whose tag starts at `lt`, when it is written plainly
+// ("<accidental>sign</accidental>") and ends within `text`, with the new
+// sign of `note` as its handler would give it. Nothing otherwise.
+std::optional<StandingAccidental> accidentalAt(std::string_view text, std::size_t lt,
+                                               const NoteState& note);
 
 }  // namespace notavo
 

@@ -65,16 +65,12 @@ TEST(StandingElements, APlainAccidentalTakesTheSignOfItsNotesNewAlter) {
   };
   for (const Case& c : cases) {
     std::string text = "<x>" + c.element + tail;
-    EditList edits;
-    const std::optional<std::size_t> end = rewriteAccidentalAt(text, 3, *c.note, edits);
-    ASSERT_EQ(end.has_value(), c.out.has_value()) << c.element;
-    if (!end) continue;
-    EXPECT_EQ(*end, 3 + c.element.size()) << c.element;
-    ScoreOutput output;
-    OutputBuffer out;
-    ASSERT_TRUE(edits.applyTo(output, text, out));
-    output.release(text, text.size(), out);
-    EXPECT_EQ(std::string(out.view()), "<x>" + *c.out + tail) << c.element;
+    const std::optional<StandingAccidental> accidental = accidentalAt(text, 3, *c.note);
+    ASSERT_EQ(accidental.has_value(), c.out.has_value()) << c.element;
+    if (!accidental) continue;
+    EXPECT_EQ(accidental->end, 3 + c.element.size()) << c.element;
+    text.replace(accidental->signAt, accidental->signLength, accidental->sign);
+    EXPECT_EQ(text, "<x>" + *c.out + tail) << c.element;
   }
 }
 
