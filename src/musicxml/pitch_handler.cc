@@ -2,6 +2,7 @@
 
 #include "musicxml/messages.h"
 #include "musicxml/pitch_words.h"
+#include "stream/byte_words.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -238,7 +239,7 @@ TidyOutcome writeCompactPitch(std::span<char> writable, const CompactPitch& pitc
                    ? sinks.output.replace(text, pitch.afterStep, 0, {"<alter>1</alter>"}, sinks.out)
                    : sinks.output.replace(text, pitch.afterStep, 0,
                                           {"<alter>", moved.alter, "</alter>"}, sinks.out);
-  } else if (oldAlter != moved.alter) {
+  } else if (!sameShortText(oldAlter, moved.alter)) {
     replaced =
         sinks.output.replace(text, pitch.alterStart, oldAlter.size(), {moved.alter}, sinks.out);
   }
@@ -282,9 +283,11 @@ TidyOutcome writeSpelledPitch(std::span<char> writable, std::size_t start, const
   writeMovedParts(writable, start, pitch, moved, sinks);
   const std::string_view text(writable.data(), writable.size());
   // Kept when it reads as the new one would.
-  const std::string_view oldAlter =
-      text.substr(start + pitch.alterStart, pitch.alterEnd - pitch.alterStart);
-  if (pitch.hasAlter ? !moved.alter.empty() && oldAlter == moved.alter : moved.alter.empty()) {
+  // (Read from this text: within it.)
+  const std::string_view oldAlter(text.data() + start + pitch.alterStart,
+                                  pitch.alterEnd - pitch.alterStart);
+  if (pitch.hasAlter ? !moved.alter.empty() && sameShortText(oldAlter, moved.alter)
+                     : moved.alter.empty()) {
     return TidyOutcome::kWritten;
   }
   // The kept layout has the lines of a sharp and a flat made.
@@ -293,7 +296,7 @@ TidyOutcome writeSpelledPitch(std::span<char> writable, std::size_t start, const
   if (moved.sharp) {
     replaced =
         sinks.output.replace(text, start + pitch.afterStep, oldLength, {layout.sharp()}, sinks.out);
-  } else if (moved.alter == "-1") {
+  } else if (sameShortText(moved.alter, "-1")) {
     replaced =
         sinks.output.replace(text, start + pitch.afterStep, oldLength, {layout.flat()}, sinks.out);
   } else {

@@ -90,6 +90,16 @@ inline std::size_t skipSpace(std::string_view text, std::size_t at) {
   return at;
 }
 
+// True when `a` and `b` hold the same bytes: for texts of a few bytes (an
+// alter), where a loop costs less than a library call.
+inline bool sameShortText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Where the first `byte` at or after `at` stands (the end when none does):
 // sixteen bytes at a time, for bytes a few to a few dozen apart.
 inline std::size_t findByte(std::string_view text, std::size_t at, char byte) {
