@@ -5,6 +5,7 @@
 
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
+#include "stream/byte_words.h"
 #include "stream/tag_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
@@ -161,11 +162,11 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
     open_ = tag.name;
     openAttributes_ = tag.attributes;
     openEnd_ = tag.end;
-    if (tag.name == "key") {
+    if (sameShortText(tag.name, "key")) {
       key_ = KeyParts{numberAttribute(tag.attributes, 0), {}, {}, {}, {}};
-    } else if (tag.name == "staff-details") {
+    } else if (sameShortText(tag.name, "staff-details")) {
       detailsStaff_ = numberAttribute(tag.attributes, 1);
-    } else if (tag.name == "staff-tuning") {
+    } else if (sameShortText(tag.name, "staff-tuning")) {
       tuningLine_ = numberAttribute(tag.attributes, 0, "line");
       tuningLetter_.reset();
       tuningAlter_ = DecimalAlter{};
@@ -175,41 +176,42 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
   }
   if (tag.kind == Tag::Kind::kEmpty) return std::nullopt;
   --depth_;
-  if (tag.name == "key" && key_) {
+  if (sameShortText(tag.name, "key") && key_) {
     auto failure = rewriteKey(text_, *key_, keys_, edits_);
     key_.reset();
     return failure;
   }
-  if (tag.name == "staff-tuning" && tuningLetter_ && tuningLine_ > 0) {
+  if (sameShortText(tag.name, "staff-tuning") && tuningLetter_ && tuningLine_ > 0) {
     keys_.setTuning(
         detailsStaff_, tuningLine_,
         naturalSemitone(kLettersPerOctave * tuningOctave_ + *tuningLetter_) + tuningAlter_.whole());
     return std::nullopt;
   }
-  if (tag.name != open_) return std::nullopt;  // the end of an element with children
+  if (!sameShortText(tag.name, open_)) return std::nullopt;  // the end of an element with children
   const Child child{contentBetween(text_, openEnd_, tag.start), openAttributes_};
   const std::string_view name = tag.name;
   if (key_) {
-    if (name == "fifths") key_->fifths = child;
-    if (name == "cancel") key_->cancel = child;
+    if (sameShortText(name, "fifths")) key_->fifths = child;
+    if (sameShortText(name, "cancel")) key_->cancel = child;
     // An alter and an accidental belong to the step before them.
-    if (name == "key-step") key_->pairs.push_back(KeyPair{child, {}, {}});
-    if (name == "key-alter" && !key_->pairs.empty()) key_->pairs.back().alter = child;
-    if (name == "key-accidental" && !key_->pairs.empty()) key_->pairs.back().accidental = child;
-    if (name == "key-octave") key_->octaves.push_back(child);
-  } else if (name == "staves") {
+    if (sameShortText(name, "key-step")) key_->pairs.push_back(KeyPair{child, {}, {}});
+    if (sameShortText(name, "key-alter") && !key_->pairs.empty()) key_->pairs.back().alter = child;
+    if (sameShortText(name, "key-accidental") && !key_->pairs.empty())
+      key_->pairs.back().accidental = child;
+    if (sameShortText(name, "key-octave")) key_->octaves.push_back(child);
+  } else if (sameShortText(name, "staves")) {
     if (const auto staves = parseWholeNumber(child.content.text)) {
       keys_.setStaves(static_cast<int>(*staves));
     }
-  } else if (name == "staff-lines") {
+  } else if (sameShortText(name, "staff-lines")) {
     if (const auto lines = parseWholeNumber(child.content.text)) {
       keys_.setStaffLines(detailsStaff_, static_cast<int>(*lines));
     }
-  } else if (name == "tuning-step") {
+  } else if (sameShortText(name, "tuning-step")) {
     tuningLetter_ = child.content.text.size() == 1 ? letterOf(child.content.text[0]) : std::nullopt;
-  } else if (name == "tuning-alter") {
+  } else if (sameShortText(name, "tuning-alter")) {
     tuningAlter_ = parseDecimalAlter(child.content.text).value_or(DecimalAlter{});
-  } else if (name == "tuning-octave") {
+  } else if (sameShortText(name, "tuning-octave")) {
     tuningOctave_ = parseWholeNumber(child.content.text).value_or(0);
   }
   return std::nullopt;
@@ -222,8 +224,8 @@ std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t 
   for (std::size_t at = findTagStartingWith(text, from, kKeysAndStaves); at < end;
        at = findTagStartingWith(text, at + 1, kKeysAndStaves)) {
     const std::string_view rest = text.substr(at + 1, end - at - 1);
-    if ((rest.starts_with("key") && rest.size() > 3 && isNameEnd(rest[3])) ||
-        rest.starts_with("staves") || rest.starts_with("staff-details")) {
+    if ((startsWithShort(rest, "key") && rest.size() > 3 && isNameEnd(rest[3])) ||
+        startsWithShort(rest, "staves") || startsWithShort(rest, "staff-details")) {
       return at;
     }
   }

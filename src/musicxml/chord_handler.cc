@@ -132,23 +132,23 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
       openStart = tag->start;
       continue;
     }
-    if (tag->kind == Tag::Kind::kEmpty || tag->name != open) continue;
+    if (tag->kind == Tag::Kind::kEmpty || !sameShortText(tag->name, open)) continue;
     const Content content = contentBetween(text, openEnd, tag->start);
     const std::string_view name = tag->name;
-    if (name == "root-step" || name == "bass-step") {
+    if (sameShortText(name, "root-step") || sameShortText(name, "bass-step")) {
       notes.push_back(ChordNote{name.substr(0, 4), content, openAttributes, tag->end, {}, 0, 0});
-    } else if ((name == "root-alter" || name == "bass-alter") && !notes.empty() &&
-               notes.back().prefix == name.substr(0, 4)) {
+    } else if ((sameShortText(name, "root-alter") || sameShortText(name, "bass-alter")) &&
+               !notes.empty() && sameShortText(notes.back().prefix, name.substr(0, 4))) {
       notes.back().alter = content;
       notes.back().alterStart = openStart;
       notes.back().alterEnd = tag->end;
-    } else if (name == "numeral-fifths") {
+    } else if (sameShortText(name, "numeral-fifths")) {
       numeralFifths.push_back(content);
-    } else if (name == "staff") {
+    } else if (sameShortText(name, "staff")) {
       staff = static_cast<int>(parseWholeNumber(content.text).value_or(1));
-    } else if (name == "fret") {  // a <frame-note>'s: a harmony has no other
+    } else if (sameShortText(name, "fret")) {  // a <frame-note>'s: a harmony has no other
       frameFrets.push_back(content);
-    } else if (name == "first-fret") {
+    } else if (sameShortText(name, "first-fret")) {
       firstFret = content;
     }
   }
@@ -159,7 +159,7 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
     if (auto failure = rewriteChordNote(text, note, intervals, moved, edits, warning)) {
       return failure;
     }
-    if (note.prefix == "root") interval = moved;
+    if (sameShortText(note.prefix, "root")) interval = moved;
   }
   // A key of numerals stays where keys stay.
   if (intervals.keysStay) numeralFifths.clear();

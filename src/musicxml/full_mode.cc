@@ -171,7 +171,7 @@ std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view te
         search.from = at;  // perhaps the end tag, cut short
         return std::nullopt;
       }
-      if (after.starts_with(name)) {
+      if (startsWithShort(after, name)) {
         // "</name>", or with blanks before its '>' as XML allows.
         std::size_t close = name.size();
         while (close < after.size() && isXmlSpace(after[close])) ++close;

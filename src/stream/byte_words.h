@@ -100,6 +100,13 @@ inline bool sameShortText(std::string_view a, std::string_view b) {
   return true;
 }
 
+// True when `text` starts with `prefix`, a name of a few bytes: the same
+// loop.
+inline bool startsWithShort(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         sameShortText(std::string_view(text.data(), prefix.size()), prefix);
+}
+
 // Where the first `byte` at or after `at` stands (the end when none does):
 // sixteen bytes at a time, for bytes a few to a few dozen apart.
 inline std::size_t findByte(std::string_view text, std::size_t at, char byte) {
