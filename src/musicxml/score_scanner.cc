@@ -46,7 +46,7 @@ ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
       memo_(how.key),
       window_(countLines),
       only_(how.only),
-      full_(how.full ? std::make_unique<FullMode>(*how.full) : nullptr) {}
+      full_(how.full ? std::optional<FullMode>(std::in_place, *how.full) : std::nullopt) {}
 
 ScoreScanner::~ScoreScanner() = default;
 

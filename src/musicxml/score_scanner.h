@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -164,7 +163,7 @@ class ScoreScanner {
   std::optional<std::vector<std::string>> only_;
   bool partStays_ = false;
 
-  std::unique_ptr<FullMode> full_;  // set for a musician's transposition
+  std::optional<FullMode> full_;  // set for a musician's transposition
   std::optional<Held> held_;
   std::optional<WaitingNote> waiting_;
   EditList edits_;
