@@ -7,6 +7,7 @@
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
 #include "stream/byte_words.h"
+#include "stream/tag_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -112,16 +113,48 @@ std::optional<ReadFailure> moveFrame(const std::vector<Content>& frets,
   return std::nullopt;
 }
 
-}  // namespace
+// The simple children of a harmony that matter.
+bool matters(std::string_view name) {
+  for (const std::string_view child : {"root-step", "root-alter", "bass-step", "bass-alter",
+                                       "numeral-fifths", "staff", "fret", "first-fret"}) {
+    if (sameShortText(name, child)) return true;
+  }
+  return false;
+}
 
-std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
-                                          KeyContext& keys, EditList& edits,
-                                          std::optional<ReadFailure>& warning) {
-  TagWalker walker(text.substr(0, end), start);
+// What a harmony holds that moves, as its simple children are read.
+struct HarmonyParts {
   std::vector<ChordNote> notes;
   std::vector<Content> numeralFifths, frameFrets;
   std::optional<Content> firstFret;
   int staff = 1;
+
+  // Takes the simple child `name` (its start tag's attributes, where that
+  // starts, its content and where its end tag ends) where it matters.
+  void take(std::string_view name, std::string_view attributes, std::size_t openStart,
+            const Content& content, std::size_t closeEnd) {
+    if (sameShortText(name, "root-step") || sameShortText(name, "bass-step")) {
+      notes.push_back(ChordNote{name.substr(0, 4), content, attributes, closeEnd, {}, 0, 0});
+    } else if ((sameShortText(name, "root-alter") || sameShortText(name, "bass-alter")) &&
+               !notes.empty() && sameShortText(notes.back().prefix, name.substr(0, 4))) {
+      notes.back().alter = content;
+      notes.back().alterStart = openStart;
+      notes.back().alterEnd = closeEnd;
+    } else if (sameShortText(name, "numeral-fifths")) {
+      numeralFifths.push_back(content);
+    } else if (sameShortText(name, "staff")) {
+      staff = static_cast<int>(parseWholeNumber(content.text).value_or(1));
+    } else if (sameShortText(name, "fret")) {  // a <frame-note>'s: a harmony has no other
+      frameFrets.push_back(content);
+    } else if (sameShortText(name, "first-fret")) {
+      firstFret = content;
+    }
+  }
+};
+
+// Reads the harmony text[start, end) tag by tag.
+void walkHarmony(std::string_view text, std::size_t start, std::size_t end, HarmonyParts& parts) {
+  TagWalker walker(text.substr(0, end), start);
   std::string_view open, openAttributes;
   std::size_t openEnd = 0, openStart = 0;
   while (const std::optional<Tag> tag = walker.next()) {
@@ -133,42 +166,83 @@ std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t sta
       continue;
     }
     if (tag->kind == Tag::Kind::kEmpty || !sameShortText(tag->name, open)) continue;
-    const Content content = contentBetween(text, openEnd, tag->start);
-    const std::string_view name = tag->name;
-    if (sameShortText(name, "root-step") || sameShortText(name, "bass-step")) {
-      notes.push_back(ChordNote{name.substr(0, 4), content, openAttributes, tag->end, {}, 0, 0});
-    } else if ((sameShortText(name, "root-alter") || sameShortText(name, "bass-alter")) &&
-               !notes.empty() && sameShortText(notes.back().prefix, name.substr(0, 4))) {
-      notes.back().alter = content;
-      notes.back().alterStart = openStart;
-      notes.back().alterEnd = tag->end;
-    } else if (sameShortText(name, "numeral-fifths")) {
-      numeralFifths.push_back(content);
-    } else if (sameShortText(name, "staff")) {
-      staff = static_cast<int>(parseWholeNumber(content.text).value_or(1));
-    } else if (sameShortText(name, "fret")) {  // a <frame-note>'s: a harmony has no other
-      frameFrets.push_back(content);
-    } else if (sameShortText(name, "first-fret")) {
-      firstFret = content;
-    }
+    parts.take(tag->name, openAttributes, openStart, contentBetween(text, openEnd, tag->start),
+               tag->end);
   }
-  const LetterIntervals intervals = keys.intervalFor(staff);
+}
+
+// Where the end tag of `name` that `rest` starts with ends ("</name>", blanks
+// allowed before its '>'); nothing when `rest` starts otherwise.
+std::optional<std::size_t> endTagOf(std::string_view name, std::string_view rest) {
+  if (rest.size() < 3 + name.size() || rest[1] != '/' || !startsWithShort(rest.substr(2), name)) {
+    return std::nullopt;
+  }
+  std::size_t after = 2 + name.size();
+  while (after < rest.size() && isXmlSpace(rest[after])) ++after;
+  if (after == rest.size() || rest[after] != '>') return std::nullopt;
+  return after + 1;
+}
+
+// Reads the harmony text[start, end) as walking it would, but going only
+// from one tag whose name may matter to the next: true when each child that
+// matters is a start tag, its text and its end tag. False, for the harmony to
+// be walked, where markup (which may hide tags) or a child that matters
+// holding more than text stands in it.
+bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t end,
+                        HarmonyParts& parts) {
+  static const TagSet kMarkup("!?"), kMayMatter("rbnsf");
+  const std::string_view element = text.substr(0, end);
+  if (findTagStartingWith(element, start, kMarkup) != std::string_view::npos) return false;
+  for (std::size_t at = findTagStartingWith(element, start + 1, kMayMatter);
+       at != std::string_view::npos;) {
+    const std::optional<std::size_t> close = tagEnd(element, at);
+    if (!close) return false;
+    std::size_t inner = *close - 1;  // the '>'
+    const bool empty = inner > at + 1 && element[inner - 1] == '/';
+    if (empty) --inner;
+    const std::size_t nameEnd = nameEndAt(element, at + 1, inner);
+    const std::string_view name(element.data() + at + 1, nameEnd - at - 1);
+    std::size_t next = *close;
+    if (!empty && matters(name)) {
+      const std::size_t endTag = findByte(element, *close, '<');
+      const std::optional<std::size_t> endTagSize = endTagOf(name, element.substr(endTag));
+      if (!endTagSize) return false;
+      next = endTag + *endTagSize;
+      parts.take(name, std::string_view(element.data() + nameEnd, inner - nameEnd), at,
+                 contentBetween(text, *close, endTag), next);
+    }
+    at = findTagStartingWith(element, next, kMayMatter);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
+                                          KeyContext& keys, EditList& edits,
+                                          std::optional<ReadFailure>& warning) {
+  HarmonyParts parts;
+  if (!readHarmonyQuickly(text, start, end, parts)) {
+    parts = HarmonyParts{};
+    walkHarmony(text, start, end, parts);
+  }
+  const LetterIntervals intervals = keys.intervalFor(parts.staff);
   // A diagram moves as its root does.
   SpelledInterval interval = intervals.of(0), moved;
-  for (const ChordNote& note : notes) {
+  for (const ChordNote& note : parts.notes) {
     if (auto failure = rewriteChordNote(text, note, intervals, moved, edits, warning)) {
       return failure;
     }
     if (sameShortText(note.prefix, "root")) interval = moved;
   }
   // A key of numerals stays where keys stay.
-  if (intervals.keysStay) numeralFifths.clear();
-  for (const Content& fifths : numeralFifths) {
+  if (intervals.keysStay) parts.numeralFifths.clear();
+  for (const Content& fifths : parts.numeralFifths) {
     const std::optional<std::int64_t> value = parseWholeNumber(fifths.text);
     if (!value) return ReadFailure{fifths.at, std::string(messages::kBadFifths)};
     edits.add(fifths.at, fifths.text.size(), std::to_string(moveKey(*value, interval).fifths));
   }
-  return moveFrame(frameFrets, firstFret, interval.semitones, edits);
+  return moveFrame(parts.frameFrets, parts.firstFret, interval.semitones, edits);
 }
 
 }  // namespace notavo

@@ -260,6 +260,35 @@ TEST(FullMode, ChordSymbolsMoveWithTheirPrintedNames) {
   EXPECT_EQ(outputOf(score, full(1)), expected);
 }
 
+TEST(FullMode, AChordSymbolMovesAlikeHoweverItIsWritten) {
+  // Read going from one child that may matter to the next, or, where markup
+  // or a child holding more than text stands, tag by tag: the same outcome.
+  struct Case {
+    std::string written, moved;
+  };
+  const Case cases[] = {
+      {"<root><root-step>C</root-step ></root><bass><bass-step>E</bass-step></bass>",
+       "<root><root-step>D</root-step ></root><bass><bass-step>F</bass-step>"
+       "<bass-alter>1</bass-alter></bass>"},
+      {"<root print-object=\"yes>\"><root-step>C</root-step></root><staff>1</staff>",
+       "<root print-object=\"yes>\"><root-step>D</root-step></root><staff>1</staff>"},
+      {"<root><!-- <root-step>C</root-step> --><root-step>F</root-step></root>",
+       "<root><!-- <root-step>C</root-step> --><root-step>G</root-step></root>"},
+      {"<root><root-step>B</root-step><root-alter>-1</root-alter></root><root-stepx/>",
+       "<root><root-step>C</root-step></root><root-stepx/>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(outputOf(part(keyOf(0) + "<harmony>" + c.written + "</harmony>"), full(2)),
+              part(keyOf(2) + "<harmony>" + c.moved + "</harmony>"))
+        << c.written;
+  }
+  // A step that holds a tag is no step, read either way.
+  const Transposed t = transpose(
+      part(keyOf(0) + "<harmony><root><root-step>C<x/></root-step></root></harmony>"), full(2));
+  ASSERT_TRUE(t.failure);
+  EXPECT_EQ(t.failure->reason, messages::kBadChordStep);
+}
+
 TEST(FullMode, AChordNameThatCannotBeReadIsDroppedWithAWarning) {
   const std::string score =
       part(keyOf(0) +

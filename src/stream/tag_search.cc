@@ -121,7 +121,10 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsByOne
 
 // The first '<' that `hitsOf` finds with its tables `first` and `second`,
 // sixty-four bytes at a time. Gives npos with `at` where the last bytes,
-// fewer than 33, are left to look at.
+// fewer than 33, are left to look at; none are left where the text holds 33
+// bytes or more: the last thirty-two are looked at from the thirty-third
+// byte before the end, those before `at` let go, and a '<' that ends the text
+// is a hit.
 template <std::uint32_t (*hitsOf)(const char*, __m256i, __m256i)>
 __attribute__((target("avx2"), always_inline)) inline std::size_t findHitsAvx2(
     std::string_view text, std::size_t& at, __m256i first, __m256i second) {
@@ -135,7 +138,15 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t findHitsAvx2(
     const std::uint32_t hits = hitsOf(bytes + at, first, second);
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
-  return std::string_view::npos;
+  if (text.size() < 33 || at >= text.size()) return std::string_view::npos;
+  // 1 to 32 bytes left: the window's first 33 - left bytes stand before `at`.
+  const std::size_t window = text.size() - 33, before = at - window;
+  if (before < 32) {
+    const std::uint32_t hits = hitsOf(bytes + window, first, second) >> before;
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  at = text.size();
+  return bytes[text.size() - 1] == '<' ? text.size() - 1 : std::string_view::npos;
 }
 
 // A '<' followed by a byte of `set`, as findHitsAvx2 gives it.
