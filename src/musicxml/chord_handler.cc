@@ -113,13 +113,39 @@ std::optional<ReadFailure> moveFrame(const std::vector<Content>& frets,
   return std::nullopt;
 }
 
-// The simple children of a harmony that matter.
-bool matters(std::string_view name) {
-  for (const std::string_view child : {"root-step", "root-alter", "bass-step", "bass-alter",
-                                       "numeral-fifths", "staff", "fret", "first-fret"}) {
-    if (sameShortText(name, child)) return true;
+// The simple children of a harmony that matter, by name.
+enum class Child {
+  kNone,
+  kRootStep,
+  kRootAlter,
+  kBassStep,
+  kBassAlter,
+  kNumeralFifths,
+  kStaff,
+  kFret,
+  kFirstFret
+};
+Child childNamed(std::string_view name) {
+  // Told apart by their length first.
+  switch (name.size()) {
+    case 4:
+      return sameShortText(name, "fret") ? Child::kFret : Child::kNone;
+    case 5:
+      return sameShortText(name, "staff") ? Child::kStaff : Child::kNone;
+    case 9:
+      return sameShortText(name, "root-step")   ? Child::kRootStep
+             : sameShortText(name, "bass-step") ? Child::kBassStep
+                                                : Child::kNone;
+    case 10:
+      return sameShortText(name, "root-alter")   ? Child::kRootAlter
+             : sameShortText(name, "bass-alter") ? Child::kBassAlter
+             : sameShortText(name, "first-fret") ? Child::kFirstFret
+                                                 : Child::kNone;
+    case 14:
+      return sameShortText(name, "numeral-fifths") ? Child::kNumeralFifths : Child::kNone;
+    default:
+      return Child::kNone;
   }
-  return false;
 }
 
 // What a harmony holds that moves, as its simple children are read.
@@ -129,25 +155,37 @@ struct HarmonyParts {
   std::optional<Content> firstFret;
   int staff = 1;
 
-  // Takes the simple child `name` (its start tag's attributes, where that
-  // starts, its content and where its end tag ends) where it matters.
-  void take(std::string_view name, std::string_view attributes, std::size_t openStart,
+  // Takes the simple child `name` of kind `child` (its start tag's
+  // attributes, where that starts, its content and where its end tag ends).
+  void take(Child child, std::string_view name, std::string_view attributes, std::size_t openStart,
             const Content& content, std::size_t closeEnd) {
-    if (sameShortText(name, "root-step") || sameShortText(name, "bass-step")) {
-      notes.push_back(ChordNote{name.substr(0, 4), content, attributes, closeEnd, {}, 0, 0});
-    } else if ((sameShortText(name, "root-alter") || sameShortText(name, "bass-alter")) &&
-               !notes.empty() && sameShortText(notes.back().prefix, name.substr(0, 4))) {
-      notes.back().alter = content;
-      notes.back().alterStart = openStart;
-      notes.back().alterEnd = closeEnd;
-    } else if (sameShortText(name, "numeral-fifths")) {
-      numeralFifths.push_back(content);
-    } else if (sameShortText(name, "staff")) {
-      staff = static_cast<int>(parseWholeNumber(content.text).value_or(1));
-    } else if (sameShortText(name, "fret")) {  // a <frame-note>'s: a harmony has no other
-      frameFrets.push_back(content);
-    } else if (sameShortText(name, "first-fret")) {
-      firstFret = content;
+    switch (child) {
+      case Child::kRootStep:
+      case Child::kBassStep:
+        notes.push_back(ChordNote{name.substr(0, 4), content, attributes, closeEnd, {}, 0, 0});
+        break;
+      case Child::kRootAlter:
+      case Child::kBassAlter:
+        if (!notes.empty() && sameShortText(notes.back().prefix, name.substr(0, 4))) {
+          notes.back().alter = content;
+          notes.back().alterStart = openStart;
+          notes.back().alterEnd = closeEnd;
+        }
+        break;
+      case Child::kNumeralFifths:
+        numeralFifths.push_back(content);
+        break;
+      case Child::kStaff:
+        staff = static_cast<int>(parseWholeNumber(content.text).value_or(1));
+        break;
+      case Child::kFret:  // a <frame-note>'s: a harmony has no other
+        frameFrets.push_back(content);
+        break;
+      case Child::kFirstFret:
+        firstFret = content;
+        break;
+      case Child::kNone:
+        break;
     }
   }
 };
@@ -166,8 +204,10 @@ void walkHarmony(std::string_view text, std::size_t start, std::size_t end, Harm
       continue;
     }
     if (tag->kind == Tag::Kind::kEmpty || !sameShortText(tag->name, open)) continue;
-    parts.take(tag->name, openAttributes, openStart, contentBetween(text, openEnd, tag->start),
-               tag->end);
+    const Child child = childNamed(tag->name);
+    if (child == Child::kNone) continue;
+    parts.take(child, tag->name, openAttributes, openStart,
+               contentBetween(text, openEnd, tag->start), tag->end);
   }
 }
 
@@ -203,12 +243,12 @@ bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t en
     const std::size_t nameEnd = nameEndAt(element, at + 1, inner);
     const std::string_view name(element.data() + at + 1, nameEnd - at - 1);
     std::size_t next = *close;
-    if (!empty && matters(name)) {
+    if (const Child child = empty ? Child::kNone : childNamed(name); child != Child::kNone) {
       const std::size_t endTag = findByte(element, *close, '<');
       const std::optional<std::size_t> endTagSize = endTagOf(name, element.substr(endTag));
       if (!endTagSize) return false;
       next = endTag + *endTagSize;
-      parts.take(name, std::string_view(element.data() + nameEnd, inner - nameEnd), at,
+      parts.take(child, name, std::string_view(element.data() + nameEnd, inner - nameEnd), at,
                  contentBetween(text, *close, endTag), next);
     }
     at = findTagStartingWith(element, next, kMayMatter);
