@@ -145,11 +145,11 @@ std::optional<std::size_t> FullMode::elementEnd(FullTag tag, std::string_view te
   const std::string_view name = nameOf(row);
   std::size_t from = std::max(search.from, *startTagEnd);
   // Nearly always the end tag is the first "</name>" and no markup stands
-  // before it that could hide one: a search for end tags and markup finds it.
-  static const TagSet kEndsAndMarkup("/!?");
+  // before it that could hide one: a search for markup and the end tags that
+  // start as the name does finds it.
   const char* const bytes = text.data();
   while (!search.walking) {
-    const std::size_t at = findTagStartingWith(text, from, kEndsAndMarkup);
+    const std::size_t at = findEndTagOrMarkup(text, from, name[0]);
     if (at == std::string_view::npos) {
       search.from = text.size();
       return std::nullopt;

@@ -268,6 +268,59 @@ std::size_t findTagStartingWith(std::string_view text, std::size_t from, const T
   return kFindInSet(text, from, set);
 }
 
+namespace {
+
+std::size_t findEndTagScalar(std::string_view text, std::size_t at, char letter) {
+  for (; at < text.size(); ++at) {
+    if (text[at] != '<') continue;
+    if (at + 1 == text.size()) return at;
+    const char next = text[at + 1];
+    if (next == '!' || next == '?') return at;
+    if (next == '/' && (at + 2 == text.size() || text[at + 2] == letter)) return at;
+  }
+  return std::string_view::npos;
+}
+
+#if defined(NOTAVO_X86)
+// Thirty-two bytes a turn, looking at the two bytes behind each '<'.
+__attribute__((target("avx2"))) std::size_t findEndTagAvx2(std::string_view text, std::size_t at,
+                                                           char letter) {
+  const char* const bytes = text.data();
+  const __m256i lessThan = _mm256_set1_epi8('<'), bang = _mm256_set1_epi8('!'),
+                question = _mm256_set1_epi8('?'), slash = _mm256_set1_epi8('/'),
+                first = _mm256_set1_epi8(letter);
+  // The loads reach thirty-three bytes past `at`.
+  for (; text.size() - at > 33; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 2));
+    const __m256i markup =
+        _mm256_or_si256(_mm256_cmpeq_epi8(next, bang), _mm256_cmpeq_epi8(next, question));
+    const __m256i endTag =
+        _mm256_and_si256(_mm256_cmpeq_epi8(next, slash), _mm256_cmpeq_epi8(after, first));
+    const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), _mm256_or_si256(markup, endTag))));
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  return findEndTagScalar(text, at, letter);
+}
+#endif
+
+using EndTagSearch = std::size_t (*)(std::string_view, std::size_t, char);
+#if defined(NOTAVO_X86)
+const EndTagSearch kFindEndTag =
+    widestVectors() == VectorWidth::kAvx2 ? findEndTagAvx2 : findEndTagScalar;
+#else
+constexpr EndTagSearch kFindEndTag = findEndTagScalar;
+#endif
+
+}  // namespace
+
+std::size_t findEndTagOrMarkup(std::string_view text, std::size_t from, char letter) {
+  if (from >= text.size()) return std::string_view::npos;
+  return kFindEndTag(text, from, letter);
+}
+
 std::size_t findTagStop(std::string_view text, std::size_t from) {
   if (from >= text.size()) return text.size();
   std::size_t at = from;

@@ -47,6 +47,13 @@ class TagSet {
 // followed by a byte of `set`, or a '<' that ends `text`.
 std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set);
 
+// Where, at or after `from`, the next '<' stands that starts a comment, CDATA
+// section, processing instruction or declaration ("<!", "<?") or an end tag
+// whose name starts with `letter`; or a '<' or "</" that ends `text`, whose
+// next byte is not known yet. npos when there is none. Uses AVX2 where the
+// processor has it.
+std::size_t findEndTagOrMarkup(std::string_view text, std::size_t from, char letter);
+
 // Where the tag whose bytes go on at `from` stops: its '>', or a '<' or line
 // feed that cuts it short; the end of the text when none comes.
 std::size_t findTagStop(std::string_view text, std::size_t from);

@@ -123,6 +123,27 @@ TEST(TagSearch, AnySetOfSecondBytesAgreesWithAByteByByteSearch) {
   }
 }
 
+TEST(TagSearch, EndTagsAndMarkupAgreeWithAByteByByteSearch) {
+  std::mt19937 random(13);
+  const std::string alphabet = "<<</!?aahx \n";
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 120, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::size_t from = text.empty() ? 0 : random() % text.size();
+    std::size_t expected = std::string_view::npos;
+    for (std::size_t i = from; i < text.size() && expected == std::string_view::npos; ++i) {
+      if (text[i] != '<') continue;
+      const std::string_view rest = std::string_view(text).substr(i + 1);
+      // A '<' or "</" at the end, markup, or "</a".
+      if (rest.empty() || rest[0] == '!' || rest[0] == '?' || rest == "/" ||
+          rest.starts_with("/a")) {
+        expected = i;
+      }
+    }
+    ASSERT_EQ(findEndTagOrMarkup(text, from, 'a'), expected) << from << ": " << text;
+  }
+}
+
 TEST(TagSearch, CountsEveryKindOfLineEndHoweverTheTextIsCut) {
   const std::string text = "a\nb\r\nc\rd\r\r\n\ne\r";
   for (std::size_t cut = 0; cut <= text.size(); ++cut) {
