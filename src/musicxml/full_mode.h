@@ -61,6 +61,10 @@ class FullMode {
     return everyStaff_ ? *everyStaff_ : state_.keys.intervalFor(state_.note.staff);
   }
   bool noteWaitsForStaff() const { return stavesDiffer_ && !state_.staffRead; }
+  // The intervals of every staff of the part, while they all move alike and
+  // nothing has changed them since they were looked up; null otherwise (then
+  // noteInterval() tells).
+  const LetterIntervals* intervalsOfEveryStaff() const { return everyStaff_; }
   // The note's staff is as known as it will be: it is spelled now.
   void staffKnown() { state_.staffRead = true; }
   // The current note's pitch as written, and moved by `interval`, its

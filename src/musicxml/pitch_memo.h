@@ -100,18 +100,22 @@ class SpelledMemo {
   // why.
   const SpelledMove* find(char step, std::size_t alterRow, char octave,
                           const LetterIntervals& intervals) {
-    // The letters from 'A' as counted from C.
-    constexpr std::array<int, kMemoSteps> kLetterOfStep = {5, 6, 0, 1, 2, 3, 4};
-    const std::size_t slot = memoSlot(step, alterRow, octave);
-    if (entries_ && slot < kMemoSlots) {
-      const Entry& entry = entries_[slot];
-      if (entry.state == Entry::State::kMoved &&
-          entry.move.interval ==
-              intervals.of(kLetterOfStep[static_cast<std::size_t>(step - 'A')])) {
-        return &entry.move;
-      }
-    }
+    if (const SpelledMove* move = known(step, alterRow, octave, intervals)) return move;
     return moveOnce(step, alterRow, octave, intervals);
+  }
+  // The same where it is in memory; null otherwise.
+  const SpelledMove* known(char step, std::size_t alterRow, char octave,
+                           const LetterIntervals& intervals) const {
+    // The letters from 'A' as counted from C.
+    static constexpr std::array<int, kMemoSteps> kLetterOfStep = {5, 6, 0, 1, 2, 3, 4};
+    const std::size_t slot = memoSlot(step, alterRow, octave);
+    if (!entries_ || slot == kMemoSlots) return nullptr;
+    const Entry& entry = entries_[slot];
+    if (entry.state != Entry::State::kMoved ||
+        entry.move.interval != intervals.of(kLetterOfStep[static_cast<std::size_t>(step - 'A')])) {
+      return nullptr;
+    }
+    return &entry.move;
   }
 
  private:

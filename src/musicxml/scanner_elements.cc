@@ -173,6 +173,14 @@ TidyOutcome ScoreScanner::moveCompactPitch(std::span<char> writable, std::size_t
 }
 
 const SpelledMove* ScoreScanner::findSpelled(char step, std::size_t alterRow, char octave) {
+  // Nearly always every staff moves alike and the pitch is in memory: no call.
+  if (const LetterIntervals* every = full_->intervalsOfEveryStaff()) {
+    if (const SpelledMove* known = spelled_.known(step, alterRow, octave, *every)) return known;
+  }
+  return spellAnew(step, alterRow, octave);
+}
+
+const SpelledMove* ScoreScanner::spellAnew(char step, std::size_t alterRow, char octave) {
   return spelled_.find(step, alterRow, octave, full_->noteInterval());
 }
 

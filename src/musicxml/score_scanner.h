@@ -115,6 +115,8 @@ class ScoreScanner {
                                const PitchSinks& sinks);
   // The pitch so written moved for the current note (full mode).
   [[gnu::noinline]] const SpelledMove* findSpelled(char step, std::size_t alterRow, char octave);
+  // The same, for a pitch not in memory or a part whose staves move apart.
+  [[gnu::noinline]] const SpelledMove* spellAnew(char step, std::size_t alterRow, char octave);
   // The layout of the pitch element whose start tag stands at `start`, read
   // line by line into `read` and kept; null when it is not tidy (`read`
   // empty) or too long to keep.
