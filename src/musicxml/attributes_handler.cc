@@ -43,6 +43,28 @@ struct KeyParts {
   std::vector<Child> octaves;
 };
 
+// The children a key holds ("mode" too, which stays).
+bool isKeyChild(std::string_view name) {
+  for (const std::string_view child :
+       {"fifths", "cancel", "mode", "key-step", "key-alter", "key-accidental", "key-octave"}) {
+    if (sameShortText(name, child)) return true;
+  }
+  return false;
+}
+
+// Takes the simple child `name` of a key where it moves.
+void takeKeyChild(KeyParts& key, std::string_view name, const Child& child) {
+  if (sameShortText(name, "fifths")) key.fifths = child;
+  if (sameShortText(name, "cancel")) key.cancel = child;
+  // An alter and an accidental belong to the step before them.
+  if (sameShortText(name, "key-step")) key.pairs.push_back(KeyPair{child, {}, {}});
+  if (sameShortText(name, "key-alter") && !key.pairs.empty()) key.pairs.back().alter = child;
+  if (sameShortText(name, "key-accidental") && !key.pairs.empty()) {
+    key.pairs.back().accidental = child;
+  }
+  if (sameShortText(name, "key-octave")) key.octaves.push_back(child);
+}
+
 ReadFailure failureAt(std::size_t at, std::string_view reason) {
   return ReadFailure{at, std::string(reason)};
 }
@@ -191,14 +213,7 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
   const Child child{contentBetween(text_, openEnd_, tag.start), openAttributes_};
   const std::string_view name = tag.name;
   if (key_) {
-    if (sameShortText(name, "fifths")) key_->fifths = child;
-    if (sameShortText(name, "cancel")) key_->cancel = child;
-    // An alter and an accidental belong to the step before them.
-    if (sameShortText(name, "key-step")) key_->pairs.push_back(KeyPair{child, {}, {}});
-    if (sameShortText(name, "key-alter") && !key_->pairs.empty()) key_->pairs.back().alter = child;
-    if (sameShortText(name, "key-accidental") && !key_->pairs.empty())
-      key_->pairs.back().accidental = child;
-    if (sameShortText(name, "key-octave")) key_->octaves.push_back(child);
+    takeKeyChild(*key_, name, child);
   } else if (sameShortText(name, "staves")) {
     if (const auto staves = parseWholeNumber(child.content.text)) {
       keys_.setStaves(static_cast<int>(*staves));
@@ -215,6 +230,41 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
     tuningOctave_ = parseWholeNumber(child.content.text).value_or(0);
   }
   return std::nullopt;
+}
+
+// Reads the key whose start tag stands at `at` of `element` as walking it
+// would, child by child: where it ends, when each child is one of a key's,
+// written as a start tag, its text and its end tag. Nothing otherwise (an
+// empty key, another child, or one holding more than text), for the key to
+// be walked.
+std::optional<std::size_t> readKeyQuickly(std::string_view text, std::string_view element,
+                                          std::size_t at, KeyParts& key) {
+  const std::optional<std::size_t> open = tagEnd(element, at);
+  if (!open || element[*open - 2] == '/') return std::nullopt;
+  const std::size_t keyNameEnd = nameEndAt(element, at + 1, *open - 1);
+  key = KeyParts{
+      numberAttribute(element.substr(keyNameEnd, *open - 1 - keyNameEnd), 0), {}, {}, {}, {}};
+  for (std::size_t from = *open;;) {
+    const std::size_t lt = findByte(element, from, '<');
+    if (element.size() - lt < 2) return std::nullopt;
+    if (element[lt + 1] == '/') {
+      const std::optional<std::size_t> size = endTagSize(element.substr(lt), "key");
+      if (!size) return std::nullopt;
+      return lt + *size;
+    }
+    const std::optional<std::size_t> close = tagEnd(element, lt);
+    if (!close || element[*close - 2] == '/') return std::nullopt;
+    const std::size_t nameEnd = nameEndAt(element, lt + 1, *close - 1);
+    const std::string_view name(element.data() + lt + 1, nameEnd - lt - 1);
+    if (!isKeyChild(name)) return std::nullopt;
+    const std::size_t endTag = findByte(element, *close, '<');
+    const std::optional<std::size_t> size = endTagSize(element.substr(endTag), name);
+    if (!size) return std::nullopt;
+    takeKeyChild(
+        key, name,
+        Child{contentBetween(text, *close, endTag), element.substr(nameEnd, *close - 1 - nameEnd)});
+    from = endTag + *size;
+  }
 }
 
 // Where the next element that matters (a key, the staves, staff details)
@@ -251,6 +301,15 @@ std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t 
   // Most attributes change a clef, a time or the divisions: only the
   // elements that matter are read.
   for (std::size_t at = nextOfInterest(element, start + 1, end); at != std::string_view::npos;) {
+    // A key as nearly every one is written: read child by child.
+    if (element[at + 1] == 'k') {
+      KeyParts key;
+      if (const std::optional<std::size_t> keyEnd = readKeyQuickly(text, element, at, key)) {
+        if (auto failure = rewriteKey(text, key, keys, edits)) return failure;
+        at = nextOfInterest(element, *keyEnd, end);
+        continue;
+      }
+    }
     TagWalker walker(element, at);
     const int depth = reader.depth();
     while (const std::optional<Tag> tag = walker.next()) {

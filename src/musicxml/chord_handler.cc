@@ -211,18 +211,6 @@ void walkHarmony(std::string_view text, std::size_t start, std::size_t end, Harm
   }
 }
 
-// Where the end tag of `name` that `rest` starts with ends ("</name>", blanks
-// allowed before its '>'); nothing when `rest` starts otherwise.
-std::optional<std::size_t> endTagOf(std::string_view name, std::string_view rest) {
-  if (rest.size() < 3 + name.size() || rest[1] != '/' || !startsWithShort(rest.substr(2), name)) {
-    return std::nullopt;
-  }
-  std::size_t after = 2 + name.size();
-  while (after < rest.size() && isXmlSpace(rest[after])) ++after;
-  if (after == rest.size() || rest[after] != '>') return std::nullopt;
-  return after + 1;
-}
-
 // Reads the harmony text[start, end) as walking it would, but going only
 // from one tag whose name may matter to the next: true when each child that
 // matters is a start tag, its text and its end tag. False, for the harmony to
@@ -245,9 +233,9 @@ bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t en
     std::size_t next = *close;
     if (const Child child = empty ? Child::kNone : childNamed(name); child != Child::kNone) {
       const std::size_t endTag = findByte(element, *close, '<');
-      const std::optional<std::size_t> endTagSize = endTagOf(name, element.substr(endTag));
-      if (!endTagSize) return false;
-      next = endTag + *endTagSize;
+      const std::optional<std::size_t> endSize = endTagSize(element.substr(endTag), name);
+      if (!endSize) return false;
+      next = endTag + *endSize;
       parts.take(child, name, std::string_view(element.data() + nameEnd, inner - nameEnd), at,
                  contentBetween(text, *close, endTag), next);
     }

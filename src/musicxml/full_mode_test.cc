@@ -47,6 +47,27 @@ TEST(FullMode, TraceShowsTheNewNameAsWritten) {
             "----- measure 1 ------\n(51) 4 E- - 4 F-\n(54) 4 F+ - 4 G \n(59) 4 B  - 5 C \n");
 }
 
+TEST(FullMode, AKeyMovesAlikeHoweverItIsWritten) {
+  // Read child by child, or tag by tag where a child is not a key's or holds
+  // more than text: the same outcome.
+  struct Case {
+    std::string written, moved;
+  };
+  const Case cases[] = {
+      {"<key print-object=\"no\">\n  <fifths>0</fifths >\n  <mode>major</mode>\n</key >",
+       "<key print-object=\"no\">\n  <fifths>2</fifths >\n  <mode>major</mode>\n</key >"},
+      {"<key><fifths>0</fifths><x/></key>", "<key><fifths>2</fifths><x/></key>"},
+      {"<key><fifths> 0 </fifths><mode><x/>major</mode></key>",
+       "<key><fifths> 2 </fifths><mode><x/>major</mode></key>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        outputOf(part("<attributes>" + c.written + "</attributes>" + note("C", "", 4)), full(2)),
+        part("<attributes>" + c.moved + "</attributes>" + note("D", "", 4)))
+        << c.written;
+  }
+}
+
 TEST(FullMode, AKeyBeyondSevenFlipsToItsTwinWithItsNotes) {
   // C, then F sharp, then back to C with the sharps cancelled; up a tone.
   const std::string score =

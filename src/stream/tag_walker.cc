@@ -46,6 +46,17 @@ std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at) {
   return std::nullopt;
 }
 
+std::optional<std::size_t> endTagSize(std::string_view rest, std::string_view name) {
+  if (rest.size() < 3 + name.size() || rest[0] != '<' || rest[1] != '/' ||
+      !startsWithShort(rest.substr(2), name)) {
+    return std::nullopt;
+  }
+  std::size_t after = 2 + name.size();
+  while (after < rest.size() && isXmlSpace(rest[after])) ++after;
+  if (after == rest.size() || rest[after] != '>') return std::nullopt;
+  return after + 1;
+}
+
 std::optional<Tag> TagWalker::next() {
   for (;;) {
     // Tags stand a few bytes apart: an inline search beats a library call.

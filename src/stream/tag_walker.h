@@ -27,6 +27,10 @@ struct Tag {
 // attribute values passed over); nothing when `text` ends first.
 std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at);
 
+// The size of the end tag of `name` that `rest` starts with ("</name>",
+// blanks allowed before its '>'); nothing when `rest` starts otherwise.
+std::optional<std::size_t> endTagSize(std::string_view rest, std::string_view name);
+
 class TagWalker {
  public:
   TagWalker(std::string_view text, std::size_t from) : text_(text), pos_(from) {}
