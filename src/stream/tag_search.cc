@@ -251,25 +251,6 @@ __attribute__((target("avx2"))) std::size_t findInSetVectors(std::string_view te
 }
 #endif
 
-// Chosen once, by what the processor running the binary has, before the
-// first score is read.
-using SetSearch = std::size_t (*)(std::string_view, std::size_t, const TagSet&);
-#if defined(NOTAVO_X86)
-const SetSearch kFindInSet =
-    widestVectors() == VectorWidth::kAvx2 ? findInSetVectors : findInSetScalar;
-#else
-constexpr SetSearch kFindInSet = findInSetScalar;
-#endif
-
-}  // namespace
-
-std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
-  if (from >= text.size()) return std::string_view::npos;
-  return kFindInSet(text, from, set);
-}
-
-namespace {
-
 std::size_t findEndTagScalar(std::string_view text, std::size_t at, char letter) {
   for (; at < text.size(); ++at) {
     if (text[at] != '<') continue;
@@ -306,15 +287,28 @@ __attribute__((target("avx2"))) std::size_t findEndTagAvx2(std::string_view text
 }
 #endif
 
-using EndTagSearch = std::size_t (*)(std::string_view, std::size_t, char);
+// The searches, chosen once by what the processor running the binary has,
+// before the first score is read.
+template <typename Search>
+Search chosen([[maybe_unused]] Search avx2, Search scalar) {
 #if defined(NOTAVO_X86)
-const EndTagSearch kFindEndTag =
-    widestVectors() == VectorWidth::kAvx2 ? findEndTagAvx2 : findEndTagScalar;
-#else
-constexpr EndTagSearch kFindEndTag = findEndTagScalar;
+  if (widestVectors() == VectorWidth::kAvx2) return avx2;
 #endif
+  return scalar;
+}
+#if !defined(NOTAVO_X86)
+constexpr auto findInSetVectors = findInSetScalar;
+constexpr auto findEndTagAvx2 = findEndTagScalar;
+#endif
+const auto kFindInSet = chosen(findInSetVectors, findInSetScalar);
+const auto kFindEndTag = chosen(findEndTagAvx2, findEndTagScalar);
 
 }  // namespace
+
+std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
+  if (from >= text.size()) return std::string_view::npos;
+  return kFindInSet(text, from, set);
+}
 
 std::size_t findEndTagOrMarkup(std::string_view text, std::size_t from, char letter) {
   if (from >= text.size()) return std::string_view::npos;
