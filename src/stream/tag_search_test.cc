@@ -101,10 +101,11 @@ TEST(TagSearch, AnySetOfSecondBytesAgreesWithAByteByByteSearch) {
   // Bytes of the sets, and bytes that share their low four bits with them
   // ('1', 'q', 'x', NUL, bytes from 0x80 up).
   const std::string alphabet = std::string("<<<pmahns/!?xq1\n\x80\xe1") + '\0';
-  // Sets as the full mode and its handlers ask for them, the longest ones included: told by
-  // one lookup (no byte, or one, left over) or by the two tables.
+  // Sets as the full mode and its handlers ask for them, the longest ones
+  // included: told by one lookup (no byte, or one, left over) or by the two
+  // tables.
   for (const std::string_view seconds :
-       {"!?pmahn", "!?pmahns", "!?pmahns/", "!?pmahnsdc/", "/", "!a", "/!?", "rbnsf", "ks"}) {
+       {"!?pmahn", "!?pmahns", "!?pmahns/", "!?pmahnsdc/", "/", "!a", "!?", "rbnsf", "ks"}) {
     for (int round = 0; round < 3000; ++round) {
       std::string text(random() % 200, ' ');
       for (char& c : text) c = alphabet[random() % alphabet.size()];
