@@ -43,26 +43,26 @@ struct KeyParts {
   std::vector<Child> octaves;
 };
 
-// The children a key holds ("mode" too, which stays).
-bool isKeyChild(std::string_view name) {
-  for (const std::string_view child :
-       {"fifths", "cancel", "mode", "key-step", "key-alter", "key-accidental", "key-octave"}) {
-    if (sameShortText(name, child)) return true;
+// Takes the simple child `name` of a key where it moves; false for a name
+// that is not a key's child ("mode" is, and stays).
+bool takeKeyChild(KeyParts& key, std::string_view name, const Child& child) {
+  if (sameShortText(name, "fifths")) {
+    key.fifths = child;
+  } else if (sameShortText(name, "cancel")) {
+    key.cancel = child;
+  } else if (sameShortText(name, "key-step")) {
+    key.pairs.push_back(KeyPair{child, {}, {}});
+  } else if (sameShortText(name, "key-alter")) {
+    // An alter and an accidental belong to the step before them.
+    if (!key.pairs.empty()) key.pairs.back().alter = child;
+  } else if (sameShortText(name, "key-accidental")) {
+    if (!key.pairs.empty()) key.pairs.back().accidental = child;
+  } else if (sameShortText(name, "key-octave")) {
+    key.octaves.push_back(child);
+  } else {
+    return sameShortText(name, "mode");
   }
-  return false;
-}
-
-// Takes the simple child `name` of a key where it moves.
-void takeKeyChild(KeyParts& key, std::string_view name, const Child& child) {
-  if (sameShortText(name, "fifths")) key.fifths = child;
-  if (sameShortText(name, "cancel")) key.cancel = child;
-  // An alter and an accidental belong to the step before them.
-  if (sameShortText(name, "key-step")) key.pairs.push_back(KeyPair{child, {}, {}});
-  if (sameShortText(name, "key-alter") && !key.pairs.empty()) key.pairs.back().alter = child;
-  if (sameShortText(name, "key-accidental") && !key.pairs.empty()) {
-    key.pairs.back().accidental = child;
-  }
-  if (sameShortText(name, "key-octave")) key.octaves.push_back(child);
+  return true;
 }
 
 ReadFailure failureAt(std::size_t at, std::string_view reason) {
@@ -239,12 +239,10 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
 // be walked.
 std::optional<std::size_t> readKeyQuickly(std::string_view text, std::string_view element,
                                           std::size_t at, KeyParts& key) {
-  const std::optional<std::size_t> open = tagEnd(element, at);
-  if (!open || element[*open - 2] == '/') return std::nullopt;
-  const std::size_t keyNameEnd = nameEndAt(element, at + 1, *open - 1);
-  key = KeyParts{
-      numberAttribute(element.substr(keyNameEnd, *open - 1 - keyNameEnd), 0), {}, {}, {}, {}};
-  for (std::size_t from = *open;;) {
+  const std::optional<Tag> open = tagAt(element, at);
+  if (!open || open->kind != Tag::Kind::kStart) return std::nullopt;
+  key = KeyParts{numberAttribute(open->attributes, 0), {}, {}, {}, {}};
+  for (std::size_t from = open->end;;) {
     const std::size_t lt = findByte(element, from, '<');
     if (element.size() - lt < 2) return std::nullopt;
     if (element[lt + 1] == '/') {
@@ -252,17 +250,15 @@ std::optional<std::size_t> readKeyQuickly(std::string_view text, std::string_vie
       if (!size) return std::nullopt;
       return lt + *size;
     }
-    const std::optional<std::size_t> close = tagEnd(element, lt);
-    if (!close || element[*close - 2] == '/') return std::nullopt;
-    const std::size_t nameEnd = nameEndAt(element, lt + 1, *close - 1);
-    const std::string_view name(element.data() + lt + 1, nameEnd - lt - 1);
-    if (!isKeyChild(name)) return std::nullopt;
-    const std::size_t endTag = findByte(element, *close, '<');
-    const std::optional<std::size_t> size = endTagSize(element.substr(endTag), name);
-    if (!size) return std::nullopt;
-    takeKeyChild(
-        key, name,
-        Child{contentBetween(text, *close, endTag), element.substr(nameEnd, *close - 1 - nameEnd)});
+    const std::optional<Tag> child = tagAt(element, lt);
+    if (!child || child->kind != Tag::Kind::kStart) return std::nullopt;
+    const std::size_t endTag = findByte(element, child->end, '<');
+    const std::optional<std::size_t> size = endTagSize(element.substr(endTag), child->name);
+    if (!size ||
+        !takeKeyChild(key, child->name,
+                      Child{contentBetween(text, child->end, endTag), child->attributes})) {
+      return std::nullopt;
+    }
     from = endTag + *size;
   }
 }

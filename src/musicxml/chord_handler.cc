@@ -223,21 +223,17 @@ bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t en
   if (findTagStartingWith(element, start, kMarkup) != std::string_view::npos) return false;
   for (std::size_t at = findTagStartingWith(element, start + 1, kMayMatter);
        at != std::string_view::npos;) {
-    const std::optional<std::size_t> close = tagEnd(element, at);
-    if (!close) return false;
-    std::size_t inner = *close - 1;  // the '>'
-    const bool empty = inner > at + 1 && element[inner - 1] == '/';
-    if (empty) --inner;
-    const std::size_t nameEnd = nameEndAt(element, at + 1, inner);
-    const std::string_view name(element.data() + at + 1, nameEnd - at - 1);
-    std::size_t next = *close;
-    if (const Child child = empty ? Child::kNone : childNamed(name); child != Child::kNone) {
-      const std::size_t endTag = findByte(element, *close, '<');
-      const std::optional<std::size_t> endSize = endTagSize(element.substr(endTag), name);
+    const std::optional<Tag> tag = tagAt(element, at);
+    if (!tag) return false;
+    std::size_t next = tag->end;
+    if (const Child child = tag->kind == Tag::Kind::kStart ? childNamed(tag->name) : Child::kNone;
+        child != Child::kNone) {
+      const std::size_t endTag = findByte(element, tag->end, '<');
+      const std::optional<std::size_t> endSize = endTagSize(element.substr(endTag), tag->name);
       if (!endSize) return false;
       next = endTag + *endSize;
-      parts.take(child, name, std::string_view(element.data() + nameEnd, inner - nameEnd), at,
-                 contentBetween(text, *close, endTag), next);
+      parts.take(child, tag->name, tag->attributes, at, contentBetween(text, tag->end, endTag),
+                 next);
     }
     at = findTagStartingWith(element, next, kMayMatter);
   }

@@ -84,28 +84,8 @@ std::optional<Tag> TagWalker::next() {
       pos_ = *end;
       continue;
     }
-    const std::optional<std::size_t> end = tagEnd(text_, lt);
-    if (!end) {
-      pos_ = lt;
-      return std::nullopt;
-    }
-    Tag tag;
-    tag.start = lt;
-    tag.end = *end;
-    std::size_t nameStart = lt + 1;
-    std::size_t inner = *end - 1;  // the '>'
-    if (text_[nameStart] == '/') {
-      tag.kind = Tag::Kind::kEnd;
-      ++nameStart;
-    } else if (inner > nameStart && text_[inner - 1] == '/') {
-      tag.kind = Tag::Kind::kEmpty;
-      --inner;
-    }
-    const std::size_t nameEnd = nameEndAt(text_, nameStart, inner);
-    // nameStart <= nameEnd <= inner < end: within the text.
-    tag.name = std::string_view(text_.data() + nameStart, nameEnd - nameStart);
-    tag.attributes = std::string_view(text_.data() + nameEnd, inner - nameEnd);
-    pos_ = *end;
+    const std::optional<Tag> tag = tagAt(text_, lt);
+    pos_ = tag ? tag->end : lt;
     return tag;
   }
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "stream/byte_words.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -26,6 +27,30 @@ struct Tag {
 // Where a tag that starts with '<' at `at` ends (past its '>', quoted
 // attribute values passed over); nothing when `text` ends first.
 std::optional<std::size_t> tagEnd(std::string_view text, std::size_t at);
+
+// The tag (not markup) whose '<' is at `lt`; nothing when `text` ends inside
+// it. (Inline: it is the walker's step.)
+inline std::optional<Tag> tagAt(std::string_view text, std::size_t lt) {
+  const std::optional<std::size_t> end = tagEnd(text, lt);
+  if (!end) return std::nullopt;
+  Tag tag;
+  tag.start = lt;
+  tag.end = *end;
+  std::size_t nameStart = lt + 1;
+  std::size_t inner = *end - 1;  // the '>'
+  if (text[nameStart] == '/') {
+    tag.kind = Tag::Kind::kEnd;
+    ++nameStart;
+  } else if (inner > nameStart && text[inner - 1] == '/') {
+    tag.kind = Tag::Kind::kEmpty;
+    --inner;
+  }
+  const std::size_t nameEnd = nameEndAt(text, nameStart, inner);
+  // nameStart <= nameEnd <= inner < end: within the text.
+  tag.name = std::string_view(text.data() + nameStart, nameEnd - nameStart);
+  tag.attributes = std::string_view(text.data() + nameEnd, inner - nameEnd);
+  return tag;
+}
 
 // The size of the end tag of `name` that `rest` starts with ("</name>",
 // blanks allowed before its '>'); nothing when `rest` starts otherwise.
