@@ -3,7 +3,7 @@
 # headers and those of the folders below it, never one above.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-layers=(cli io musicxml music stream)
+layers=(cli transpose io musicxml music stream)
 status=0
 for ((i = 0; i < ${#layers[@]}; i++)); do
   for ((j = 0; j < i; j++)); do

@@ -13,7 +13,7 @@
 #include <malloc.h>
 #endif
 
-#include "cli/command_line.h"
+#include "cli/driver.h"
 #include "io/process_guard.h"
 
 namespace {

@@ -569,6 +569,16 @@ TEST_F(EndToEnd, FailuresLeaveNothingBehind) {
        "",
        "notavo: '': not a score name: a score name ends in .musicxml, .xml or .mxl\n",
        false},
+      // A mistyped option is a score name still, told the option it looks like.
+      {{"--key", "3", "-fulll", "song.musicxml"},
+       "",
+       "notavo: --key: not a score name: a score name ends in .musicxml, .xml or .mxl; did you "
+       "mean -key?\n"
+       "notavo: 3: not a score name: a score name ends in .musicxml, .xml or .mxl\n"
+       "notavo: -fulll: not a score name: a score name ends in .musicxml, .xml or .mxl; did you "
+       "mean -full?\n"
+       "notavo: standard input: end of input before a transposition amount was given\n",
+       true},
       {{"song.musicxml"},
        "",
        "notavo: standard input: end of input before a transposition amount was given\n",

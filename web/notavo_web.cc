@@ -1,17 +1,19 @@
 // The transposition for the page: the command line's own run, called with
 // the score in the module's file system and the console and failures
-// written to files there, which the page reads.
+// written to files there, which the page reads; and a score's parts, as
+// the run's own plan reads them.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "cli/driver.h"
 #include "io/score_container.h"
-#include "musicxml/score_keys.h"
+#include "transpose/plan.h"
 
 namespace {
 
@@ -76,25 +78,22 @@ EMSCRIPTEN_KEEPALIVE int notavo_run(const char* arguments) {
 // cannot be read (the reason then in /parts.json as {"failure": …}).
 EMSCRIPTEN_KEEPALIVE int notavo_parts(const char* path) {
   std::unique_ptr<notavo::ScoreContainer> score;
-  notavo::ScoreKeys keys;
   std::optional<notavo::FileFailure> failure = notavo::openScore(path, score);
+  std::vector<notavo::ListedPart> parts;
   if (!failure) {
-    failure = score->look([&](notavo::ScoreReader& text) {
-      notavo::ScoreKeysFinder finder(
-          [](const notavo::ScoreKeys& found) { return found.listEnded; });
-      std::optional<std::string> reason =
-          text.lookAhead([&](std::string_view piece) { return finder.feed(piece); },
-                         std::size_t{16} << 20, "the part list lies beyond the first 16 MiB");
-      keys = finder.keys();
-      return reason;
-    });
+    auto listed = notavo::listParts(*score);
+    if (auto* refused = std::get_if<notavo::FileFailure>(&listed)) {
+      failure = *refused;
+    } else {
+      parts = std::get<std::vector<notavo::ListedPart>>(std::move(listed));
+    }
   }
   std::string json;
   if (failure) {
     json = "{\"failure\": " + jsonString(failure->reason) + "}";
   } else {
     json = "[";
-    for (const notavo::ListedPart& part : keys.listed) {
+    for (const notavo::ListedPart& part : parts) {
       if (json.size() > 1) json += ", ";
       json += "{\"id\": " + jsonString(part.id) + ", \"name\": " + jsonString(part.name) +
               ", \"abbreviation\": " + jsonString(part.abbreviation) + "}";

@@ -48,11 +48,9 @@ FileFailure namedAsStandardInput(FileFailure failure, const std::string& file) {
 }
 
 // Transposes the score on standard input to standard output.
-std::optional<FileFailure> runStandardStreams(const RunRequest& request, bool quiet,
-                                              Console& console,
-                                              std::vector<FileFailure>& warnings) {
+RunOutcome runStandardStreams(const RunRequest& request, bool quiet, Console& console) {
   StandardStreams streams;
-  if (auto failure = streams.keepInput()) return failure;
+  if (auto failure = streams.keepInput()) return RunOutcome{failure, {}};
   ScoreRun run{streams.inputPath(),
                std::string(kStandardStreams),
                streams.folder(),
@@ -63,13 +61,16 @@ std::optional<FileFailure> runStandardStreams(const RunRequest& request, bool qu
                  return true;
                }};
   std::string outputName;
-  std::optional<FileFailure> failure =
-      runTransposition(run, request, console, warnings, outputName);
-  for (FileFailure& warning : warnings) {
+  RunOutcome outcome = runTransposition(run, request, console, outputName);
+  for (FileFailure& warning : outcome.warnings) {
     warning = namedAsStandardInput(warning, streams.inputPath());
   }
-  if (failure) return namedAsStandardInput(*failure, streams.inputPath());
-  return streams.giveOutput(outputName);
+  if (outcome.failure) {
+    outcome.failure = namedAsStandardInput(*outcome.failure, streams.inputPath());
+  } else {
+    outcome.failure = streams.giveOutput(outputName);
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -106,13 +107,12 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   const auto transpose = [&](std::size_t i) {
     const ScoreJob& score = scores[i];
     Console scoreConsole(blocks, i, charset);
-    std::vector<FileFailure> warnings;
-    std::optional<FileFailure> failure;
+    RunOutcome outcome;
     // Memory running out ends the score like any other failure: everything
     // it made is cleaned up on the way here.
     try {
       if (score.input == kStandardStreams) {
-        failure = runStandardStreams(request, options.quiet, scoreConsole, warnings);
+        outcome = runStandardStreams(request, options.quiet, scoreConsole);
       } else {
         std::string outputName;
         const ScoreRun run{
@@ -124,14 +124,15 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
             scores.size() > 1 ? std::function<bool(const std::string&)>(
                                     [&](const std::string& output) { return claims.claim(output); })
                               : nullptr};
-        failure = runTransposition(run, request, scoreConsole, warnings, outputName);
+        outcome = runTransposition(run, request, scoreConsole, outputName);
       }
     } catch (const std::bad_alloc&) {
-      failure = FileFailure{score.input, std::string(messages::kOutOfMemory)};
+      outcome.failure = FileFailure{score.input, std::string(messages::kOutOfMemory)};
     } catch (const std::exception& error) {
-      failure = FileFailure{score.input, error.what()};
+      outcome.failure = FileFailure{score.input, error.what()};
     }
-    for (const FileFailure& warning : warnings) blocks.writeError(i, failureLine(warning));
+    for (const FileFailure& warning : outcome.warnings) blocks.writeError(i, failureLine(warning));
+    const std::optional<FileFailure>& failure = outcome.failure;
     if (failure) {
       blocks.writeError(i, failureLine(*failure));
       if (failure->file == "standard output") consoleFailureShown = true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/console.h"
-#include "cli/request.h"
+#include "transpose/request.h"
 #include "cli/score_list.h"
 
 namespace notavo {

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "music/transposition.h"
 
 namespace notavo::messages {
 
@@ -74,27 +73,6 @@ inline constexpr std::string_view kBaseNameLabel = "filenameo1=";
 inline constexpr ConsoleText kOutputNameLabel{"\x90\xb6\x90\xac ", "生成 "};
 inline constexpr std::string_view kProgramName = "notavo";
 // What -h adds to the usage text: every choice, with an example.
-inline constexpr std::string_view kHelpChoices =
-    "Options:\n"
-    "  -key N        N semitones up or down              notavo -key -2 song.musicxml\n"
-    "  -full         as a musician writes it: keys, spelling, accidentals, chords\n"
-    "                                                    notavo -full -key 3 song.musicxml\n"
-    "  -to NOTE      to a new tonic                      notavo -to Eb song.musicxml\n"
-    "  -by INTERVAL  by an interval named                notavo -by -P5 song.musicxml\n"
-    "  -diatonic N   N letters within the key            notavo -diatonic 2 song.musicxml\n"
-    "  -concert      transposing instruments at sounding pitch\n"
-    "                                                    notavo -concert -to F band.musicxml\n"
-    "  -written      a concert score back as written     notavo -written band.musicxml\n"
-    "  -part NAME    only that part: id, name or abbreviation, again for more\n"
-    "                                                    notavo -key 2 -part Cl. band.mxl\n"
-    "  -q            no banners or note lines (names, range, failures, summary stay)\n"
-    "  -j N          N scores at once (default: one per core)    notavo -j 2 -key 2 choir\n"
-    "  -o DIR        outputs into DIR, each folder's tree kept   notavo -o out -key 2 choir\n"
-    "  FOLDER        every .musicxml, .xml and .mxl score below it\n"
-    "  -             the score from standard input to standard output\n"
-    "                                                    notavo -key 2 - < a.mxl > b.mxl\n"
-    "  --            every argument behind it is a score name\n"
-    "Outputs: song(3).musicxml, song(M3), song(diatonic2), song(concert,2), song(3,Cl.)\n";
 inline constexpr std::string_view kNoScoreNamed = "no score file named on the command line";
 inline constexpr std::string_view kNotAScoreName =
     "not a score name: a score name ends in .musicxml, .xml or .mxl";
@@ -105,9 +83,6 @@ inline constexpr std::string_view kOutOfMemory = "out of memory";
 inline constexpr std::string_view kNotATonic =
     "not a note name: a letter from A to G, then # or b at most twice (-to Eb)";
 inline constexpr std::string_view kToNeedsAName = "a note name must follow (-to Eb)";
-inline constexpr std::string_view kKeyTooFarInPipe =
-    "a musician's transposition found the keys it needs nowhere in the first 16 MiB of a score "
-    "read from a pipe";
 inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
 inline constexpr std::string_view kNotAnInterval =
     "not an interval name: a sign, a quality (P M m A d) and a number, as M3, -P5, d4, m10";
@@ -131,30 +106,9 @@ inline constexpr std::string_view kStandardInputHoldsTheScore =
 inline constexpr std::string_view kPartNeedsAName =
     "a part's id, name or abbreviation must follow (-part P2, -part Clarinet)";
 
-// A part asked for by a name that no part of the score has, and the parts
-// it has, each by its id, name and abbreviation. Bytes beyond ASCII show as
-// '?'.
-inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts) {
-  const auto ascii = [](std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-      // One '?' for each character beyond ASCII: its first byte.
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x80 && byte < 0xC0) continue;
-      shown.push_back(byte >= ' ' && byte <= '~' ? c : '?');
-    }
-    return shown;
-  };
-  std::string text("no part is named \"");
-  text.append(ascii(name)).append("\"; ");
-  if (parts.empty()) return text + "the score lists no parts";
-  text.append("the parts are");
-  for (const ListedPart& part : parts) {
-    text.append(&part == &parts.front() ? " " : ", ").append(ascii(part.id));
-    if (!part.name.empty()) text.append(" \"").append(ascii(part.name)).append("\"");
-    if (!part.abbreviation.empty()) text.append(" (").append(ascii(part.abbreviation)).append(")");
-  }
-  return text;
+// What a score name that looks like a mistyped option adds to its refusal.
+inline std::string didYouMean(std::string_view option) {
+  return "; did you mean " + std::string(option) + "?";
 }
 
 // The last line of a run of many scores: "notavo: 2000 scores: 1998

@@ -1,32 +1,18 @@
-// The run of one score: names the output, streams the score's text through
-// the scanner and writes the transposed score beside the input.
+// The run of one score of the command line: its names shown, its plan made,
+// its output named, claimed and written beside the input or into a folder.
 #ifndef NOTAVO_CLI_RUN_H_
 #define NOTAVO_CLI_RUN_H_
 
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "cli/console.h"
-#include "cli/request.h"
-#include "io/failure.h"
 #include "io/file_system.h"
-#include "io/score_container.h"
-#include "music/transposition.h"
+#include "transpose/request.h"
+#include "transpose/run.h"
 
 namespace notavo {
-
-// Streams the text `reader` gives through the scanner: the transposed bytes
-// to `write`, the trace and the range to `console`, what it let pass with a
-// warning to `warnings`. A failure or warning names `shownName`, with the
-// line where there is one. With `quiet`, the trace of measures and notes is
-// left out.
-std::optional<FileFailure> transposeText(ScoreReader& reader, const ScoreTransposition& how,
-                                         Console& console, const std::string& shownName,
-                                         const TextSink& write, std::vector<FileFailure>& warnings,
-                                         bool quiet = false);
 
 // One score of a run: the file read, the name the console shows for it (the
 // file's, or "-" for standard input, whose output is then named "-" too),
@@ -47,12 +33,10 @@ struct ScoreRun {
 // on `console`. On failure nothing is left behind: no output, and an older
 // file of the output's name untouched. An output that is one of the run's
 // inputs, or another score's output, is refused before anything is written.
-// What the score let pass with a warning goes to `warnings`. The output's
-// name carries the mark of what was done (request.h); `outputName` is set to
-// it once it is known.
-std::optional<FileFailure> runTransposition(const ScoreRun& score, const RunRequest& request,
-                                            Console& console, std::vector<FileFailure>& warnings,
-                                            std::string& outputName);
+// The output's name carries the plan's mark; `outputName` is set to it once
+// it is known.
+RunOutcome runTransposition(const ScoreRun& score, const RunRequest& request, Console& console,
+                            std::string& outputName);
 
 }  // namespace notavo
 

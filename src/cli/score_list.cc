@@ -1,6 +1,7 @@
 #include "cli/score_list.h"
 
 #include "cli/messages.h"
+#include "cli/options.h"
 #include "cli/score_name.h"
 #include "io/file_system.h"
 #include "io/score_folders.h"
@@ -72,7 +73,12 @@ ScoreList listScores(const std::vector<std::string>& names,
     } else if (splitScoreName(name)) {
       list.jobs.push_back(ScoreJob{name, outputRoot.value_or(std::string())});
     } else {
-      list.refused.push_back(FileFailure{shownName(name), std::string(messages::kNotAScoreName)});
+      std::string reason(messages::kNotAScoreName);
+      // "--key 3" is two score names, as ever; the first is told the option.
+      if (const std::optional<std::string_view> option = optionLike(name)) {
+        reason += messages::didYouMean(*option);
+      }
+      list.refused.push_back(FileFailure{shownName(name), std::move(reason)});
     }
   }
   return list;

@@ -28,8 +28,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// The keys and listed parts of the parts in `ids` only.
-ScoreKeys keysOf(const ScoreKeys& keys, const std::vector<std::string>& ids) {
+}  // namespace
+
+ScoreKeys keysOfParts(const ScoreKeys& keys, const std::vector<std::string>& ids) {
   const auto chosen = [&](const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   };
@@ -43,15 +44,6 @@ ScoreKeys keysOf(const ScoreKeys& keys, const std::vector<std::string>& ids) {
   }
   return kept;
 }
-
-// The keys that decide: those of the parts asked for, when some are.
-ScoreKeys decidingKeys(const TranspositionRequest& request, const ScoreKeys& keys) {
-  if (request.parts.empty()) return keys;
-  std::vector<std::string> unmatched;
-  return keysOf(keys, partsNamed(request.parts, keys.listed, unmatched));
-}
-
-}  // namespace
 
 std::vector<std::string> partsNamed(const std::vector<std::string>& names,
                                     const std::vector<ListedPart>& listed,
@@ -71,11 +63,8 @@ std::vector<std::string> partsNamed(const std::vector<std::string>& names,
   return ids;
 }
 
-bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& found) {
-  // The parts asked for are known once the whole list has been read.
-  if (!request.parts.empty() && !found.listEnded) return false;
+bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
   if (!request.full) return true;
-  const ScoreKeys keys = decidingKeys(request, found);
   if (keys.parts.empty()) return false;
   if (request.tonic || request.interval || stepsWithin(concertOf(keys), request.key).size() == 1) {
     return true;
@@ -149,13 +138,11 @@ ScoreTransposition transpositionOfParts(const TranspositionRequest& request,
 
 }  // namespace
 
-ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& found) {
-  ScoreTransposition how = transpositionOfParts(request, decidingKeys(request, found));
+ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys,
+                                   std::optional<std::vector<std::string>> only) {
+  ScoreTransposition how = transpositionOfParts(request, keys);
   if (how.full) how.full->change = request.change;
-  if (!request.parts.empty()) {
-    std::vector<std::string> unmatched;
-    how.only = partsNamed(request.parts, found.listed, unmatched);
-  }
+  how.only = std::move(only);
   return how;
 }
 

@@ -69,11 +69,13 @@ struct TranspositionRequest {
   std::vector<std::string> parts;           // the parts moved, by id or name; empty: all
 };
 
-// The transposition of a score whose parts' first keys are `keys`: one
-// interval from the concert key (the first part's that has one), within six
-// sharps or flats, the tie going to the side on which more parts' first keys
-// stay within six, then to the old key's side.
-ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys);
+// The transposition of a score whose parts' first keys are `keys` (those
+// of the parts that move, when only some do, whose ids are then `only`):
+// one interval from the concert key (the first part's that has one), within
+// six sharps or flats, the tie going to the side on which more parts' first
+// keys stay within six, then to the old key's side.
+ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys,
+                                   std::optional<std::vector<std::string>> only = std::nullopt);
 
 // The ids of the listed parts that `names` name, each by its id or by its
 // name or abbreviation in any case; the names that name none go to
@@ -82,9 +84,12 @@ std::vector<std::string> partsNamed(const std::vector<std::string>& names,
                                     const std::vector<ListedPart>& listed,
                                     std::vector<std::string>& unmatched);
 
-// True when the first keys found are all that `request` needs: the first
-// part's, unless its choice is a tie that every part's key decides (then
-// all listed parts').
+// The keys and listed parts of the parts whose ids are `ids`.
+ScoreKeys keysOfParts(const ScoreKeys& keys, const std::vector<std::string>& ids);
+
+// True when the first keys found (of the parts that move) are all that
+// `request` needs: the first part's, unless its choice is a tie that every
+// part's key decides (then all listed parts').
 bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys);
 
 }  // namespace notavo

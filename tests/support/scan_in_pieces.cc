@@ -1,6 +1,8 @@
 #include "support/scan_in_pieces.h"
 
-#include "musicxml/score_keys.h"
+#include <variant>
+
+#include "transpose/plan.h"
 
 namespace notavo {
 
@@ -16,10 +18,15 @@ std::string Transposed::summary() const {
 }
 
 ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionRequest& request) {
-  if (!request.full && request.parts.empty()) return transpositionOf(request, ScoreKeys{});
-  ScoreKeysFinder finder([&](const ScoreKeys& found) { return keysSuffice(request, found); });
-  finder.feed(score);
-  return transpositionOf(request, finder.keys());
+  const std::variant<ScorePlan, std::string> plan = planText(score, RunRequest{request, {}});
+  // A score that lacks a part asked for is refused by the run; here it
+  // moves nothing.
+  if (std::holds_alternative<std::string>(plan)) {
+    ScoreTransposition how;
+    how.only.emplace();
+    return how;
+  }
+  return std::get<ScorePlan>(plan).how;
 }
 
 Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,

@@ -25,8 +25,8 @@ struct Transposed {
   std::string summary() const;
 };
 
-// The transposition the run makes of `score` for `request`: the parts' first
-// keys read ahead (the whole score as one piece), then one interval.
+// The transposition the run plans for `score` and `request` (the whole
+// score read ahead as one piece).
 ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionRequest& request);
 
 // Feeds `score` to a scanner in the pieces that `cuts` make, lines counted.

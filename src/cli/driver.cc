@@ -1,0 +1,154 @@
+#include "cli/driver.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "cli/many_scores.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/score_list.h"
+
+namespace notavo {
+
+namespace {
+
+constexpr std::int32_t kLargestPromptAmount = 12;
+
+bool isCSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void reportFailure(std::FILE* errors, const FileFailure& failure) {
+  const std::string line = failureLine(failure);
+  std::fwrite(line.data(), 1, line.size(), errors);
+  std::fflush(errors);
+}
+
+}  // namespace
+
+void appendUsage(ConsoleCharset charset, std::string& console) {
+  for (const messages::ConsoleText* text :
+       {&messages::kUsage1, &messages::kUsage2, &messages::kUsage3, &messages::kUsage4}) {
+    console.append(inCharset(*text, charset));
+  }
+}
+
+std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, Console& console) {
+  for (;;) {
+    console.write(console.text(messages::kPrompt));
+    console.flush();  // the prompt must show before the wait
+
+    int c = std::getc(input);
+    while (c != EOF && isCSpace(c)) c = std::getc(input);
+    if (c == EOF) return std::nullopt;
+    bool negative = false;
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      c = std::getc(input);
+    }
+    if (c < '0' || c > '9') {
+      // No number here: drop the rest of the line and ask again.
+      while (c != EOF && c != '\n') c = std::getc(input);
+      if (c == EOF) return std::nullopt;
+      continue;
+    }
+    // Saturates at the 32-bit limit of its sign: never wraps into range.
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; c >= '0' && c <= '9'; c = std::getc(input)) {
+      magnitude = std::min(magnitude * 10 + (c - '0'), kLimit);
+    }
+    if (c != EOF) std::ungetc(c, input);  // what follows stays for the next read
+
+    const std::int64_t key = negative ? -magnitude : magnitude;
+    if (key != 0 && key >= -kLargestPromptAmount && key <= kLargestPromptAmount) {
+      return static_cast<std::int32_t>(key);
+    }
+  }
+}
+
+int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* consoleStream,
+               std::FILE* errors) {
+  const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
+                                               static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  const CommandLine commandLine = scanArguments(arguments);
+  const std::vector<std::string>& names = commandLine.inputNames;
+  // With a score on standard input, standard output is its transposition:
+  // the console goes to standard error.
+  const bool readsInput =
+      std::find(names.begin(), names.end(), std::string(kStandardStreams)) != names.end();
+  if (readsInput) consoleStream = errors;
+  Console console(consoleStream, consoleCharsetOf(consoleStream));
+  if (arguments.empty() || asksForHelp(arguments)) {
+    std::string text;
+    appendUsage(console.charset(), text);
+    if (!arguments.empty()) text += optionsHelp();
+    console.write(text);
+    if (auto reason = console.flush()) {
+      reportFailure(errors, FileFailure{"standard output", *reason});
+      return 1;
+    }
+    return 0;
+  }
+  console.write(argumentLines(commandLine, console.charset()));
+
+  // A request that cannot be carried out touches no file.
+  std::variant<Choices, FileFailure> checked = choicesOf(commandLine);
+  if (const FileFailure* refused = std::get_if<FileFailure>(&checked)) {
+    console.flush();
+    reportFailure(errors, *refused);
+    return 1;
+  }
+  Choices& choices = std::get<Choices>(checked);
+  RunOptions options;
+  options.quiet = choices.quiet;
+  options.jobs = choices.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+
+  // Names that cannot be scores are reported before anything is asked.
+  bool anyFailed = false;
+  const ScoreList list = listScores(names, choices.outputFolder);
+  for (const FileFailure& refused : list.refused) {
+    reportFailure(errors, refused);
+    anyFailed = true;
+  }
+  if (names.empty()) {
+    reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
+    anyFailed = true;
+  }
+  if (std::count(names.begin(), names.end(), std::string(kStandardStreams)) > 1) {
+    console.flush();
+    reportFailure(errors, FileFailure{"-", std::string(messages::kStandardInputOnce)});
+    return 1;
+  }
+  std::vector<ScoreJob> scores = list.jobs;
+  RunRequest& request = choices.request;
+  if (!scores.empty() && needsAmount(request)) {
+    if (readsInput) {
+      console.flush();
+      reportFailure(errors, FileFailure{"-", std::string(messages::kStandardInputHoldsTheScore)});
+      return 1;
+    }
+    console.flush();
+    const std::optional<std::int32_t> key = readTranspositionAmount(input, console);
+    if (!key) {
+      reportFailure(errors, FileFailure{"standard input", std::string(messages::kNoAmountGiven)});
+      scores.clear();
+      anyFailed = true;
+    }
+    request.how.key = key.value_or(0);
+  }
+  if (auto reason = console.flush()) {
+    reportFailure(errors, FileFailure{"standard output", *reason});
+    return 1;
+  }
+  if (!runScores(scores, list.outputsPassedOver, request, options, consoleStream, errors,
+                 console.charset())) {
+    anyFailed = true;
+  }
+  return anyFailed ? 1 : 0;
+}
+
+}  // namespace notavo

@@ -1,0 +1,91 @@
+#include "transpose/run.h"
+
+#include "musicxml/messages.h"
+#include "musicxml/score_scanner.h"
+#include "musicxml/trace.h"
+#include "stream/output_buffer.h"
+
+namespace notavo {
+
+namespace {
+
+// Output and trace are written in pieces of about this size: as large as a
+// piece read, so that a write is one system call per piece.
+constexpr std::size_t kFlushSize = std::size_t{128} << 10;
+// Room for a piece read, or decoded from UTF-16 (three bytes for two).
+constexpr std::size_t kRoomSize = std::size_t{256} << 10;
+
+}  // namespace
+
+RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
+                         const std::string& shownName, const TextSink& write,
+                         const TraceSink& showTrace, bool quiet) {
+  RunOutcome outcome;
+  // A score that cannot be read again has its lines counted as it goes, for
+  // a failure to name its line.
+  ScoreScanner scanner(how, !reader.canReadAgain());
+  // Room for a piece and the lines a transposition adds to it.
+  OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
+  OutputBuffer trace(2 * kFlushSize);
+  ScoreReader::Result result = ScoreReader::Result::kPiece;
+  bool scanned = true;
+  std::size_t filled = 0;
+  // Each piece is read right behind what the scanner holds back.
+  while (scanned && (result = reader.readInto(scanner.room(kRoomSize), filled)) ==
+                        ScoreReader::Result::kPiece) {
+    scanned = scanner.feed(filled, out, trace);
+    if (out.size() >= kFlushSize) {
+      if ((outcome.failure = write(out.view()))) return outcome;
+      out.clear();
+    }
+    if (trace.size() >= kFlushSize) {
+      if (!quiet) showTrace(trace.view());
+      trace.clear();
+    }
+  }
+  if (result == ScoreReader::Result::kError) {
+    outcome.failure = FileFailure{shownName, reader.error()};
+    return outcome;
+  }
+  if (scanned) scanned = scanner.finish(out, trace);
+  // Named with its line, which a score read from a file is read again for.
+  const auto placed = [&](const ScanFailure& failure) {
+    const std::optional<std::uint64_t> line =
+        failure.line ? failure.line : reader.lineOf(failure.offset);
+    return FileFailure{line ? shownName + ":" + std::to_string(*line) : shownName, failure.reason};
+  };
+  if (quiet) trace.clear();
+  if (!scanned) {
+    showTrace(trace.view());  // the trace up to the note that failed
+    outcome.failure = placed(*scanner.failure());
+    return outcome;
+  }
+  if (scanner.nothingTurned()) {
+    showTrace(trace.view());
+    outcome.failure = FileFailure{shownName, std::string(how.full->change == PitchChange::kToConcert
+                                                             ? messages::kNothingToConcert
+                                                             : messages::kNothingToWritten)};
+    return outcome;
+  }
+  for (const ScanFailure& warning : scanner.warnings()) outcome.warnings.push_back(placed(warning));
+  printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
+  showTrace(trace.view());
+  outcome.failure = write(out.view());
+  return outcome;
+}
+
+RunOutcome runPlan(const ScorePlan& plan, ScoreContainer& score, const std::string& outputName,
+                   ScoreWriter& writer, const TraceSink& trace, bool quiet) {
+  RunOutcome outcome;
+  outcome.failure = score.rewrite(
+      outputName, writer,
+      [&](ScoreReader& text, const std::string& shownName, const TextSink& write) {
+        RunOutcome ofText = transposeText(text, plan.how, shownName, write, trace, quiet);
+        outcome.warnings.insert(outcome.warnings.end(), ofText.warnings.begin(),
+                                ofText.warnings.end());
+        return ofText.failure;
+      });
+  return outcome;
+}
+
+}  // namespace notavo
