@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/driver.h"
-#include "io/score_container.h"
+#include "io/open_score.h"
 #include "transpose/plan.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "cli/console_blocks.h"
 
-#include "cli/console.h"
 #include "cli/progress_line.h"
 
 namespace notavo {

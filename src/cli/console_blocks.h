@@ -15,9 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/console.h"
+
 namespace notavo {
 
-class Console;
 class ProgressLine;
 
 class ConsoleBlocks {
@@ -63,6 +64,20 @@ class ConsoleBlocks {
   std::condition_variable turn_;
   std::vector<Block> blocks_;
   std::size_t head_ = 0;  // the first score whose block has not been shown whole
+};
+
+// The console of score `score` of a run of many, shown in its block.
+class BlockConsole : public Console {
+ public:
+  BlockConsole(ConsoleBlocks& blocks, std::size_t score, ConsoleCharset charset)
+      : Console(charset), blocks_(blocks), score_(score) {}
+
+  void write(std::string_view bytes) override { blocks_.write(score_, bytes); }
+  std::optional<std::string> flush() override { return blocks_.flush(score_); }
+
+ private:
+  ConsoleBlocks& blocks_;
+  std::size_t score_;
 };
 
 }  // namespace notavo

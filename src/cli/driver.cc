@@ -81,7 +81,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   const bool readsInput =
       std::find(names.begin(), names.end(), std::string(kStandardStreams)) != names.end();
   if (readsInput) consoleStream = errors;
-  Console console(consoleStream, consoleCharsetOf(consoleStream));
+  StreamConsole console(consoleStream, consoleCharsetOf(consoleStream));
   if (arguments.empty() || asksForHelp(arguments)) {
     std::string text;
     appendUsage(console.charset(), text);

@@ -27,7 +27,7 @@ Prompted prompt(const std::string& typed) {
   }
   std::fwrite(typed.data(), 1, typed.size(), input);
   std::rewind(input);
-  Console shown(console, ConsoleCharset::kCp932);
+  StreamConsole shown(console, ConsoleCharset::kCp932);
   result.key = readTranspositionAmount(input, shown);
   std::rewind(console);
   for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console)) {

@@ -98,7 +98,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   }
   std::optional<ProgressLine> progress;
   if (scores.size() > 1 && isTerminal(errors)) progress.emplace(errors, scores.size(), bytes);
-  Console shown(console, charset);
+  StreamConsole shown(console, charset);
   ConsoleBlocks blocks(shown, errors, scores.size(), progress ? &*progress : nullptr);
   OutputClaims claims;
   std::atomic<std::size_t> next{0}, failed{0};
@@ -106,7 +106,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
 
   const auto transpose = [&](std::size_t i) {
     const ScoreJob& score = scores[i];
-    Console scoreConsole(blocks, i, charset);
+    BlockConsole scoreConsole(blocks, i, charset);
     RunOutcome outcome;
     // Memory running out ends the score like any other failure: everything
     // it made is cleaned up on the way here.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cli/messages.h"
+#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

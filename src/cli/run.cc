@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "cli/score_name.h"
+#include "io/open_score.h"
 #include "io/score_folders.h"
 #include "transpose/plan.h"
 

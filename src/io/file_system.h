@@ -85,10 +85,12 @@ std::optional<std::string> replaceFile(const std::string& from, const std::strin
 // Where the folder part of a path ends (the last separator), or npos.
 std::size_t lastSeparatorIn(const std::string& path);
 
-#if defined(_WIN32)
-// A UTF-8 name as Windows' wide characters.
-std::wstring widePath(const std::string& name);
-#endif
+// Creates the new file `path`, readable and writable by its owner only; a
+// descriptor open for writing, or -1 (when it exists too).
+int createPrivate(const std::string& path);
+// Sets the descriptor to carry bytes as they are, where a system would turn
+// line ends (Windows' standard streams); nothing elsewhere.
+void keepBytesAsTheyAre(int fd);
 
 // Asks the system to start writing the given bytes of the file to disk,
 // without waiting; a hint where there is no such call.

@@ -1,7 +1,5 @@
 #include "io/process_guard.h"
 
-#include <fcntl.h>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -9,16 +7,7 @@
 #include <csignal>
 #include <thread>
 
-#if !defined(_WIN32)
-#include <pthread.h>
-#endif
-
-#if defined(_WIN32)
-#include <direct.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "io/process_guard_system.h"
 
 namespace notavo {
 
@@ -37,23 +26,6 @@ std::atomic<bool> ending{false};
 constexpr std::size_t kFolderSlots = 8;
 std::array<std::atomic<const char*>, kFolderSlots> foldersToRemove{};
 
-// Every signal whose default action ends the process and that can be caught,
-// but for the faults of the program itself (a crash is left to its own
-// handling) and those notavo ignores (a closed pipe, a file too large).
-#if defined(_WIN32)
-constexpr int kInterrupts[] = {SIGINT, SIGTERM};
-#else
-constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
-                               SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-#if defined(SIGPOLL)
-                               SIGPOLL,
-#endif
-#if defined(SIGPWR)
-                               SIGPWR,
-#endif
-                               SIGABRT};
-#endif
-
 extern "C" void removeAndEnd(int signal) {
   // Only calls that are safe in a signal handler. A thread that takes a slot
   // from now on sees this and makes no file.
@@ -63,22 +35,10 @@ extern "C" void removeAndEnd(int signal) {
     // Another thread is making a file (this one holds interrupts back while
     // it does): its name comes in a moment. Not waited for without end.
     for (long spins = 0; path == kBeingMade && spins < 100'000'000L; ++spins) path = slot.load();
-    if (path != nullptr && path != kBeingMade) {
-#if defined(_WIN32)
-      ::_unlink(path);
-#else
-      ::unlink(path);
-#endif
-    }
+    if (path != nullptr && path != kBeingMade) removeFileNow(path);
   }
   for (std::atomic<const char*>& slot : foldersToRemove) {
-    if (const char* path = slot.load()) {
-#if defined(_WIN32)
-      ::_rmdir(path);
-#else
-      ::rmdir(path);
-#endif
-    }
+    if (const char* path = slot.load()) removeFolderNow(path);
   }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -86,26 +46,10 @@ extern "C" void removeAndEnd(int signal) {
 
 }  // namespace
 
-void openMissingStandardStreams() {
-#if !defined(_WIN32)
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      // The lowest free descriptor: this one. Should it fail there is
-      // nothing better to do than go on.
-      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened >= 0 && opened != fd) ::close(opened);
-    }
-  }
-#endif
-}
-
 void installInterruptCleanup() {
-  for (const int signal : kInterrupts) {
-#if !defined(_WIN32)
-    // An interrupt the caller chose to ignore (nohup, say) stays ignored.
-    struct sigaction old {};
-    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-#endif
+  for (const int signal : interruptSignals()) {
+    // An interrupt the caller chose to ignore stays ignored.
+    if (ignoredByCaller(signal)) continue;
     std::signal(signal, removeAndEnd);
   }
 }
@@ -145,29 +89,5 @@ std::optional<std::size_t> removeFolderOnInterrupt(const char* path) {
 void keepFolderOnInterrupt(std::optional<std::size_t> slot) {
   if (slot && *slot < kFolderSlots) foldersToRemove[*slot].store(nullptr);
 }
-
-#if defined(_WIN32)
-InterruptsHeld::InterruptsHeld() = default;
-InterruptsHeld::~InterruptsHeld() = default;
-#else
-namespace {
-sigset_t interruptSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : kInterrupts) sigaddset(&set, signal);
-  return set;
-}
-}  // namespace
-InterruptsHeld::InterruptsHeld() {
-  const sigset_t set = interruptSet();
-  // This thread's: another takes an interrupt meanwhile, and waits for the
-  // file being made here.
-  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-InterruptsHeld::~InterruptsHeld() {
-  const sigset_t set = interruptSet();
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-}
-#endif
 
 }  // namespace notavo

@@ -6,7 +6,6 @@
 #define NOTAVO_IO_SCORE_CONTAINER_H_
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,11 +37,6 @@ class ScoreContainer {
   virtual std::optional<FileFailure> rewrite(const std::string& outputName, ScoreWriter& writer,
                                              const TextRewrite& rewrite) = 0;
 };
-
-// Opens the score file `name`: a compressed score when it starts as a zip
-// archive does, whatever its name, else a text.
-std::optional<FileFailure> openScore(const std::string& name,
-                                     std::unique_ptr<ScoreContainer>& container);
 
 }  // namespace notavo
 

@@ -1,16 +1,9 @@
 #include "io/standard_streams.h"
 
-#include <fcntl.h>
-
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <io.h>
-#include <sys/stat.h>
-#endif
 
 #include "io/file_system.h"
 #include "io/process_guard.h"
@@ -85,13 +78,8 @@ std::optional<FileFailure> StandardStreams::keepInput() {
   // its bytes.
   input_ = folder_ + "/-.musicxml";
   alsoRemove(input_);
-#if defined(_WIN32)
-  ::_setmode(kStandardInput, _O_BINARY);
-  const int fd = ::_wopen(widePath(input_).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-#else
-  const int fd = ::open(input_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-#endif
+  keepBytesAsTheyAre(kStandardInput);
+  const int fd = createPrivate(input_);
   if (fd < 0) return FileFailure{input_, systemReason()};
   OpenFile file(fd);
   if (auto failure = copyAll(kStandardInput, fd, "standard input", input_)) return failure;
@@ -103,9 +91,7 @@ std::optional<FileFailure> StandardStreams::giveOutput(const std::string& path) 
   const int fd = openForReading(path);
   if (fd < 0) return FileFailure{path, systemReason()};
   OpenFile file(fd);
-#if defined(_WIN32)
-  ::_setmode(kStandardOutput, _O_BINARY);
-#endif
+  keepBytesAsTheyAre(kStandardOutput);
   return copyAll(fd, kStandardOutput, path, "standard output");
 }
 

@@ -1,9 +1,5 @@
 #include "io/zip_records.h"
 
-#if defined(_WIN32)
-#include <iowin32.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -131,26 +127,6 @@ std::optional<std::uint64_t> localHeaderOf(int fd, std::uint64_t record,
     at += 4 + size;
   }
   return std::nullopt;
-}
-
-InputArchive openInput(const std::string& path) {
-#if defined(_WIN32)
-  zlib_filefunc64_def functions;
-  fill_win32_filefunc64W(&functions);
-  return InputArchive(unzOpen2_64(widePath(path).c_str(), &functions));
-#else
-  return InputArchive(unzOpen64(path.c_str()));
-#endif
-}
-
-zipFile openOutput(const std::string& path) {
-#if defined(_WIN32)
-  zlib_filefunc64_def functions;
-  fill_win32_filefunc64W(&functions);
-  return zipOpen2_64(widePath(path).c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
-#else
-  return zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-#endif
 }
 
 std::optional<ZipEntry> currentEntry(unzFile archive) {

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "music/messages.h"
-#include "stream/xml_text.h"
+#include "music/numbers.h"
 
 namespace notavo {
 

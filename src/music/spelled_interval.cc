@@ -4,7 +4,7 @@
 #include <array>
 
 #include "music/note_table.h"
-#include "stream/xml_text.h"
+#include "music/numbers.h"
 
 namespace notavo {
 

@@ -8,6 +8,7 @@
 #include "stream/byte_words.h"
 #include "stream/tag_search.h"
 #include "stream/tag_walker.h"
+#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

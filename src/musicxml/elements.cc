@@ -4,6 +4,7 @@
 
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
+#include "music/numbers.h"
 #include "stream/tag_walker.h"
 
 namespace notavo {

@@ -10,6 +10,7 @@
 #include "musicxml/score_scanner.h"
 #include "stream/tag_search.h"
 #include "stream/tag_walker.h"
+#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -24,7 +25,7 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
   for (; skip > 0 && pos < stop; ++pos) --skip;
   for (; pos < stop; ++pos) {
     const char c = text[pos];
-    if (c >= '0' && c <= '9') value = joinDigit(value, c - '0');  // as digitsOf joins them
+    if (c >= '0' && c <= '9') value = joinDigit(value, c - '0');
   }
   pos_ = pos;
   number.skip = skip;

@@ -1,4 +1,4 @@
-#include "io/score_container.h"
+#include "io/open_score.h"
 
 #include "io/messages.h"
 #include "io/zip_score.h"
