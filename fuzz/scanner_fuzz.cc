@@ -79,7 +79,9 @@ std::string maskPitchElements(std::string_view text, int& count) {
 notavo::Transposed transpose(std::string_view score, std::int64_t key, bool full,
                              const std::vector<std::size_t>& cuts) {
   return notavo::transposeInPieces(
-      score, notavo::asTheRunDoes(score, notavo::TranspositionRequest{key, full, std::nullopt, std::nullopt}),
+      score,
+      notavo::asTheRunDoes(score,
+                           notavo::TranspositionRequest{key, full, std::nullopt, std::nullopt}),
       cuts);
 }
 

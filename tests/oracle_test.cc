@@ -3,6 +3,7 @@
 // note and the range of the input.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -200,6 +201,60 @@ TEST(Oracle, EveryCorpusScoreMovesOnlyThePartsNamed) {
         << label;
     EXPECT_EQ(chosen.substr(chosen.find("</part>", inChosen)), score.substr(end)) << label;
   }
+}
+
+// The MusicXML 4.0 schema beside the project's checkout, or at the
+// workplace's own path; empty where there is none.
+std::filesystem::path schemaFolder() {
+  for (const std::filesystem::path& folder :
+       {std::filesystem::path(NOTAVO_CORPUS_DIR) / "../musicxml-4.0-schema",
+        std::filesystem::path("/work/shared/musicxml-4.0-schema")}) {
+    if (std::filesystem::is_regular_file(folder / "musicxml.xsd")) return folder;
+  }
+  return {};
+}
+
+// True when xmllint finds `score` valid against the schema in `schema`,
+// offline (the schema's own imports through its catalog).
+bool validates(const std::filesystem::path& schema, const std::filesystem::path& score) {
+  const std::string command = "XML_CATALOG_FILES='" + (schema / "catalog.xml").string() +
+                              "' xmllint --nonet --noout --schema '" +
+                              (schema / "musicxml.xsd").string() + "' '" + score.string() +
+                              "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(Oracle, EveryOutputValidatesAgainstTheSchemaWhereItsScoreDoes) {
+  const std::vector<std::filesystem::path> scores = corpusScores();
+  const std::filesystem::path schema = schemaFolder();
+  if (scores.empty() || schema.empty()) GTEST_SKIP() << "no corpus or no schema";
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI") != nullptr) FAIL() << "xmllint is missing (Debian: libxml2-utils)";
+    GTEST_SKIP() << "no xmllint (Debian: libxml2-utils)";
+  }
+  const std::vector<std::vector<std::string>> choices = {
+      {"-key", "3"},          {"-key", "-6"},
+      {"-full", "-key", "6"}, {"-to", "Eb"},
+      {"-to", "C#"},          {"-by", "d4"},
+      {"-diatonic", "2"},     {"-concert", "-to", "F"},
+      {"-written"},           {"-full", "-key", "-1", "-part", "P1"}};
+  std::size_t checked = 0;
+  for (const std::filesystem::path& path : scores) {
+    if (!validates(schema, path)) continue;
+    for (std::vector<std::string> arguments : choices) {
+      TempFolder folder;
+      writeFile(folder / "score.musicxml", readFile(path));
+      arguments.push_back("score.musicxml");
+      runNotavo(invocationOf(arguments, "", folder.path()));
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().filename() == "score.musicxml") continue;
+        ++checked;
+        EXPECT_TRUE(validates(schema, entry.path()))
+            << path.filename() << " with " << arguments.front() << " " << arguments[1];
+      }
+    }
+  }
+  EXPECT_GT(checked, 0u);
 }
 
 TEST(Oracle, EveryCorpusScoreTransposesRight) {

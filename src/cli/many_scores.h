@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/console.h"
-#include "transpose/request.h"
 #include "cli/score_list.h"
+#include "transpose/request.h"
 
 namespace notavo {
 

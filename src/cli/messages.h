@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace notavo::messages {
 
 // A text of the console in both of its code pages: code page 932, and UTF-8

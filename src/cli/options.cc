@@ -40,14 +40,28 @@ constexpr std::array<std::string_view, 5> kWithAnyMove{"-key", "-to", "-by", "-c
 constexpr std::array<std::string_view, 1> kWithWritten{"-written"};
 
 const Option kOptions[] = {
-    {"-key", "N", "N semitones up or down", "notavo -key -2 song.musicxml",
-     OptionValue::kNextIfGiven, false, {}, {}, {},
+    {"-key",
+     "N",
+     "N semitones up or down",
+     "notavo -key -2 song.musicxml",
+     OptionValue::kNextIfGiven,
+     false,
+     {},
+     {},
+     {},
      +[](Choices& choices, std::string_view value) -> Refusal {
        choices.request.how.key = convertKeyValue(value);
        return std::nullopt;
      }},
-    {"-full", "", "as a musician writes it: keys, spelling, accidentals, chords",
-     "notavo -full -key 3 song.musicxml", OptionValue::kNone, true, {}, {}, {},
+    {"-full",
+     "",
+     "as a musician writes it: keys, spelling, accidentals, chords",
+     "notavo -full -key 3 song.musicxml",
+     OptionValue::kNone,
+     true,
+     {},
+     {},
+     {},
      +[](Choices&, std::string_view) -> Refusal { return std::nullopt; }},
     {"-to", "NOTE", "to a new tonic", "notavo -to Eb song.musicxml", OptionValue::kNext, true,
      kWithKey, messages::kKeyAndTo, messages::kToNeedsAName,
@@ -55,8 +69,8 @@ const Option kOptions[] = {
        if (!(choices.request.how.tonic = parseTonic(value))) return messages::kNotATonic;
        return std::nullopt;
      }},
-    {"-by", "INTERVAL", "by an interval named", "notavo -by -P5 song.musicxml",
-     OptionValue::kNext, true, kWithKeyOrTo, messages::kByAndKeyOrTo, messages::kByNeedsAName,
+    {"-by", "INTERVAL", "by an interval named", "notavo -by -P5 song.musicxml", OptionValue::kNext,
+     true, kWithKeyOrTo, messages::kByAndKeyOrTo, messages::kByNeedsAName,
      +[](Choices& choices, std::string_view value) -> Refusal {
        TranspositionRequest& how = choices.request.how;
        if (!(how.interval = parseIntervalName(value))) return messages::kNotAnInterval;
@@ -66,46 +80,93 @@ const Option kOptions[] = {
        choices.request.intervalName = value;
        return std::nullopt;
      }},
-    {"-diatonic", "N", "N letters within the key", "notavo -diatonic 2 song.musicxml",
-     OptionValue::kNext, true, kWithAnyMove, messages::kDiatonicAndOthers, {},
+    {"-diatonic",
+     "N",
+     "N letters within the key",
+     "notavo -diatonic 2 song.musicxml",
+     OptionValue::kNext,
+     true,
+     kWithAnyMove,
+     messages::kDiatonicAndOthers,
+     {},
      +[](Choices& choices, std::string_view value) -> Refusal {
        if (!(choices.request.how.diatonic = stepsOf(value))) return messages::kDiatonicNeedsSteps;
        return std::nullopt;
      }},
-    {"-concert", "", "transposing instruments at sounding pitch",
-     "notavo -concert -to F band.musicxml", OptionValue::kNone, true, kWithWritten,
-     messages::kConcertAndWritten, {},
+    {"-concert",
+     "",
+     "transposing instruments at sounding pitch",
+     "notavo -concert -to F band.musicxml",
+     OptionValue::kNone,
+     true,
+     kWithWritten,
+     messages::kConcertAndWritten,
+     {},
      +[](Choices& choices, std::string_view) -> Refusal {
        choices.request.how.change = PitchChange::kToConcert;
        return std::nullopt;
      }},
-    {"-written", "", "a concert score back as written", "notavo -written band.musicxml",
-     OptionValue::kNone, true, {}, {}, {},
+    {"-written",
+     "",
+     "a concert score back as written",
+     "notavo -written band.musicxml",
+     OptionValue::kNone,
+     true,
+     {},
+     {},
+     {},
      +[](Choices& choices, std::string_view) -> Refusal {
        choices.request.how.change = PitchChange::kToWritten;
        return std::nullopt;
      }},
-    {"-part", "NAME", "only that part: id, name or abbreviation, again for more",
-     "notavo -key 2 -part Cl. band.mxl", OptionValue::kNext, false, {}, {},
+    {"-part",
+     "NAME",
+     "only that part: id, name or abbreviation, again for more",
+     "notavo -key 2 -part Cl. band.mxl",
+     OptionValue::kNext,
+     false,
+     {},
+     {},
      messages::kPartNeedsAName,
      +[](Choices& choices, std::string_view value) -> Refusal {
        choices.request.how.parts.emplace_back(value);
        return std::nullopt;
      }},
-    {"-q", "", "no banners or note lines (names, range, failures, summary stay)", "",
-     OptionValue::kNone, false, {}, {}, {},
+    {"-q",
+     "",
+     "no banners or note lines (names, range, failures, summary stay)",
+     "",
+     OptionValue::kNone,
+     false,
+     {},
+     {},
+     {},
      +[](Choices& choices, std::string_view) -> Refusal {
        choices.quiet = true;
        return std::nullopt;
      }},
-    {"-j", "N", "N scores at once (default: one per core)", "notavo -j 2 -key 2 choir",
-     OptionValue::kNext, false, {}, {}, {},
+    {"-j",
+     "N",
+     "N scores at once (default: one per core)",
+     "notavo -j 2 -key 2 choir",
+     OptionValue::kNext,
+     false,
+     {},
+     {},
+     {},
      +[](Choices& choices, std::string_view value) -> Refusal {
        if (!(choices.jobs = jobsOf(value))) return messages::kJobsNeedANumber;
        return std::nullopt;
      }},
-    {"-o", "DIR", "outputs into DIR, each folder's tree kept", "notavo -o out -key 2 choir",
-     OptionValue::kNext, false, {}, {}, messages::kOutputFolderNeedsAName,
+    {"-o",
+     "DIR",
+     "outputs into DIR, each folder's tree kept",
+     "notavo -o out -key 2 choir",
+     OptionValue::kNext,
+     false,
+     {},
+     {},
+     messages::kOutputFolderNeedsAName,
      +[](Choices& choices, std::string_view value) -> Refusal {
        choices.outputFolder = std::string(value);
        return std::nullopt;
@@ -285,8 +346,7 @@ std::string optionsHelp() {
   // Names and values in one column, the summary in the next, the example in
   // a third when the summary leaves room for it, else on a line of its own.
   constexpr std::size_t kSummaryColumn = 16, kExampleColumn = 52;
-  const auto row = [&](std::string_view named, std::string_view summary,
-                       std::string_view example) {
+  const auto row = [&](std::string_view named, std::string_view summary, std::string_view example) {
     std::string line = "  " + std::string(named);
     line.resize(kSummaryColumn, ' ');
     line += summary;

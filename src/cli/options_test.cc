@@ -119,9 +119,8 @@ TEST(CommandLine, ChoicesAreCheckedInTheOrderOfTheTable) {
 }
 
 TEST(CommandLine, OptionsEnterTheRequest) {
-  const std::vector<const char*> arguments = {"-by", "+M3", "-part", "Cl.", "-part",
-                                              "P2", "-q",   "-j",    "3",    "-o",
-                                              "out", "a.xml"};
+  const std::vector<const char*> arguments = {"-by", "+M3", "-part", "Cl.", "-part", "P2",
+                                              "-q",  "-j",  "3",     "-o",  "out",   "a.xml"};
   const auto checked = choicesOf(scanArguments(arguments));
   ASSERT_TRUE(std::holds_alternative<Choices>(checked));
   const Choices& choices = std::get<Choices>(checked);
@@ -137,8 +136,8 @@ TEST(CommandLine, OptionsEnterTheRequest) {
 
 TEST(CommandLine, AMistypedOptionIsToldTheOptionItLooksLike) {
   const std::pair<std::string_view, std::string_view> hinted[] = {
-      {"--key", "-key"}, {"-Key", "-key"},     {"-fulll", "-full"}, {"-ful", "-full"},
-      {"--to", "-to"},   {"-concrt", "-concert"}, {"--part", "-part"}, {"--q", "-q"},
+      {"--key", "-key"}, {"-Key", "-key"},          {"-fulll", "-full"}, {"-ful", "-full"},
+      {"--to", "-to"},   {"-concrt", "-concert"},   {"--part", "-part"}, {"--q", "-q"},
       {"-O", "-o"},      {"-diatonik", "-diatonic"}};
   for (const auto& [argument, option] : hinted) {
     EXPECT_EQ(optionLike(argument).value_or("none"), option) << argument;
@@ -226,7 +225,6 @@ TEST(CommandLine, ConvertsKeyValuesLikeAtoiButSaturates) {
   EXPECT_EQ(convertKeyValue("99999999999"), 2147483647);
   EXPECT_EQ(convertKeyValue("-99999999999"), -2147483648);
 }
-
 
 TEST(CommandLine, HelpIsAskedForByItsUsualNames) {
   const std::vector<const char*> help = {"-h"};

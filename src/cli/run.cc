@@ -74,8 +74,8 @@ RunOutcome runTransposition(const ScoreRun& score, const RunRequest& request, Co
 
   ScoreWriter writer;
   RunOutcome outcome = runPlan(
-      plan, *container, outputName, writer,
-      [&](std::string_view trace) { console.write(trace); }, score.quiet);
+      plan, *container, outputName, writer, [&](std::string_view trace) { console.write(trace); },
+      score.quiet);
   if (outcome.failure) return outcome;
   // The output takes its place only once the console has shown everything.
   if (auto reason = console.flush()) {

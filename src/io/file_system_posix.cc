@@ -127,5 +127,4 @@ void writeBehind([[maybe_unused]] int fd, [[maybe_unused]] unsigned long long fr
 #endif
 }
 
-
 }  // namespace notavo

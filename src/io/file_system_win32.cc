@@ -1,3 +1,5 @@
+#include "io/file_system_win32.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 #include <string_view>
 
 #include "io/file_system.h"
-#include "io/file_system_win32.h"
 
 namespace notavo {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "music/numbers.h"
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
 #include "stream/byte_words.h"
 #include "stream/tag_search.h"
 #include "stream/tag_walker.h"
-#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

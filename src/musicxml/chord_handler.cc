@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "music/numbers.h"
 #include "musicxml/chord_text.h"
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
 #include "stream/byte_words.h"
 #include "stream/tag_search.h"
 #include "stream/tag_walker.h"
-#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "music/numbers.h"
 #include "musicxml/messages.h"
 #include "stream/byte_words.h"
 #include "stream/tag_walker.h"
-#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "music/numbers.h"
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
-#include "music/numbers.h"
 #include "stream/tag_walker.h"
 
 namespace notavo {

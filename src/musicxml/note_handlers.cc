@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "music/numbers.h"
 #include "musicxml/messages.h"
 #include "stream/tag_walker.h"
-#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

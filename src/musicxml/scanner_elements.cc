@@ -5,12 +5,12 @@
 #include <array>
 #include <charconv>
 
+#include "music/numbers.h"
 #include "musicxml/messages.h"
 #include "musicxml/part_choice.h"
 #include "musicxml/score_scanner.h"
 #include "stream/tag_search.h"
 #include "stream/tag_walker.h"
-#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "music/numbers.h"
 #include "stream/tag_search.h"
 #include "stream/tag_walker.h"
-#include "music/numbers.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

@@ -17,8 +17,7 @@ constexpr std::size_t kLongestKeptAhead = std::size_t{16} << 20;
 class LookAhead {
  public:
   explicit LookAhead(const TranspositionRequest& request)
-      : request_(request),
-        finder_([this](const ScoreKeys& found) { return enough(found); }) {}
+      : request_(request), finder_([this](const ScoreKeys& found) { return enough(found); }) {}
 
   // True when the request needs nothing of the score's text.
   bool needless() const { return !request_.full && request_.parts.empty(); }

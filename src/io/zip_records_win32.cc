@@ -1,7 +1,7 @@
-#include <iowin32.h>
-
 #include "io/file_system_win32.h"
 #include "io/zip_records.h"
+// iowin32.h after minizip's own headers, which it needs
+#include <iowin32.h>
 
 namespace notavo {
 
