@@ -85,7 +85,7 @@ std::optional<ReadFailure> readPair(const KeyPair& pair, SpelledPitch& read) {
 // Where keys stay: the key as its letters' alters, from its fifths or its
 // steps and alters, for the notes to move within.
 std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64_t> fifths,
-                                   KeyContext& keys) {
+                                   PartContext& keys) {
   KeyAlters alters{};
   if (fifths) alters = keyAltersOf(*fifths);
   for (const KeyPair& pair : key.pairs) {
@@ -98,7 +98,7 @@ std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64
   return std::nullopt;
 }
 
-std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key, KeyContext& keys,
+std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key, PartContext& keys,
                                       EditList& edits) {
   std::optional<std::int64_t> fifths;
   if (key.fifths) {
@@ -154,7 +154,7 @@ namespace {
 // the end of the element it started in.
 class AttributesReader {
  public:
-  AttributesReader(std::string_view text, KeyContext& keys, EditList& edits)
+  AttributesReader(std::string_view text, PartContext& keys, EditList& edits)
       : text_(text), keys_(keys), edits_(edits) {}
 
   // Reads one tag; the depth tells when the element read has closed.
@@ -163,7 +163,7 @@ class AttributesReader {
 
  private:
   std::string_view text_;
-  KeyContext& keys_;
+  PartContext& keys_;
   EditList& edits_;
   int depth_ = 0;
   std::optional<KeyParts> key_;
@@ -282,7 +282,7 @@ std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t 
 }  // namespace
 
 std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
-                                             std::size_t end, KeyContext& keys, EditList& edits) {
+                                             std::size_t end, PartContext& keys, EditList& edits) {
   const std::string_view element = text.substr(0, end);
   AttributesReader reader(text, keys, edits);
   static const TagSet kMarkup("!?");

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 #include "stream/tag_walker.h"
@@ -18,7 +18,7 @@ namespace notavo {
 // Reads the <attributes> element text[start, end) into `keys` and adds the
 // edits of its keys to `edits`.
 std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
-                                             std::size_t end, KeyContext& keys, EditList& edits);
+                                             std::size_t end, PartContext& keys, EditList& edits);
 
 }  // namespace notavo
 

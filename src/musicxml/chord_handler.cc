@@ -244,7 +244,7 @@ bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t en
 }  // namespace
 
 std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
-                                          KeyContext& keys, EditList& edits,
+                                          PartContext& keys, EditList& edits,
                                           std::optional<ReadFailure>& warning) {
   HarmonyParts parts;
   if (!readHarmonyQuickly(text, start, end, parts)) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 
@@ -22,7 +22,7 @@ namespace notavo {
 // printed name it cannot read is dropped, and `warning` says so where it is
 // unset.
 std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
-                                          KeyContext& keys, EditList& edits,
+                                          PartContext& keys, EditList& edits,
                                           std::optional<ReadFailure>& warning);
 
 }  // namespace notavo

@@ -221,7 +221,7 @@ int staffOf(const IntervalElement& element) {
 }  // namespace
 
 std::optional<ReadFailure> rewriteConcertElements(std::string_view text, std::size_t start,
-                                                  std::size_t end, KeyContext& keys,
+                                                  std::size_t end, PartContext& keys,
                                                   EditList& edits, ConcertMarks& marks) {
   const PitchChange change = keys.change();
   const std::vector<IntervalElement> elements = intervalElementsOf(text, start, end);

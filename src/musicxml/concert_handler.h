@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 
@@ -26,7 +26,7 @@ struct ConcertMarks {
 // <attributes> element text[start, end): each part's interval given to
 // `keys` for what follows, each element rewritten into `edits`.
 std::optional<ReadFailure> rewriteConcertElements(std::string_view text, std::size_t start,
-                                                  std::size_t end, KeyContext& keys,
+                                                  std::size_t end, PartContext& keys,
                                                   EditList& edits, ConcertMarks& marks);
 
 // The <defaults> element text[start, end): <concert-score/> put in

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "musicxml/concert_handler.h"
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 #include "musicxml/note_handlers.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
@@ -52,7 +52,7 @@ enum class Needed { kAlways, kStaffMatters, kStavesDiffer, kHead };
 
 // What a handler reads and changes: the part's keys and the current note.
 struct PartState {
-  KeyContext keys;
+  PartContext keys;
   NoteState note;
   bool staffRead = false;              // the current note's <staff> has been read, or it has none
   std::optional<ReadFailure> warning;  // the first thing a handler let pass with a warning

@@ -37,7 +37,7 @@ std::string_view nameOf(const ElementRow& row) {
 }  // namespace
 
 FullMode::FullMode(const FullTransposition& transposition)
-    : state_{KeyContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}} {
+    : state_{PartContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}} {
   refresh();
 }
 

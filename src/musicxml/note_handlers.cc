@@ -37,7 +37,7 @@ struct Tablature {
 };
 
 std::optional<ReadFailure> rewriteFret(const Tablature& tab, const NoteState& note,
-                                       const KeyContext& keys, EditList& edits,
+                                       const PartContext& keys, EditList& edits,
                                        std::optional<ReadFailure>& warning) {
   if (!tab.fret) return std::nullopt;
   const std::optional<std::int64_t> fret = parseWholeNumber(tab.fret->text);
@@ -114,7 +114,7 @@ void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end
 
 std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
                                             std::size_t end, const NoteState& note,
-                                            const KeyContext& keys, EditList& edits,
+                                            const PartContext& keys, EditList& edits,
                                             std::optional<ReadFailure>& warning) {
   // Most notations are ties, slurs and articulations: nothing to read.
   if (!holdsTag(text.substr(start, end - start), {"<ornaments", "<technical"})) return std::nullopt;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "music/spelled_interval.h"
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 #include "stream/xml_text.h"
@@ -38,7 +38,7 @@ void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end
 // hint and would fall below 0 stays, and `warning` says so where it is unset.
 std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
                                             std::size_t end, const NoteState& note,
-                                            const KeyContext& keys, EditList& edits,
+                                            const PartContext& keys, EditList& edits,
                                             std::optional<ReadFailure>& warning);
 
 // The sign a sign element whose content `written` stood for an alter takes

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "musicxml/full_mode.h"
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 #include "musicxml/pitch_handler.h"
 #include "musicxml/pitch_reader.h"
 #include "musicxml/tidy_layout.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 #include "musicxml/score_scanner.h"
 
 namespace notavo {

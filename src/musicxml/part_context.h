@@ -1,9 +1,10 @@
-// What a musician's transposition keeps in mind as the score streams by: the
-// key in force on each staff of each part (a key that lands on seven or more
-// sharps or flats moves its notes one letter more or less), and the tuning of
-// tablature staves.
-#ifndef NOTAVO_MUSICXML_KEY_CONTEXT_H_
-#define NOTAVO_MUSICXML_KEY_CONTEXT_H_
+// What a musician's transposition keeps in mind of each part as the score
+// streams by: its interval, the key in force (a key that lands on seven or
+// more sharps or flats moves its notes one letter more or less), and a record
+// for each staff with anything of its own: a key, a transposing interval, a
+// tablature tuning.
+#ifndef NOTAVO_MUSICXML_PART_CONTEXT_H_
+#define NOTAVO_MUSICXML_PART_CONTEXT_H_
 
 #include <cstdint>
 #include <map>
@@ -19,10 +20,10 @@
 
 namespace notavo {
 
-class KeyContext {
+class PartContext {
  public:
   // Moving as `transposition` says.
-  explicit KeyContext(const FullTransposition& transposition);
+  explicit PartContext(const FullTransposition& transposition);
 
   // The part whose elements follow, by its id; a part seen before (as in a
   // score written measure by measure) goes on where it stopped.
@@ -51,14 +52,14 @@ class KeyContext {
   // The intervals the notes of `staff` move by now, by their letter.
   const LetterIntervals& intervalFor(int staff) {
     // Nearly always every staff moves alike.
-    if (part_ != nullptr && part_->decided && part_->ownKeys.empty()) return part_->everyStaff;
+    if (part_ != nullptr && part_->decided && !part_->ownIntervals) return part_->everyStaff;
     return ownIntervalFor(staff);
   }
   // The intervals every staff of the current part moves by, when they all
   // move alike and the part's interval is settled; null otherwise.
   const LetterIntervals* sameOnEveryStaff() const {
-    return part_ != nullptr && part_->decided && part_->ownKeys.empty() ? &part_->everyStaff
-                                                                        : nullptr;
+    return part_ != nullptr && part_->decided && !part_->ownIntervals ? &part_->everyStaff
+                                                                      : nullptr;
   }
   // True when the staves of the current part move by different intervals,
   // so that a note's staff must be known before it is spelled.
@@ -84,29 +85,45 @@ class KeyContext {
   std::optional<int> stringFor(int staff, std::int64_t semitone) const;
 
  private:
+  // A key as written: its fifths, or none for a key spelled step by step.
+  struct WrittenKey {
+    std::optional<std::int64_t> fifths;
+  };
+  // What one staff of a part has of its own.
+  struct Staff {
+    int number = 0;
+    std::optional<LetterIntervals> intervals;  // its notes', by a key of its own
+    std::optional<WrittenKey> key;             // a key of its own, as written
+    std::optional<SpelledInterval> shift;      // its own interval (a transposing instrument)
+    std::map<int, std::int64_t> tunings;       // a tablature staff's: line (1 at the bottom)
+                                               // to semitone
+    std::optional<int> lines;                  // as <staff-lines> gives them
+  };
   struct Part {
     std::optional<std::int64_t> firstFifths;  // its first key, as the look ahead found it
-    bool decided = false;  // its interval settled, at its first key or its first note
+    // Its interval is settled at its first key, or before at its first note
+    // or anything else that needs it (settled()).
+    bool decided = false;
     SpelledInterval interval;
-    LetterIntervals everyStaff;                            // of the last key for all staves
-    std::vector<std::pair<int, LetterIntervals>> ownKeys;  // staves with a key of their own
-    // The keys in force as written: for all staves (once there is one), and
-    // for staves of their own; no fifths for a key spelled step by step.
-    std::optional<std::optional<std::int64_t>> key;
-    std::vector<std::pair<int, std::optional<std::int64_t>>> ownFifths;
-    std::vector<std::pair<int, SpelledInterval>> ownShifts;  // staves with an interval of their own
-    int staves = 1;
-    std::map<std::pair<int, int>, std::int64_t> tunings;  // (staff, line) to semitone
-    std::map<int, int> staffLines;                        // staff to its lines
+    LetterIntervals everyStaff;     // the notes' of every staff without a key of its own
+    bool ownIntervals = false;      // some staff has intervals of its own
+    std::optional<WrittenKey> key;  // the key for every staff, once there is one
+    std::vector<Staff> staves;      // the staves with anything of their own
+    int staffCount = 1;
+    bool tablature = false;  // some staff has a tuning
   };
+  // The current part, its interval settled.
+  Part& settled(std::int64_t firstFifths = 0);
   void decide(Part& part, std::int64_t firstFifths);
-  const LetterIntervals& ownIntervalFor(int staff);
+  static Staff& staffOf(Part& part, int number);
+  static const Staff* findStaff(const Part& part, int number);
   void setIntervals(Part& part, int staff, const LetterIntervals& intervals);
   // The key `fifths` on `staff` moved by the interval of that staff.
   MovedKey applyKey(Part& part, std::optional<std::int64_t> fifths, int staff);
   Part& current();
+  const LetterIntervals& ownIntervalFor(int staff);
   // The lines of a tablature staff: as given, else its highest tuned line.
-  int linesOf(const Part& part, int staff) const;
+  static int linesOf(const Staff& staff);
 
   FullTransposition transposition_;
   std::map<std::string, Part, std::less<>> parts_;
@@ -115,4 +132,4 @@ class KeyContext {
 
 }  // namespace notavo
 
-#endif  // NOTAVO_MUSICXML_KEY_CONTEXT_H_
+#endif  // NOTAVO_MUSICXML_PART_CONTEXT_H_

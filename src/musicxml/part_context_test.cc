@@ -1,6 +1,6 @@
 // Moves within the key: each note keeps its place against the key in force
 // on its staff, and what belongs to it follows.
-#include "musicxml/key_context.h"
+#include "musicxml/part_context.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TranspositionRequest diatonic(std::int64_t steps) {
   return request;
 }
 
-TEST(KeyContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
+TEST(PartContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
   const std::string flat = "<accidental>flat</accidental>";
   const std::string sharp = "<accidental>sharp</accidental>";
   const std::string natural = "<accidental>natural</accidental>";
@@ -53,7 +53,7 @@ TEST(KeyContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
   }
 }
 
-TEST(KeyContext, ChordsFretsAndMarksMoveWithinTheKeyToo) {
+TEST(PartContext, ChordsFretsAndMarksMoveWithinTheKeyToo) {
   // In D major up a third: a D chord to F sharp (its printed name too), a
   // bass of A to C sharp; a key of numerals stays. E goes to G, three
   // semitones: so does its fret. The trill's upper note, marked F natural

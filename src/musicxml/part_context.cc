@@ -1,0 +1,217 @@
+#include "musicxml/part_context.h"
+
+#include <algorithm>
+
+namespace notavo {
+
+PartContext::PartContext(const FullTransposition& transposition) : transposition_(transposition) {}
+
+void PartContext::enterPart(std::string_view id) {
+  auto found = parts_.find(id);
+  if (found == parts_.end()) {
+    Part part;
+    // Its first key, wherever it stands: its notes before it are spelled in
+    // it too.
+    for (const PartKey& key : transposition_.firstKeys) {
+      if (key.part == id) {
+        part.firstFifths = key.fifths;
+        break;
+      }
+    }
+    found = parts_.emplace(std::string(id), std::move(part)).first;
+  }
+  part_ = &found->second;
+}
+
+PartContext::Part& PartContext::current() {
+  // Elements before any part (there should be none) belong to a part of
+  // their own.
+  if (part_ == nullptr) enterPart("");
+  return *part_;
+}
+
+PartContext::Part& PartContext::settled(std::int64_t firstFifths) {
+  Part& part = current();
+  if (!part.decided) decide(part, firstFifths);
+  return part;
+}
+
+void PartContext::decide(Part& part, std::int64_t firstFifths) {
+  part.decided = true;
+  part.interval = transposition_.interval;
+  for (Staff& staff : part.staves) staff.intervals.reset();
+  part.ownIntervals = false;
+  if (keysStay()) {
+    // Before its first key a part has none: every letter natural.
+    part.everyStaff = withinKey(*transposition_.diatonic, KeyAlters{});
+    return;
+  }
+  part.everyStaff =
+      LetterIntervals::all(moveKey(part.firstFifths.value_or(firstFifths), part.interval,
+                                   transposition_.keptFifths, transposition_.keepSeven)
+                               .interval);
+}
+
+PartContext::Staff& PartContext::staffOf(Part& part, int number) {
+  for (Staff& staff : part.staves) {
+    if (staff.number == number) return staff;
+  }
+  part.staves.push_back(Staff{number, {}, {}, {}, {}, {}});
+  return part.staves.back();
+}
+
+const PartContext::Staff* PartContext::findStaff(const Part& part, int number) {
+  for (const Staff& staff : part.staves) {
+    if (staff.number == number) return &staff;
+  }
+  return nullptr;
+}
+
+void PartContext::setIntervals(Part& part, int staff, const LetterIntervals& intervals) {
+  if (staff == 0) {
+    part.everyStaff = intervals;
+    for (Staff& own : part.staves) own.intervals.reset();
+    part.ownIntervals = false;
+    return;
+  }
+  staffOf(part, staff).intervals = intervals;
+  part.ownIntervals = true;
+}
+
+void PartContext::onKeyInPlace(const KeyAlters& alters, int staff) {
+  setIntervals(settled(), staff, withinKey(*transposition_.diatonic, alters));
+}
+
+const SpelledInterval& PartContext::partInterval() { return settled().interval; }
+
+MovedKey PartContext::applyKey(Part& part, std::optional<std::int64_t> fifths, int staff) {
+  SpelledInterval interval = part.interval;
+  if (const Staff* own = staff == 0 ? nullptr : findStaff(part, staff); own && own->shift) {
+    interval = *own->shift;
+  }
+  // A key spelled step by step has no place on the line of fifths: its notes
+  // move by the part's interval.
+  const MovedKey moved =
+      fifths ? moveKey(*fifths, interval, transposition_.keptFifths, transposition_.keepSeven)
+             : MovedKey{0, interval};
+  setIntervals(part, staff, LetterIntervals::all(moved.interval));
+  return moved;
+}
+
+MovedKey PartContext::onKey(std::optional<std::int64_t> fifths, int staff) {
+  // A part's first key settles its interval.
+  Part& part = settled(fifths.value_or(0));
+  if (staff == 0) {
+    part.key = WrittenKey{fifths};
+    for (Staff& own : part.staves) own.key.reset();
+  } else {
+    staffOf(part, staff).key = WrittenKey{fifths};
+  }
+  const MovedKey moved = applyKey(part, fifths, staff);
+  // A staff with an interval of its own moves the key for all staves by it.
+  if (staff == 0) {
+    for (std::size_t i = 0; i < part.staves.size(); ++i) {
+      if (part.staves[i].shift) applyKey(part, fifths, part.staves[i].number);
+    }
+  }
+  return moved;
+}
+
+void PartContext::onShift(const SpelledInterval& shift, int staff) {
+  Part& part = settled();
+  const SpelledInterval interval{transposition_.interval.steps + shift.steps,
+                                 transposition_.interval.semitones + shift.semitones};
+  if (staff == 0) {
+    part.interval = interval;
+    for (Staff& own : part.staves) own.shift.reset();
+  } else {
+    staffOf(part, staff).shift = interval;
+  }
+  // The keys in force move anew; before the part's first key, as its first
+  // key will.
+  const std::optional<std::int64_t> every =
+      part.key ? part.key->fifths : std::optional<std::int64_t>(part.firstFifths.value_or(0));
+  applyKey(part, every, 0);
+  for (std::size_t i = 0; i < part.staves.size(); ++i) {
+    if (part.staves[i].shift) applyKey(part, every, part.staves[i].number);
+  }
+  for (std::size_t i = 0; i < part.staves.size(); ++i) {
+    if (part.staves[i].key) applyKey(part, part.staves[i].key->fifths, part.staves[i].number);
+  }
+}
+
+std::int64_t PartContext::movedFifths(std::int64_t fifths) {
+  return moveKey(fifths, partInterval(), transposition_.keptFifths, transposition_.keepSeven)
+      .fifths;
+}
+
+const LetterIntervals& PartContext::ownIntervalFor(int staff) {
+  Part& part = settled();
+  if (const Staff* own = staff == 0 ? nullptr : findStaff(part, staff); own && own->intervals) {
+    return *own->intervals;
+  }
+  return part.everyStaff;
+}
+
+bool PartContext::stavesDiffer() const {
+  if (part_ == nullptr) return false;
+  for (const Staff& own : part_->staves) {
+    if (own.intervals && *own.intervals != part_->everyStaff) return true;
+  }
+  return false;
+}
+
+void PartContext::setStaves(int count) { current().staffCount = count; }
+
+bool PartContext::staffMatters() const {
+  return part_ != nullptr && part_->staffCount > 1 && part_->tablature;
+}
+
+void PartContext::setTuning(int staff, int line, std::int64_t semitone) {
+  Part& part = current();
+  staffOf(part, staff).tunings[line] = semitone;
+  part.tablature = true;
+}
+
+void PartContext::setStaffLines(int staff, int lines) { staffOf(current(), staff).lines = lines; }
+
+int PartContext::linesOf(const Staff& staff) {
+  if (staff.lines) return *staff.lines;
+  int highest = 0;
+  for (const auto& [line, tuning] : staff.tunings) highest = std::max(highest, line);
+  return highest;
+}
+
+bool PartContext::hasTuning(int staff) const {
+  if (part_ == nullptr) return false;
+  const Staff* own = findStaff(*part_, staff);
+  return own != nullptr && !own->tunings.empty();
+}
+
+std::optional<std::int64_t> PartContext::tuningOfString(int staff, int string) const {
+  if (part_ == nullptr) return std::nullopt;
+  const Staff* own = findStaff(*part_, staff);
+  if (own == nullptr) return std::nullopt;
+  const auto found = own->tunings.find(linesOf(*own) + 1 - string);
+  if (found == own->tunings.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<int> PartContext::stringFor(int staff, std::int64_t semitone) const {
+  if (part_ == nullptr) return std::nullopt;
+  const Staff* own = findStaff(*part_, staff);
+  if (own == nullptr) return std::nullopt;
+  std::optional<int> bestLine;
+  std::int64_t bestTuning = 0;
+  for (const auto& [line, tuning] : own->tunings) {
+    if (tuning > semitone) continue;
+    if (!bestLine || tuning > bestTuning) {
+      bestLine = line;
+      bestTuning = tuning;
+    }
+  }
+  if (!bestLine) return std::nullopt;
+  return linesOf(*own) + 1 - *bestLine;
+}
+
+}  // namespace notavo
