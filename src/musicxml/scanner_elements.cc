@@ -1,6 +1,7 @@
 // What the scanner does at each element it stops at: a measure's banner, a
-// pitch element (tidy or read a tag at a time), and the elements the full
-// mode holds until they close. (The pass itself is score_scanner.cc.)
+// part's start, a pitch element read a tag at a time (the tidy and compact
+// ones are pitch_mover.cc's), and the elements the full mode holds until they
+// close. (The pass itself is score_scanner.cc.)
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -96,118 +97,6 @@ template bool ScoreScanner::pitchRead<false>(std::span<char>, std::size_t, Outpu
                                              OutputBuffer&);
 template bool ScoreScanner::pitchRead<true>(std::span<char>, std::size_t, OutputBuffer&,
                                             OutputBuffer&);
-
-template <bool kFull>
-TidyOutcome ScoreScanner::moveTidyPitch(std::span<char> writable, std::size_t start,
-                                        const PitchSinks& sinks) {
-  const std::string_view text(writable.data(), writable.size());
-  // Right behind another tag, as in a minified score: on one line.
-  if (start > 0 && text[start - 1] == '>') return moveCompactPitch(writable, start, sinks);
-  // On one line with blanks between the tags, as the last one was.
-  if (lastOnOneLine_) {
-    const TidyOutcome outcome = moveCompactPitch(writable, start, sinks);
-    if (outcome != TidyOutcome::kNotMoved) return outcome;
-  }
-  // Laid out as one of the last ones, or read line by line.
-  const KeptLayout* kept = layouts_.match(text, start);
-  if (!kept) {
-    std::optional<TidyPitch> read;
-    kept = keepLayoutOf(text, start, read);
-    if (!kept) {
-      if (read) return spellTidyPitch<kFull>(writable, *read, sinks);
-      const TidyOutcome outcome = moveCompactPitch(writable, start, sinks);
-      lastOnOneLine_ = outcome != TidyOutcome::kNotMoved;
-      return outcome;
-    }
-  }
-  lastOnOneLine_ = false;
-  if (kept->alterRow) {
-    // Most notes: a pitch the table knows.
-    const TidyPitch& parts = kept->pitch;
-    const char letter = text[start + parts.letter], digit = text[start + parts.digit];
-    if constexpr (kFull) {
-      if (const SpelledMove* known =
-              spelled_.find(letter, *kept->alterRow, digit, full_->noteInterval())) {
-        const TidyOutcome outcome = writeSpelledPitch(writable, start, *kept, known->moved, sinks);
-        if (outcome == TidyOutcome::kWritten) {
-          pos_ = start + parts.end;
-          full_->notePitched(known->written, known->spelled, known->interval);
-        }
-        return outcome;
-      }
-    } else {
-      if (const MovedPitch* known = memo_.find(letter, *kept->alterRow, digit)) {
-        const TidyOutcome outcome = writeMovedPitch(writable, start, *kept, *known, sinks);
-        if (outcome == TidyOutcome::kWritten) pos_ = start + parts.end;
-        return outcome;
-      }
-    }
-  }
-  return spellTidyPitch<kFull>(writable, movedTo(kept->pitch, 0, start), sinks);
-}
-template TidyOutcome ScoreScanner::moveTidyPitch<false>(std::span<char>, std::size_t,
-                                                        const PitchSinks&);
-template TidyOutcome ScoreScanner::moveTidyPitch<true>(std::span<char>, std::size_t,
-                                                       const PitchSinks&);
-
-TidyOutcome ScoreScanner::moveCompactPitch(std::span<char> writable, std::size_t start,
-                                           const PitchSinks& sinks) {
-  const std::string_view text(writable.data(), writable.size());
-  const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
-  const std::optional<CompactPitch> compact = readCompactPitch(window, start);
-  if (!compact) return TidyOutcome::kNotMoved;
-  const std::optional<std::size_t> row = PitchMemo::alterRow(
-      std::string_view(text.data() + compact->alterStart, compact->alterEnd - compact->alterStart),
-      compact->hasAlter);
-  if (!row) return TidyOutcome::kNotMoved;
-  const char letter = text[compact->letter], digit = text[compact->digit];
-  const SpelledMove* spelled = full_ ? findSpelled(letter, *row, digit) : nullptr;
-  const MovedPitch* known =
-      full_ ? (spelled ? &spelled->moved : nullptr) : memo_.find(letter, *row, digit);
-  if (!known) return TidyOutcome::kNotMoved;
-  const TidyOutcome outcome = writeCompactPitch(writable, *compact, *known, sinks);
-  if (outcome == TidyOutcome::kWritten) {
-    pos_ = compact->end;
-    if (spelled) full_->notePitched(spelled->written, spelled->spelled, spelled->interval);
-  }
-  return outcome;
-}
-
-const SpelledMove* ScoreScanner::findSpelled(char step, std::size_t alterRow, char octave) {
-  // Nearly always every staff moves alike and the pitch is in memory: no call.
-  if (const LetterIntervals* every = full_->intervalsOfEveryStaff()) {
-    if (const SpelledMove* known = spelled_.known(step, alterRow, octave, *every)) return known;
-  }
-  return spellAnew(step, alterRow, octave);
-}
-
-const SpelledMove* ScoreScanner::spellAnew(char step, std::size_t alterRow, char octave) {
-  return spelled_.find(step, alterRow, octave, full_->noteInterval());
-}
-
-const KeptLayout* ScoreScanner::keepLayoutOf(std::string_view text, std::size_t start,
-                                             std::optional<TidyPitch>& read) {
-  const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
-  read = readTidyPitch(window, start);
-  // Kept as read, before it is written.
-  return read ? layouts_.keep(text, start, *read) : nullptr;
-}
-
-template <bool kFull>
-TidyOutcome ScoreScanner::spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
-                                         const PitchSinks& sinks) {
-  TidyOutcome outcome = TidyOutcome::kNotMoved;
-  if constexpr (!kFull) {
-    outcome = transposeTidyPitch(writable, pitch, PitchMove{key_}, sinks, nullptr);
-  } else {
-    RespelledPitch note;
-    outcome =
-        transposeTidyPitch(writable, pitch, PitchMove{key_, &full_->noteInterval()}, sinks, &note);
-    if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
-  }
-  if (outcome == TidyOutcome::kWritten) pos_ = pitch.end;
-  return outcome;
-}
 
 bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,
                                     OutputBuffer& console) {

@@ -43,7 +43,7 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
 
 ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
-      memo_(how.key),
+      mover_(how.key),
       window_(countLines),
       only_(how.only),
       full_(how.full ? std::optional<FullMode>(std::in_place, *how.full) : std::nullopt) {}
@@ -218,7 +218,8 @@ bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& ou
       if constexpr (kFull) {
         if (full_->noteWaitsForStaff()) break;
       }
-      const TidyOutcome outcome = moveTidyPitch<kFull>(writable, lt, sinks);
+      const TidyOutcome outcome =
+          mover_.move<kFull>(writable, lt, sinks, kFull ? &*full_ : nullptr, pos_);
       if (outcome == TidyOutcome::kOverlap) {
         return fail(text, lt, std::string(messages::kOverlappingEdits));
       }

@@ -19,9 +19,8 @@
 #include "musicxml/full_mode.h"
 #include "musicxml/part_context.h"
 #include "musicxml/pitch_handler.h"
+#include "musicxml/pitch_mover.h"
 #include "musicxml/pitch_reader.h"
-#include "musicxml/tidy_layout.h"
-#include "musicxml/tidy_pitch.h"
 #include "stream/markup.h"
 #include "stream/scan_window.h"
 #include "stream/score_output.h"
@@ -103,30 +102,6 @@ class ScoreScanner {
   // failure; `waiting` set while it goes on past the text.
   bool readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
                 OutputBuffer& console);
-  // The pitch element whose start tag stands at `start`, when it is tidy:
-  // moved and written in one go, and pos_ put past it. kNotMoved when it is
-  // not tidy or cannot be moved so (it is then read as any other).
-  template <bool kFull>
-  TidyOutcome moveTidyPitch(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
-  // The pitch element whose start tag stands at `start`, when it stands on
-  // one line: moved by the table of moved pitches, pos_ put past it;
-  // kNotMoved otherwise.
-  TidyOutcome moveCompactPitch(std::span<char> writable, std::size_t start,
-                               const PitchSinks& sinks);
-  // The pitch so written moved for the current note (full mode).
-  [[gnu::noinline]] const SpelledMove* findSpelled(char step, std::size_t alterRow, char octave);
-  // The same, for a pitch not in memory or a part whose staves move apart.
-  [[gnu::noinline]] const SpelledMove* spellAnew(char step, std::size_t alterRow, char octave);
-  // The layout of the pitch element whose start tag stands at `start`, read
-  // line by line into `read` and kept; null when it is not tidy (`read`
-  // empty) or too long to keep.
-  [[gnu::noinline]] const KeptLayout* keepLayoutOf(std::string_view text, std::size_t start,
-                                                   std::optional<TidyPitch>& read);
-  // The same for `pitch`, spelled (the full mode's, or one the table does
-  // not know).
-  template <bool kFull>
-  [[gnu::noinline]] TidyOutcome spellTidyPitch(std::span<char> writable, const TidyPitch& pitch,
-                                               const PitchSinks& sinks);
   // Spells the note that waited for its staff.
   bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
   // Bytes moved back by `by` as the text before them is let go.
@@ -143,10 +118,7 @@ class ScoreScanner {
   bool fail(std::string_view text, std::size_t at, std::string reason);
 
   std::int64_t key_;
-  PitchMemo memo_;              // pitches moved by key_, in plain mode
-  SpelledMemo spelled_;         // pitches moved by spelled intervals, in full mode
-  TidyLayouts layouts_;         // the layouts of the last tidy pitch elements
-  bool lastOnOneLine_ = false;  // the last pitch element stood on one line, blanks between its tags
+  PitchMover mover_;  // tidy and compact pitch elements, with their tables and layouts
   PitchRange range_;
 
   ScanWindow window_;    // the bytes not let go yet: the text scanned
