@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "musicxml/concert_handler.h"
-#include "musicxml/part_context.h"
 #include "musicxml/note_handlers.h"
+#include "musicxml/part_context.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 

@@ -8,14 +8,19 @@ namespace notavo {
 
 template <bool kFull>
 TidyOutcome PitchMover::move(std::span<char> writable, std::size_t start, const PitchSinks& sinks,
-                             FullMode* full, std::size_t& end) {
+                             std::size_t& end) {
   const std::string_view text(writable.data(), writable.size());
   // Right behind another tag, as in a minified score: on one line.
-  if (start > 0 && text[start - 1] == '>') return moveCompact(writable, start, sinks, full, end);
+  if (start > 0 && text[start - 1] == '>') {
+    const Compact moved = moveCompact(writable, start, sinks);
+    if (moved.outcome == TidyOutcome::kWritten) end = moved.end;
+    return moved.outcome;
+  }
   // On one line with blanks between the tags, as the last one was.
   if (lastOnOneLine_) {
-    const TidyOutcome outcome = moveCompact(writable, start, sinks, full, end);
-    if (outcome != TidyOutcome::kNotMoved) return outcome;
+    const Compact moved = moveCompact(writable, start, sinks);
+    if (moved.outcome == TidyOutcome::kWritten) end = moved.end;
+    if (moved.outcome != TidyOutcome::kNotMoved) return moved.outcome;
   }
   // Laid out as one of the last ones, or read line by line.
   const KeptLayout* kept = layouts_.match(text, start);
@@ -23,10 +28,11 @@ TidyOutcome PitchMover::move(std::span<char> writable, std::size_t start, const 
     std::optional<TidyPitch> read;
     kept = keepLayoutOf(text, start, read);
     if (!kept) {
-      if (read) return spellTidy<kFull>(writable, *read, sinks, full, end);
-      const TidyOutcome outcome = moveCompact(writable, start, sinks, full, end);
-      lastOnOneLine_ = outcome != TidyOutcome::kNotMoved;
-      return outcome;
+      if (read) return spellTidy<kFull>(writable, *read, sinks, end);
+      const Compact moved = moveCompact(writable, start, sinks);
+      if (moved.outcome == TidyOutcome::kWritten) end = moved.end;
+      lastOnOneLine_ = moved.outcome != TidyOutcome::kNotMoved;
+      return moved.outcome;
     }
   }
   lastOnOneLine_ = false;
@@ -36,11 +42,11 @@ TidyOutcome PitchMover::move(std::span<char> writable, std::size_t start, const 
     const char letter = text[start + parts.letter], digit = text[start + parts.digit];
     if constexpr (kFull) {
       if (const SpelledMove* known =
-              spelled_.find(letter, *kept->alterRow, digit, full->noteInterval())) {
+              spelled_.find(letter, *kept->alterRow, digit, full_->noteInterval())) {
         const TidyOutcome outcome = writeSpelledPitch(writable, start, *kept, known->moved, sinks);
         if (outcome == TidyOutcome::kWritten) {
           end = start + parts.end;
-          full->notePitched(known->written, known->spelled, known->interval);
+          full_->notePitched(known->written, known->spelled, known->interval);
         }
         return outcome;
       }
@@ -52,34 +58,33 @@ TidyOutcome PitchMover::move(std::span<char> writable, std::size_t start, const 
       }
     }
   }
-  return spellTidy<kFull>(writable, movedTo(kept->pitch, 0, start), sinks, full, end);
+  return spellTidy<kFull>(writable, movedTo(kept->pitch, 0, start), sinks, end);
 }
 template TidyOutcome PitchMover::move<false>(std::span<char>, std::size_t, const PitchSinks&,
-                                             FullMode*, std::size_t&);
+                                             std::size_t&);
 template TidyOutcome PitchMover::move<true>(std::span<char>, std::size_t, const PitchSinks&,
-                                            FullMode*, std::size_t&);
+                                            std::size_t&);
 
-TidyOutcome PitchMover::moveCompact(std::span<char> writable, std::size_t start,
-                                    const PitchSinks& sinks, FullMode* full, std::size_t& end) {
+PitchMover::Compact PitchMover::moveCompact(std::span<char> writable, std::size_t start,
+                                            const PitchSinks& sinks) {
   const std::string_view text(writable.data(), writable.size());
   const std::string_view window(text.data(), std::min(text.size(), start + kLongestPitchElement));
   const std::optional<CompactPitch> compact = readCompactPitch(window, start);
-  if (!compact) return TidyOutcome::kNotMoved;
+  if (!compact) return Compact{TidyOutcome::kNotMoved, 0};
   const std::optional<std::size_t> row = PitchMemo::alterRow(
       std::string_view(text.data() + compact->alterStart, compact->alterEnd - compact->alterStart),
       compact->hasAlter);
-  if (!row) return TidyOutcome::kNotMoved;
+  if (!row) return Compact{TidyOutcome::kNotMoved, 0};
   const char letter = text[compact->letter], digit = text[compact->digit];
-  const SpelledMove* spelled = full ? findSpelled(*full, letter, *row, digit) : nullptr;
+  const SpelledMove* spelled = full_ ? findSpelled(*full_, letter, *row, digit) : nullptr;
   const MovedPitch* known =
-      full ? (spelled ? &spelled->moved : nullptr) : memo_.find(letter, *row, digit);
-  if (!known) return TidyOutcome::kNotMoved;
+      full_ ? (spelled ? &spelled->moved : nullptr) : memo_.find(letter, *row, digit);
+  if (!known) return Compact{TidyOutcome::kNotMoved, 0};
   const TidyOutcome outcome = writeCompactPitch(writable, *compact, *known, sinks);
-  if (outcome == TidyOutcome::kWritten) {
-    end = compact->end;
-    if (spelled) full->notePitched(spelled->written, spelled->spelled, spelled->interval);
+  if (outcome == TidyOutcome::kWritten && spelled) {
+    full_->notePitched(spelled->written, spelled->spelled, spelled->interval);
   }
-  return outcome;
+  return Compact{outcome, compact->end};
 }
 
 const SpelledMove* PitchMover::findSpelled(FullMode& full, char step, std::size_t alterRow,
@@ -106,15 +111,15 @@ const KeptLayout* PitchMover::keepLayoutOf(std::string_view text, std::size_t st
 
 template <bool kFull>
 TidyOutcome PitchMover::spellTidy(std::span<char> writable, const TidyPitch& pitch,
-                                  const PitchSinks& sinks, FullMode* full, std::size_t& end) {
+                                  const PitchSinks& sinks, std::size_t& end) {
   TidyOutcome outcome = TidyOutcome::kNotMoved;
   if constexpr (!kFull) {
     outcome = transposeTidyPitch(writable, pitch, PitchMove{key_}, sinks, nullptr);
   } else {
     RespelledPitch note;
     outcome =
-        transposeTidyPitch(writable, pitch, PitchMove{key_, &full->noteInterval()}, sinks, &note);
-    if (outcome == TidyOutcome::kWritten) full->notePitched(note);
+        transposeTidyPitch(writable, pitch, PitchMove{key_, &full_->noteInterval()}, sinks, &note);
+    if (outcome == TidyOutcome::kWritten) full_->notePitched(note);
   }
   if (outcome == TidyOutcome::kWritten) end = pitch.end;
   return outcome;

@@ -22,22 +22,26 @@ namespace notavo {
 
 class PitchMover {
  public:
-  // Moving by `key` semitones in plain mode.
-  explicit PitchMover(std::int64_t key) : key_(key), memo_(key) {}
+  // Moving by `key` semitones in plain mode, or as `full` says.
+  PitchMover(std::int64_t key, FullMode* full) : key_(key), full_(full), memo_(key) {}
 
   // The pitch element whose start tag stands at `start` of `writable`, when
   // it is tidy or compact: moved and written to `sinks` in one go, `end` set
-  // past it. `full` is the musician's transposition, with kFull. kNotMoved
+  // past it. kNotMoved
   // when it is neither or cannot be moved so (it is then read as any other).
   template <bool kFull>
   TidyOutcome move(std::span<char> writable, std::size_t start, const PitchSinks& sinks,
-                   FullMode* full, std::size_t& end);
+                   std::size_t& end);
 
  private:
   // The pitch element at `start`, when it stands on one line: moved by the
   // tables; kNotMoved otherwise.
-  TidyOutcome moveCompact(std::span<char> writable, std::size_t start, const PitchSinks& sinks,
-                          FullMode* full, std::size_t& end);
+  // (Its end comes back beside the outcome, in registers.)
+  struct Compact {
+    TidyOutcome outcome;
+    std::size_t end;
+  };
+  Compact moveCompact(std::span<char> writable, std::size_t start, const PitchSinks& sinks);
   // The pitch so written moved for the current note (full mode).
   [[gnu::noinline]] const SpelledMove* findSpelled(FullMode& full, char step, std::size_t alterRow,
                                                    char octave);
@@ -52,10 +56,10 @@ class PitchMover {
   // A tidy `pitch` spelled (the full mode's, or one the tables do not know).
   template <bool kFull>
   [[gnu::noinline]] TidyOutcome spellTidy(std::span<char> writable, const TidyPitch& pitch,
-                                          const PitchSinks& sinks, FullMode* full,
-                                          std::size_t& end);
+                                          const PitchSinks& sinks, std::size_t& end);
 
   std::int64_t key_;
+  FullMode* full_;              // the musician's transposition, when there is one
   PitchMemo memo_;              // pitches moved by key_, in plain mode
   SpelledMemo spelled_;         // pitches moved by spelled intervals, in full mode
   TidyLayouts layouts_;         // the layouts of the last tidy pitch elements

@@ -16,7 +16,7 @@
 
 namespace notavo {
 
-bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console) {
+bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd) {
   MeasureNumber& number = *measure_;
   // In locals, which the bytes read cannot alias.
   const std::size_t stop = findTagStop(text, pos_);
@@ -42,15 +42,14 @@ bool ScoreScanner::readMeasureNumber(std::string_view text, bool atEnd, OutputBu
                                         banner.data() + banner.size() - kEnd.size(), number.value)
                               .ptr;
   std::copy(kEnd.begin(), kEnd.end(), numberEnd);
-  console.append(std::string_view(
+  console_->append(std::string_view(
       banner.data(), static_cast<std::size_t>(numberEnd - banner.data()) + kEnd.size()));
   measure_.reset();
   return true;
 }
 
 template <bool kFull>
-bool ScoreScanner::enterPart(std::span<char> writable, std::size_t lt, bool atEnd,
-                             OutputBuffer& out, OutputBuffer& console) {
+bool ScoreScanner::enterPart(std::span<char> writable, std::size_t lt, bool atEnd) {
   const std::string_view text(writable.data(), writable.size());
   const std::optional<std::size_t> end = tagEnd(text, lt);
   if (!end) {
@@ -64,19 +63,16 @@ bool ScoreScanner::enterPart(std::span<char> writable, std::size_t lt, bool atEn
   }
   // A note that waited for its staff has none: it is on the first.
   if constexpr (kFull) {
-    if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
+    if (waiting_ && !spellWaitingNote(writable)) return false;
   }
   partStays_ = !partMoves(*only_, text.substr(lt + 5, *end - lt - 5));
   return true;
 }
-template bool ScoreScanner::enterPart<false>(std::span<char>, std::size_t, bool, OutputBuffer&,
-                                             OutputBuffer&);
-template bool ScoreScanner::enterPart<true>(std::span<char>, std::size_t, bool, OutputBuffer&,
-                                            OutputBuffer&);
+template bool ScoreScanner::enterPart<false>(std::span<char>, std::size_t, bool);
+template bool ScoreScanner::enterPart<true>(std::span<char>, std::size_t, bool);
 
 template <bool kFull>
-bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
-                             OutputBuffer& console) {
+bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart) {
   PitchMove move{key_, nullptr};
   if constexpr (kFull) {
     if (full_->noteWaitsForStaff()) {
@@ -87,36 +83,32 @@ bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart, O
   }
   RespelledPitch note;
   if (auto failure = transposePitch(writable, window_.textStartsLine(), pitch_, closeStart, move,
-                                    PitchSinks{window_.output(), out, console, range_}, note)) {
+                                    PitchSinks{window_.output(), *out_, *console_, range_}, note)) {
     return fail(std::string_view(writable.data(), writable.size()), failure->at, failure->reason);
   }
   if constexpr (kFull) full_->notePitched(note);
   return true;
 }
-template bool ScoreScanner::pitchRead<false>(std::span<char>, std::size_t, OutputBuffer&,
-                                             OutputBuffer&);
-template bool ScoreScanner::pitchRead<true>(std::span<char>, std::size_t, OutputBuffer&,
-                                            OutputBuffer&);
+template bool ScoreScanner::pitchRead<false>(std::span<char>, std::size_t);
+template bool ScoreScanner::pitchRead<true>(std::span<char>, std::size_t);
 
-bool ScoreScanner::spellWaitingNote(std::span<char> writable, OutputBuffer& out,
-                                    OutputBuffer& console) {
+bool ScoreScanner::spellWaitingNote(std::span<char> writable) {
   const WaitingNote note = *waiting_;
   waiting_.reset();
   pitch_ = note.pitch;
   full_->staffKnown();
-  if (!pitchRead<true>(writable, note.closeStart, out, console)) return false;
+  if (!pitchRead<true>(writable, note.closeStart)) return false;
   if (!note.accidental) return true;
   const std::string_view text(writable.data(), writable.size());
   full_->rewrite(FullTag::kAccidental, text, note.accidental->first, note.accidental->second,
                  edits_);
-  if (!edits_.applyTo(window_.output(), writable, out)) {
+  if (!edits_.applyTo(window_.output(), writable, *out_)) {
     return fail(text, note.accidental->first, std::string(messages::kOverlappingEdits));
   }
   return true;
 }
 
-bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
-                            OutputBuffer& console) {
+bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting) {
   const std::string_view text(writable.data(), writable.size());
   Held& held = *held_;
   // Nothing past the longest element is looked at, so that where the pieces
@@ -147,10 +139,10 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting,
       })) {
     warnings_.push_back(window_.failureAt(text, warning->at, warning->reason));
   }
-  if (!edits_.applyTo(window_.output(), writable, out)) {
+  if (!edits_.applyTo(window_.output(), writable, *out_)) {
     return fail(text, done.start, std::string(messages::kOverlappingEdits));
   }
-  if (done.tag == FullTag::kStaff && waiting_) return spellWaitingNote(writable, out, console);
+  if (done.tag == FullTag::kStaff && waiting_) return spellWaitingNote(writable);
   return true;
 }
 

@@ -43,10 +43,10 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
 
 ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
     : key_(how.key),
-      mover_(how.key),
+      full_(how.full ? std::optional<FullMode>(std::in_place, *how.full) : std::nullopt),
+      mover_(how.key, full_ ? &*full_ : nullptr),
       window_(countLines),
-      only_(how.only),
-      full_(how.full ? std::optional<FullMode>(std::in_place, *how.full) : std::nullopt) {}
+      only_(how.only) {}
 
 ScoreScanner::~ScoreScanner() = default;
 
@@ -97,7 +97,7 @@ bool ScoreScanner::finish(OutputBuffer& out, OutputBuffer& console) {
   const std::span<char> writable = window_.text();
   if (!scan(writable, true, out, console)) return false;
   // A note cut short by the end of the score is spelled as it stands.
-  if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
+  if (waiting_ && !spellWaitingNote(writable)) return false;
   const std::string_view text(writable.data(), writable.size());
   if (inPitch_) return fail(text, pitch_.start, std::string(messages::kEndsInsidePitch));
   if (markup_ != Markup::kNone) {
@@ -124,209 +124,259 @@ std::size_t ScoreScanner::holdFrom(std::string_view text) const {
 }
 
 template <bool kFull>
-bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd, OutputBuffer& out,
-                          OutputBuffer& console) {
+bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd) {
   const std::string_view text(writable.data(), writable.size());
-  const PitchSinks sinks{window_.output(), out, console, range_};
-  ReadFailure readFailure;  // filled in only when reading fails
+  const PitchSinks sinks{window_.output(), *out_, *console_, range_};
   cutTag_ = false;
   for (;;) {
-    if (measure_) {
-      if (!readMeasureNumber(text, atEnd, console)) return true;
-      continue;
-    }
-    if (markup_ != Markup::kNone) {
-      const std::optional<std::size_t> end = markupEnd(text, markup_, pos_);
-      if (!end) return true;
-      pos_ = *end;
-      markup_ = Markup::kNone;
-      window_.unmark();
-      continue;
-    }
-    if (inPitch_) {
-      // Nothing past the longest pitch element is looked at, so where the
-      // pieces are cut never changes the outcome.
-      const std::string_view window(text.data(),
-                                    std::min(text.size(), pitch_.start + kLongestPitchElement));
-      std::size_t closeStart = 0;
-      const ReadResult result = readPitchElement(window, pitch_, pos_, closeStart, readFailure);
-      if (result == ReadResult::kFailed) return fail(text, readFailure.at, readFailure.reason);
-      if (result == ReadResult::kNeedMore) {
-        if (window.size() < text.size()) {
-          return fail(text, pitch_.start, std::string(messages::kPitchTooLong));
-        }
-        return true;
-      }
-      inPitch_ = false;
-      if (!pitchRead<kFull>(writable, closeStart, out, console)) return false;
-      continue;
+    if (measure_ || markup_ != Markup::kNone || inPitch_ || (kFull && held_)) {
+      const Step step = goOnWithOpen<kFull>(writable, atEnd);
+      if (step == Step::kGoOn) continue;
+      return step == Step::kWait;
     }
     if constexpr (kFull) {
-      if (held_) {
-        bool waiting = false;
-        if (!readHeld(writable, atEnd, waiting, out, console)) return false;
-        if (waiting) return true;
-        continue;
-      }
       if (waiting_ && pos_ - waiting_->pitch.start > kLongestPitchElement) {
         return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
       }
     }
-
-    // From one tidy pitch element to the next, in a loop of its own: most of
-    // what a score holds. Each is moved in one go, the same as read a tag at
-    // a time (but for a note that waits for its staff, which is held as read).
-    std::size_t lt = std::string_view::npos;
-    for (;;) {
-      if constexpr (kFull) {
-        lt = findTagStartingWith(text, pos_, full_->secondBytes());
-      } else {
-        lt = findTagOfInterest(text, pos_);
-      }
-      if (lt == std::string_view::npos || text.size() - lt < 2) break;
-      if constexpr (kFull) {
-        // A note starts: nearly every one is a "<note" between two pitch
-        // elements, told here without the rest of the loop.
-        if (text[lt + 1] == 'n' && !waiting_ && !partStays_ && text.size() - lt > 5 &&
-            text[lt + 2] == 'o' && text[lt + 3] == 't' && text[lt + 4] == 'e' &&
-            isNameEnd(text[lt + 5])) {
-          full_->noteStarts();
-          pos_ = lt + 5;
-          continue;
-        }
-        // Most notations and many attributes elements change nothing.
-        if ((text[lt + 1] == 'n' || text[lt + 1] == 'a') && !waiting_ && !partStays_) {
-          if (const std::optional<std::size_t> end = passOver(text, lt)) {
-            pos_ = *end;
-            continue;
-          }
-          if (const std::optional<StandingAccidental> accidental =
-                  accidentalAt(text, lt, full_->note())) {
-            if (!accidental->sign.empty() &&
-                !window_.output().replace(text, accidental->signAt, accidental->signLength,
-                                          {accidental->sign}, out)) {
-              return fail(text, lt, std::string(messages::kOverlappingEdits));
-            }
-            pos_ = accidental->end;
-            continue;
-          }
-        }
-      }
-      // Only "<p" can start one.
-      if (text[lt + 1] != 'p') break;
-      if (partStays_) break;
-      if constexpr (kFull) {
-        if (full_->noteWaitsForStaff()) break;
-      }
-      const TidyOutcome outcome =
-          mover_.move<kFull>(writable, lt, sinks, kFull ? &*full_ : nullptr, pos_);
-      if (outcome == TidyOutcome::kOverlap) {
-        return fail(text, lt, std::string(messages::kOverlappingEdits));
-      }
-      if (outcome != TidyOutcome::kWritten) break;
-    }
+    const std::size_t lt = moveTidyRun<kFull>(writable, sinks);
     if constexpr (kFull) {
       if (waiting_ && std::min(lt, text.size()) - waiting_->pitch.start > kLongestPitchElement) {
         return fail(text, waiting_->pitch.start, std::string(messages::kNoteTooLong));
       }
     }
     if (lt == std::string_view::npos) {
+      if (failure_) return false;
       pos_ = text.size();
       return true;
     }
-    const std::string_view rest(text.data() + lt, text.size() - lt);
-    if (!atEnd && tagIsCut(rest)) {
-      pos_ = lt;
-      cutTag_ = true;
-      return true;
+    const Step step = startAt<kFull>(writable, lt, atEnd);
+    if (step != Step::kGoOn) return step == Step::kWait;
+  }
+}
+template bool ScoreScanner::scanAs<false>(std::span<char>, bool);
+template bool ScoreScanner::scanAs<true>(std::span<char>, bool);
+
+template <bool kFull>
+[[gnu::always_inline]] inline ScoreScanner::Step ScoreScanner::goOnWithOpen(
+    std::span<char> writable, bool atEnd) {
+  const std::string_view text(writable.data(), writable.size());
+  if (measure_) return readMeasureNumber(text, atEnd) ? Step::kGoOn : Step::kWait;
+  if (markup_ != Markup::kNone) {
+    const std::optional<std::size_t> end = markupEnd(text, markup_, pos_);
+    if (!end) return Step::kWait;
+    pos_ = *end;
+    markup_ = Markup::kNone;
+    window_.unmark();
+    return Step::kGoOn;
+  }
+  if (inPitch_) {
+    // Nothing past the longest pitch element is looked at, so where the
+    // pieces are cut never changes the outcome.
+    const std::string_view window(text.data(),
+                                  std::min(text.size(), pitch_.start + kLongestPitchElement));
+    std::size_t closeStart = 0;
+    ReadFailure readFailure;  // filled in only when reading fails
+    const ReadResult result = readPitchElement(window, pitch_, pos_, closeStart, readFailure);
+    if (result == ReadResult::kFailed) {
+      fail(text, readFailure.at, readFailure.reason);
+      return Step::kFail;
     }
-    const char kind = rest.size() > 1 ? rest[1] : '\0';
-    if (kind == '!' || kind == '?') {
-      const std::optional<Markup> markup = markupAt(rest);
-      if (markup && *markup != Markup::kNone) {
-        markup_ = *markup;
-        window_.mark(lt);
-        pos_ = lt + openerSizeOf(*markup);
-        continue;
+    if (result == ReadResult::kNeedMore) {
+      if (window.size() < text.size()) {
+        fail(text, pitch_.start, std::string(messages::kPitchTooLong));
+        return Step::kFail;
       }
+      return Step::kWait;
     }
-    if (only_ && kind == 'p' && rest.size() >= 6 && rest.substr(2, 3) == "art" &&
-        isNameEnd(rest[5])) {
-      if (!enterPart<kFull>(writable, lt, atEnd, out, console)) {
-        if (failure_) return false;
-        return true;
-      }
-    }
-    // In a part that stays, only the measures' banners are written.
-    if (partStays_ && kind != 'm') {
-      pos_ = lt + 1;
-      continue;
-    }
-    // Byte by byte: on the path of every note, a library call costs more.
-    if (kind == 'p' && rest.size() >= 6 && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
-        rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]))) {
-      // (A tidy one has been moved above.)
-      // Nearly every start tag is the bare "<pitch>".
-      StartTag tag{ReadResult::kComplete, lt + 7};
-      if (rest.size() < 7 || rest[6] != '>') {
-        const std::string_view window(text.data(),
-                                      std::min(text.size(), lt + kLongestPitchElement));
-        tag = readPitchStartTag(window, lt + 6, readFailure);
-        if (tag.result == ReadResult::kFailed) {
-          return fail(text, readFailure.at, readFailure.reason);
-        }
-        if (tag.result == ReadResult::kNeedMore) {
-          if (window.size() < text.size()) {
-            return fail(text, lt, std::string(messages::kPitchTooLong));
-          }
-          if (atEnd) return fail(text, lt, std::string(messages::kEndsInsidePitch));
-          pos_ = lt;
-          cutTag_ = true;
-          return true;
-        }
-      }
-      // Opened in place: a pitch element opens for nearly every note.
-      pitch_.start = lt;
-      pitch_.tagEnd = tag.end;
-      pitch_.step.reset();
-      pitch_.alter.reset();
-      pitch_.octave.reset();
-      pitch_.inComment = false;
-      inPitch_ = true;
-      pos_ = tag.end;
-      continue;
-    }
-    if (kind == 'm' && startsWithWords(rest, kMeasureWords)) {
-      measure_ = MeasureNumber{};
-      pos_ = lt + kMeasureTag.size();
-      continue;
-    }
-    pos_ = lt + 1;
+    inPitch_ = false;
+    return pitchRead<kFull>(writable, closeStart) ? Step::kGoOn : Step::kFail;
+  }
+  // A held element (full mode).
+  bool waiting = false;
+  if (!readHeld(writable, atEnd, waiting)) return Step::kFail;
+  return waiting ? Step::kWait : Step::kGoOn;
+}
+
+namespace {
+
+// What the bytes at a tag's '<' (`rest`, or `text` from `lt`) start, told
+// byte by byte: on the path of every note, a library call costs more.
+
+// "<note", a note's start tag.
+[[gnu::always_inline]] inline bool startsNote(std::string_view text, std::size_t lt) {
+  return text[lt + 1] == 'n' && text.size() - lt > 5 && text[lt + 2] == 'o' &&
+         text[lt + 3] == 't' && text[lt + 4] == 'e' && isNameEnd(text[lt + 5]);
+}
+// "<pitch", a pitch element's start tag, its name ended or cut.
+[[gnu::always_inline]] inline bool startsPitch(std::string_view rest) {
+  return rest.size() >= 6 && rest[1] == 'p' && rest[2] == 'i' && rest[3] == 't' && rest[4] == 'c' &&
+         rest[5] == 'h' && (rest.size() == 6 || isNameEnd(rest[6]));
+}
+// "<part", a part's start tag.
+[[gnu::always_inline]] inline bool startsPart(std::string_view rest) {
+  return rest.size() >= 6 && rest[1] == 'p' && rest.substr(2, 3) == "art" && isNameEnd(rest[5]);
+}
+// "<measure number", a measure's start tag with its number first.
+[[gnu::always_inline]] inline bool startsNumberedMeasure(std::string_view rest) {
+  return rest.size() > 1 && rest[1] == 'm' && startsWithWords(rest, kMeasureWords);
+}
+
+}  // namespace
+
+template <bool kFull>
+[[gnu::always_inline]] inline std::size_t ScoreScanner::moveTidyRun(std::span<char> writable,
+                                                                    const PitchSinks& sinks) {
+  const std::string_view text(writable.data(), writable.size());
+  for (;;) {
+    std::size_t lt;
     if constexpr (kFull) {
-      const FullTag tag = full_->classify(rest, atEnd);
-      if (tag == FullTag::kNone) continue;
-      if (tag == FullTag::kCut) {
-        pos_ = lt;
-        cutTag_ = true;
-        return true;
-      }
-      if (rowOf(tag).hold == Hold::kNothing) {
-        // A note that waited for its staff has none: it is on the first.
-        if (waiting_ && !spellWaitingNote(writable, out, console)) return false;
-        if (tag == FullTag::kNoteStart) full_->noteStarts();
+      lt = findTagStartingWith(text, pos_, full_->secondBytes());
+    } else {
+      lt = findTagOfInterest(text, pos_);
+    }
+    if (lt == std::string_view::npos || text.size() - lt < 2) return lt;
+    if constexpr (kFull) {
+      const bool standing = !waiting_ && !partStays_;
+      // A note starts: nearly every one is a "<note" between two pitch
+      // elements, told here without the rest of the loop.
+      if (standing && startsNote(text, lt)) {
+        full_->noteStarts();
+        pos_ = lt + 5;
         continue;
       }
-      // Past its staff's place a note has none: it is on the first.
-      if (waiting_ && tag != FullTag::kAccidental && tag != FullTag::kStaff &&
-          !spellWaitingNote(writable, out, console)) {
-        return false;
+      // Most notations and many attributes elements change nothing.
+      if (standing && (text[lt + 1] == 'n' || text[lt + 1] == 'a')) {
+        if (const std::optional<std::size_t> end = passOver(text, lt)) {
+          pos_ = *end;
+          continue;
+        }
+        if (const std::optional<StandingAccidental> accidental =
+                accidentalAt(text, lt, full_->note())) {
+          if (!accidental->sign.empty() &&
+              !window_.output().replace(text, accidental->signAt, accidental->signLength,
+                                        {accidental->sign}, sinks.out)) {
+            fail(text, lt, std::string(messages::kOverlappingEdits));
+            return std::string_view::npos;
+          }
+          pos_ = accidental->end;
+          continue;
+        }
       }
-      held_ = Held{tag, lt, EndSearch{lt, false}};
     }
+    // Only "<p" can start one; a note that waits for its staff is held as
+    // read.
+    if (text[lt + 1] != 'p' || partStays_) return lt;
+    if constexpr (kFull) {
+      if (full_->noteWaitsForStaff()) return lt;
+    }
+    const TidyOutcome outcome = mover_.move<kFull>(writable, lt, sinks, pos_);
+    if (outcome == TidyOutcome::kOverlap) {
+      fail(text, lt, std::string(messages::kOverlappingEdits));
+      return std::string_view::npos;
+    }
+    if (outcome != TidyOutcome::kWritten) return lt;
   }
 }
 
-template bool ScoreScanner::scanAs<false>(std::span<char>, bool, OutputBuffer&, OutputBuffer&);
-template bool ScoreScanner::scanAs<true>(std::span<char>, bool, OutputBuffer&, OutputBuffer&);
+template <bool kFull>
+ScoreScanner::Step ScoreScanner::startAt(std::span<char> writable, std::size_t lt, bool atEnd) {
+  const std::string_view text(writable.data(), writable.size());
+  const std::string_view rest(text.data() + lt, text.size() - lt);
+  if (!atEnd && tagIsCut(rest)) {
+    pos_ = lt;
+    cutTag_ = true;
+    return Step::kWait;
+  }
+  const char kind = rest.size() > 1 ? rest[1] : '\0';
+  if (kind == '!' || kind == '?') {
+    const std::optional<Markup> markup = markupAt(rest);
+    if (markup && *markup != Markup::kNone) {
+      markup_ = *markup;
+      window_.mark(lt);
+      pos_ = lt + openerSizeOf(*markup);
+      return Step::kGoOn;
+    }
+  }
+  if (only_ && startsPart(rest) && !enterPart<kFull>(writable, lt, atEnd)) {
+    return failure_ ? Step::kFail : Step::kWait;
+  }
+  // In a part that stays, only the measures' banners are written.
+  if (partStays_ && kind != 'm') {
+    pos_ = lt + 1;
+    return Step::kGoOn;
+  }
+  // (A tidy one has been moved already.)
+  if (startsPitch(rest)) return openPitch(text, lt, atEnd);
+  if (startsNumberedMeasure(rest)) {
+    measure_ = MeasureNumber{};
+    pos_ = lt + kMeasureTag.size();
+    return Step::kGoOn;
+  }
+  pos_ = lt + 1;
+  if constexpr (kFull) return holdOrNote(writable, lt, atEnd);
+  return Step::kGoOn;
+}
+
+ScoreScanner::Step ScoreScanner::openPitch(std::string_view text, std::size_t lt, bool atEnd) {
+  // Nearly every start tag is the bare "<pitch>".
+  StartTag tag{ReadResult::kComplete, lt + 7};
+  if (text.size() - lt < 7 || text[lt + 6] != '>') {
+    const std::string_view window(text.data(), std::min(text.size(), lt + kLongestPitchElement));
+    ReadFailure readFailure;
+    tag = readPitchStartTag(window, lt + 6, readFailure);
+    if (tag.result == ReadResult::kFailed) {
+      fail(text, readFailure.at, readFailure.reason);
+      return Step::kFail;
+    }
+    if (tag.result == ReadResult::kNeedMore) {
+      if (window.size() < text.size()) {
+        fail(text, lt, std::string(messages::kPitchTooLong));
+        return Step::kFail;
+      }
+      if (atEnd) {
+        fail(text, lt, std::string(messages::kEndsInsidePitch));
+        return Step::kFail;
+      }
+      pos_ = lt;
+      cutTag_ = true;
+      return Step::kWait;
+    }
+  }
+  // Opened in place: a pitch element opens for nearly every note.
+  pitch_.start = lt;
+  pitch_.tagEnd = tag.end;
+  pitch_.step.reset();
+  pitch_.alter.reset();
+  pitch_.octave.reset();
+  pitch_.inComment = false;
+  inPitch_ = true;
+  pos_ = tag.end;
+  return Step::kGoOn;
+}
+
+ScoreScanner::Step ScoreScanner::holdOrNote(std::span<char> writable, std::size_t lt, bool atEnd) {
+  const std::string_view rest(writable.data() + lt, writable.size() - lt);
+  const FullTag tag = full_->classify(rest, atEnd);
+  if (tag == FullTag::kNone) return Step::kGoOn;
+  if (tag == FullTag::kCut) {
+    pos_ = lt;
+    cutTag_ = true;
+    return Step::kWait;
+  }
+  if (rowOf(tag).hold == Hold::kNothing) {
+    // A note that waited for its staff has none: it is on the first.
+    if (waiting_ && !spellWaitingNote(writable)) return Step::kFail;
+    if (tag == FullTag::kNoteStart) full_->noteStarts();
+    return Step::kGoOn;
+  }
+  // Past its staff's place a note has none: it is on the first.
+  if (waiting_ && tag != FullTag::kAccidental && tag != FullTag::kStaff &&
+      !spellWaitingNote(writable)) {
+    return Step::kFail;
+  }
+  held_ = Held{tag, lt, EndSearch{lt, false}};
+  return Step::kGoOn;
+}
 
 }  // namespace notavo

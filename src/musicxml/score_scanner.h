@@ -37,6 +37,10 @@ class ScoreScanner {
   // offset.
   explicit ScoreScanner(const ScoreTransposition& how, bool countLines = false);
   ~ScoreScanner();
+  // The pitch mover holds on to the full mode inside: a scanner stays where
+  // it is made.
+  ScoreScanner(const ScoreScanner&) = delete;
+  ScoreScanner& operator=(const ScoreScanner&) = delete;
 
   // Room for the next `size` bytes of the score, right behind the bytes held
   // back, so that a read into it costs no copy. Valid until the next call.
@@ -89,39 +93,62 @@ class ScoreScanner {
   // follows. The mode is chosen here, once for each piece: the pass itself
   // is made for one mode, kFull for a musician's transposition.
   bool scan(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console) {
-    return full_ ? scanAs<true>(writable, atEnd, out, console)
-                 : scanAs<false>(writable, atEnd, out, console);
+    out_ = &out;
+    console_ = &console;
+    return full_ ? scanAs<true>(writable, atEnd) : scanAs<false>(writable, atEnd);
   }
   template <bool kFull>
-  bool scanAs(std::span<char> writable, bool atEnd, OutputBuffer& out, OutputBuffer& console);
+  bool scanAs(std::span<char> writable, bool atEnd);
+  // How a step of the pass ends: it goes on, waits for more of the score
+  // (or its end), or fails (failure() tells why).
+  enum class Step { kGoOn, kWait, kFail };
+  // Goes on with what the last piece left open: a measure tag, markup, a
+  // pitch element, a held element.
+  template <bool kFull>
+  Step goOnWithOpen(std::span<char> writable, bool atEnd);
+  // From one tidy pitch element to the next, each moved in one go, and in
+  // full mode past the notes' starts and the elements dealt with where they
+  // stand: most of what a score holds. The next tag of interest that is
+  // none of them; npos at the text's end, and on failure.
+  template <bool kFull>
+  std::size_t moveTidyRun(std::span<char> writable, const PitchSinks& sinks);
+  // The tag of interest at `lt`: markup, a part, a pitch element, a measure,
+  // or an element of the full mode's table.
+  template <bool kFull>
+  Step startAt(std::span<char> writable, std::size_t lt, bool atEnd);
+  // A pitch element's start tag at `lt`, opened.
+  Step openPitch(std::string_view text, std::size_t lt, bool atEnd);
+  // An element of the full mode's table at `lt`: held, or noted.
+  Step holdOrNote(std::span<char> writable, std::size_t lt, bool atEnd);
   // A pitch element read whole, ending at `closeStart`: moved and written.
   template <bool kFull>
-  bool pitchRead(std::span<char> writable, std::size_t closeStart, OutputBuffer& out,
-                 OutputBuffer& console);
+  bool pitchRead(std::span<char> writable, std::size_t closeStart);
   // Looks for the end of the held element; rewrites it once found. False on
   // failure; `waiting` set while it goes on past the text.
-  bool readHeld(std::span<char> writable, bool atEnd, bool& waiting, OutputBuffer& out,
-                OutputBuffer& console);
+  bool readHeld(std::span<char> writable, bool atEnd, bool& waiting);
   // Spells the note that waited for its staff.
-  bool spellWaitingNote(std::span<char> writable, OutputBuffer& out, OutputBuffer& console);
+  bool spellWaitingNote(std::span<char> writable);
   // Bytes moved back by `by` as the text before them is let go.
   void shiftBack(std::size_t by);
   // The part whose start tag stands at `lt`: whether it moves. False while
   // the tag goes on past the text (pos_ and cutTag_ then set), or on failure.
   template <bool kFull>
-  bool enterPart(std::span<char> writable, std::size_t lt, bool atEnd, OutputBuffer& out,
-                 OutputBuffer& console);
+  bool enterPart(std::span<char> writable, std::size_t lt, bool atEnd);
   // Reads the measure number on from pos_; false while the tag goes on.
-  bool readMeasureNumber(std::string_view text, bool atEnd, OutputBuffer& console);
+  bool readMeasureNumber(std::string_view text, bool atEnd);
   // Where the bytes that must be held back start.
   std::size_t holdFrom(std::string_view text) const;
   bool fail(std::string_view text, std::size_t at, std::string reason);
 
   std::int64_t key_;
-  PitchMover mover_;  // tidy and compact pitch elements, with their tables and layouts
+  std::optional<FullMode> full_;  // set for a musician's transposition
+  PitchMover mover_;              // tidy and compact pitch elements, with their tables and layouts
   PitchRange range_;
 
-  ScanWindow window_;    // the bytes not let go yet: the text scanned
+  ScanWindow window_;  // the bytes not let go yet: the text scanned
+  // Where the piece being scanned writes: the transposed bytes, the trace.
+  OutputBuffer* out_ = nullptr;
+  OutputBuffer* console_ = nullptr;
   std::size_t pos_ = 0;  // where scanning goes on in it
 
   Markup markup_ = Markup::kNone;  // open since the window's mark
@@ -137,7 +164,6 @@ class ScoreScanner {
   std::optional<std::vector<std::string>> only_;
   bool partStays_ = false;
 
-  std::optional<FullMode> full_;  // set for a musician's transposition
   std::optional<Held> held_;
   std::optional<WaitingNote> waiting_;
   EditList edits_;
