@@ -281,8 +281,10 @@ std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t 
 
 }  // namespace
 
-std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
-                                             std::size_t end, PartContext& keys, EditList& edits) {
+std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState& state,
+                                             EditList& edits) {
+  const auto& [text, start, end] = held;
+  PartContext& keys = state.keys;
   const std::string_view element = text.substr(0, end);
   AttributesReader reader(text, keys, edits);
   static const TagSet kMarkup("!?");

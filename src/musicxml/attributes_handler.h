@@ -9,16 +9,17 @@
 #include <string_view>
 
 #include "musicxml/part_context.h"
+#include "musicxml/part_state.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 #include "stream/tag_walker.h"
 
 namespace notavo {
 
-// Reads the <attributes> element text[start, end) into `keys` and adds the
-// edits of its keys to `edits`.
-std::optional<ReadFailure> rewriteAttributes(std::string_view text, std::size_t start,
-                                             std::size_t end, PartContext& keys, EditList& edits);
+// Reads the held <attributes> into the part's context and adds the edits of
+// its keys to `edits`.
+std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState& state,
+                                             EditList& edits);
 
 }  // namespace notavo
 

@@ -243,9 +243,11 @@ bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t en
 
 }  // namespace
 
-std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
-                                          PartContext& keys, EditList& edits,
-                                          std::optional<ReadFailure>& warning) {
+std::optional<ReadFailure> rewriteHarmony(const HeldElement& held, PartState& state,
+                                          EditList& edits) {
+  const auto& [text, start, end] = held;
+  PartContext& keys = state.keys;
+  std::optional<ReadFailure>& warning = state.warning;
   HarmonyParts parts;
   if (!readHarmonyQuickly(text, start, end, parts)) {
     parts = HarmonyParts{};

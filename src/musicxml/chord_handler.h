@@ -11,19 +11,18 @@
 #include <string_view>
 
 #include "musicxml/part_context.h"
+#include "musicxml/part_state.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 
 namespace notavo {
 
-// Adds to `edits` what changes in the <harmony> element text[start, end) of
-// the current part; its <staff> (1 without one) chooses the key in force, and
-// a chord diagram (<frame>) moves with it. A
-// printed name it cannot read is dropped, and `warning` says so where it is
-// unset.
-std::optional<ReadFailure> rewriteHarmony(std::string_view text, std::size_t start, std::size_t end,
-                                          PartContext& keys, EditList& edits,
-                                          std::optional<ReadFailure>& warning);
+// Adds to `edits` what changes in the held <harmony> of the current part;
+// its <staff> (1 without one) chooses the key in force, and a chord diagram
+// (<frame>) moves with it. A printed name it cannot read is dropped, and the
+// state's warning says so where it is unset.
+std::optional<ReadFailure> rewriteHarmony(const HeldElement& held, PartState& state,
+                                          EditList& edits);
 
 }  // namespace notavo
 

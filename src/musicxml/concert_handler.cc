@@ -220,9 +220,11 @@ int staffOf(const IntervalElement& element) {
 
 }  // namespace
 
-std::optional<ReadFailure> rewriteConcertElements(std::string_view text, std::size_t start,
-                                                  std::size_t end, PartContext& keys,
-                                                  EditList& edits, ConcertMarks& marks) {
+std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartState& state,
+                                                  EditList& edits) {
+  const auto& [text, start, end] = held;
+  PartContext& keys = state.keys;
+  ConcertMarks& marks = state.concert;
   const PitchChange change = keys.change();
   const std::vector<IntervalElement> elements = intervalElementsOf(text, start, end);
   for (const IntervalElement& element : elements) {
@@ -262,8 +264,10 @@ std::optional<ReadFailure> rewriteConcertElements(std::string_view text, std::si
   return std::nullopt;
 }
 
-void rewriteDefaults(std::string_view text, std::size_t start, std::size_t heldEnd,
-                     PitchChange change, EditList& edits, ConcertMarks& marks) {
+void rewriteDefaults(const HeldElement& held, PartState& state, EditList& edits) {
+  const auto& [text, start, heldEnd] = held;
+  const PitchChange change = state.keys.change();
+  ConcertMarks& marks = state.concert;
   marks.defaultsSeen = true;
   // Held with the line end behind it, which goes with it.
   std::size_t end = heldEnd;
@@ -319,8 +323,11 @@ void rewriteDefaults(std::string_view text, std::size_t start, std::size_t heldE
   edits.add(at, 0, line + "<concert-score/>");
 }
 
-void beforeCreditsOrParts(std::string_view text, std::size_t start, PitchChange change,
-                          EditList& edits, ConcertMarks& marks) {
+void beforeCreditsOrParts(const HeldElement& held, PartState& state, EditList& edits) {
+  const std::string_view text = held.text;
+  const std::size_t start = held.start;
+  const PitchChange change = state.keys.change();
+  ConcertMarks& marks = state.concert;
   const bool partList = text.substr(start).starts_with("<part-list");
   if (change == PitchChange::kToConcert && !marks.defaultsSeen && !marks.headerDone) {
     // Where the schema puts <defaults>: before the credits and the part list.

@@ -10,34 +10,25 @@
 #include <string_view>
 
 #include "musicxml/part_context.h"
+#include "musicxml/part_state.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 
 namespace notavo {
 
-// What a score has shown of its concert marks so far.
-struct ConcertMarks {
-  bool defaultsSeen = false;  // its <defaults>, or one put in before the part list
-  bool headerDone = false;    // past the part list: no <defaults> can follow
-  bool moved = false;         // a part was turned
-};
-
-// The <transpose> (-concert) or <for-part> (-written) elements of the
-// <attributes> element text[start, end): each part's interval given to
-// `keys` for what follows, each element rewritten into `edits`.
-std::optional<ReadFailure> rewriteConcertElements(std::string_view text, std::size_t start,
-                                                  std::size_t end, PartContext& keys,
-                                                  EditList& edits, ConcertMarks& marks);
+// The <transpose> (-concert) or <for-part> (-written) elements of the held
+// <attributes>: each part's interval given to the part's context for what
+// follows, each element rewritten into `edits`.
+std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartState& state,
+                                                  EditList& edits);
 
 // The <defaults> element text[start, end): <concert-score/> put in
 // (-concert) or taken out (-written).
-void rewriteDefaults(std::string_view text, std::size_t start, std::size_t end, PitchChange change,
-                     EditList& edits, ConcertMarks& marks);
+void rewriteDefaults(const HeldElement& held, PartState& state, EditList& edits);
 
 // A <credit> or the <part-list>, whose tag starts at `start`: where a score
 // that has no <defaults> gets one with <concert-score/> (-concert).
-void beforeCreditsOrParts(std::string_view text, std::size_t start, PitchChange change,
-                          EditList& edits, ConcertMarks& marks);
+void beforeCreditsOrParts(const HeldElement& held, PartState& state, EditList& edits);
 
 }  // namespace notavo
 

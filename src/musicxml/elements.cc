@@ -11,60 +11,43 @@ namespace notavo {
 
 namespace {
 
-std::optional<ReadFailure> enterPart(PartState& state, std::string_view text, std::size_t start,
-                                     std::size_t end, EditList&) {
-  const std::optional<Tag> open = TagWalker(text.substr(0, end), start).next();
+std::optional<ReadFailure> enterPart(const HeldElement& held, PartState& state, EditList&) {
+  const std::optional<Tag> open = TagWalker(held.text.substr(0, held.end), held.start).next();
   const auto id = open ? attributeOf(open->attributes, "id") : std::nullopt;
   state.keys.enterPart(id ? id->value : std::string_view());
   return std::nullopt;
 }
 
-std::optional<ReadFailure> attributes(PartState& state, std::string_view text, std::size_t start,
-                                      std::size_t end, EditList& edits) {
+std::optional<ReadFailure> attributes(const HeldElement& held, PartState& state, EditList& edits) {
   // A transposing instrument's interval first: the keys before it move by it.
   if (state.keys.change() != PitchChange::kNone) {
-    if (auto failure = rewriteConcertElements(text, start, end, state.keys, edits, state.concert)) {
-      return failure;
-    }
+    if (auto failure = rewriteConcertElements(held, state, edits)) return failure;
   }
-  return rewriteAttributes(text, start, end, state.keys, edits);
+  return rewriteAttributes(held, state, edits);
 }
 
-std::optional<ReadFailure> defaults(PartState& state, std::string_view text, std::size_t start,
-                                    std::size_t end, EditList& edits) {
-  rewriteDefaults(text, start, end, state.keys.change(), edits, state.concert);
+std::optional<ReadFailure> defaults(const HeldElement& held, PartState& state, EditList& edits) {
+  rewriteDefaults(held, state, edits);
   return std::nullopt;
 }
 
-std::optional<ReadFailure> creditOrParts(PartState& state, std::string_view text, std::size_t start,
-                                         std::size_t, EditList& edits) {
-  beforeCreditsOrParts(text, start, state.keys.change(), edits, state.concert);
+std::optional<ReadFailure> creditOrParts(const HeldElement& held, PartState& state,
+                                         EditList& edits) {
+  beforeCreditsOrParts(held, state, edits);
   return std::nullopt;
 }
 
-std::optional<ReadFailure> harmony(PartState& state, std::string_view text, std::size_t start,
-                                   std::size_t end, EditList& edits) {
-  return rewriteHarmony(text, start, end, state.keys, edits, state.warning);
-}
-
-std::optional<ReadFailure> notations(PartState& state, std::string_view text, std::size_t start,
-                                     std::size_t end, EditList& edits) {
-  return rewriteNotations(text, start, end, state.note, state.keys, edits, state.warning);
-}
-
-std::optional<ReadFailure> accidental(PartState& state, std::string_view text, std::size_t start,
-                                      std::size_t end, EditList& edits) {
-  rewriteAccidental(text, start, end, state.note, edits);
+std::optional<ReadFailure> accidental(const HeldElement& held, PartState& state, EditList& edits) {
+  rewriteAccidental(held, state, edits);
   return std::nullopt;
 }
 
-std::optional<ReadFailure> staff(PartState& state, std::string_view text, std::size_t start,
-                                 std::size_t end, EditList&) {
-  TagWalker walker(text.substr(0, end), start);
+std::optional<ReadFailure> staff(const HeldElement& held, PartState& state, EditList&) {
+  TagWalker walker(held.text.substr(0, held.end), held.start);
   const std::optional<Tag> open = walker.next();
   const std::optional<Tag> close = walker.next();
   if (open && close) {
-    const auto number = parseWholeNumber(contentBetween(text, open->end, close->start).text);
+    const auto number = parseWholeNumber(contentBetween(held.text, open->end, close->start).text);
     if (number && *number > 0) state.note.staff = static_cast<int>(*number);
   }
   state.staffRead = true;
@@ -76,8 +59,8 @@ constexpr std::array<ElementRow, 11> kRows{{
     {FullTag::kNoteEnd, "</note", Hold::kNothing, Needed::kStavesDiffer, nullptr, false},
     {FullTag::kPart, "<part", Hold::kStartTag, Needed::kAlways, enterPart, true},
     {FullTag::kAttributes, "<attributes", Hold::kWhole, Needed::kAlways, attributes, true},
-    {FullTag::kHarmony, "<harmony", Hold::kWhole, Needed::kAlways, harmony, false},
-    {FullTag::kNotations, "<notations", Hold::kWhole, Needed::kAlways, notations, false},
+    {FullTag::kHarmony, "<harmony", Hold::kWhole, Needed::kAlways, rewriteHarmony, false},
+    {FullTag::kNotations, "<notations", Hold::kWhole, Needed::kAlways, rewriteNotations, false},
     {FullTag::kAccidental, "<accidental", Hold::kWhole, Needed::kAlways, accidental, false},
     {FullTag::kStaff, "<staff", Hold::kWhole, Needed::kStaffMatters, staff, false},
     {FullTag::kDefaults, "<defaults", Hold::kWithLine, Needed::kHead, defaults, true},

@@ -13,6 +13,7 @@
 #include "musicxml/concert_handler.h"
 #include "musicxml/note_handlers.h"
 #include "musicxml/part_context.h"
+#include "musicxml/part_state.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 
@@ -50,19 +51,9 @@ enum class Hold {
 // or back.
 enum class Needed { kAlways, kStaffMatters, kStavesDiffer, kHead };
 
-// What a handler reads and changes: the part's keys and the current note.
-struct PartState {
-  PartContext keys;
-  NoteState note;
-  bool staffRead = false;              // the current note's <staff> has been read, or it has none
-  std::optional<ReadFailure> warning;  // the first thing a handler let pass with a warning
-  ConcertMarks concert;
-};
-
-// A handler: reads the held element text[start, end) into `state` and adds
-// the edits it makes to `edits`.
-using ElementHandler = std::optional<ReadFailure> (*)(PartState& state, std::string_view text,
-                                                      std::size_t start, std::size_t end,
+// A handler: reads the held element into `state` and adds the edits it
+// makes to `edits`.
+using ElementHandler = std::optional<ReadFailure> (*)(const HeldElement& held, PartState& state,
                                                       EditList& edits);
 
 struct ElementRow {

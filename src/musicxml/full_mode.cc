@@ -209,7 +209,7 @@ std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text,
                                              std::size_t end, EditList& edits) {
   const ElementRow& row = rowOf(tag);
   if (!row.handler) return std::nullopt;
-  std::optional<ReadFailure> failure = row.handler(state_, text, start, end, edits);
+  std::optional<ReadFailure> failure = row.handler(HeldElement{text, start, end}, state_, edits);
   if (row.changesPart) refresh();
   return failure;
 }

@@ -92,8 +92,9 @@ void dropAttribute(std::string_view text, std::string_view attributes, std::stri
   edits.add(from, to - from, {});
 }
 
-void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end,
-                       const NoteState& note, EditList& edits) {
+void rewriteAccidental(const HeldElement& held, const PartState& state, EditList& edits) {
+  const auto& [text, start, end] = held;
+  const NoteState& note = state.note;
   if (!note.pitched) return;
   // Nearly always "<accidental>sign</accidental>".
   constexpr std::string_view kOpen = "<accidental>", kClose = "</accidental>";
@@ -112,10 +113,12 @@ void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end
               note.moved.alter, edits);
 }
 
-std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
-                                            std::size_t end, const NoteState& note,
-                                            const PartContext& keys, EditList& edits,
-                                            std::optional<ReadFailure>& warning) {
+std::optional<ReadFailure> rewriteNotations(const HeldElement& held, PartState& state,
+                                            EditList& edits) {
+  const auto& [text, start, end] = held;
+  const NoteState& note = state.note;
+  const PartContext& keys = state.keys;
+  std::optional<ReadFailure>& warning = state.warning;
   // Most notations are ties, slurs and articulations: nothing to read.
   if (!holdsTag(text.substr(start, end - start), {"<ornaments", "<technical"})) return std::nullopt;
   TagWalker walker(text.substr(0, end), start);

@@ -10,36 +10,24 @@
 
 #include "music/spelled_interval.h"
 #include "musicxml/part_context.h"
+#include "musicxml/part_state.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
 
-// The note being read: its spelling before and after, the interval it moved
-// by and those of every letter where it stands (kept by the part's keys,
-// which no note outlives), and its staff.
-struct NoteState {
-  bool pitched = false;
-  SpelledPitch written, moved;
-  SpelledInterval interval;
-  const LetterIntervals* letters = nullptr;  // set once it is pitched
-  int staff = 1;
-};
+// Adds to `edits` the new sign of the held <accidental> of the current note:
+// the sign of its new alter, where the old one stood for an alter.
+void rewriteAccidental(const HeldElement& held, const PartState& state, EditList& edits);
 
-// Adds to `edits` the new sign of the <accidental> element text[start, end)
-// of `note`: the sign of its new alter, where the old one stood for an alter.
-void rewriteAccidental(std::string_view text, std::size_t start, std::size_t end,
-                       const NoteState& note, EditList& edits);
-
-// Adds to `edits` what changes in the <notations> element text[start, end) of
-// `note`: the accidental marks of ornaments, the fret (and the string, where
-// the fret would fall below 0) of tablature. A fret that is only a fingering
-// hint and would fall below 0 stays, and `warning` says so where it is unset.
-std::optional<ReadFailure> rewriteNotations(std::string_view text, std::size_t start,
-                                            std::size_t end, const NoteState& note,
-                                            const PartContext& keys, EditList& edits,
-                                            std::optional<ReadFailure>& warning);
+// Adds to `edits` what changes in the held <notations> of the current note:
+// the accidental marks of ornaments, the fret (and the string, where the fret
+// would fall below 0) of tablature. A fret that is only a fingering hint and
+// would fall below 0 stays, and the state's warning says so where it is
+// unset.
+std::optional<ReadFailure> rewriteNotations(const HeldElement& held, PartState& state,
+                                            EditList& edits);
 
 // The sign a sign element whose content `written` stood for an alter takes
 // for `alter`; nothing where it stays (it stood for none, no sign is written
