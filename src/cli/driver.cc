@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -103,9 +102,6 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     return 1;
   }
   Choices& choices = std::get<Choices>(checked);
-  RunOptions options;
-  options.quiet = choices.quiet;
-  options.jobs = choices.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
 
   // Names that cannot be scores are reported before anything is asked.
   bool anyFailed = false;
@@ -144,7 +140,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     reportFailure(errors, FileFailure{"standard output", *reason});
     return 1;
   }
-  if (!runScores(scores, list.outputsPassedOver, request, options, consoleStream, errors,
+  if (!runScores(scores, list.outputsPassedOver, request, choices.options, consoleStream, errors,
                  console.charset())) {
     anyFailed = true;
   }

@@ -143,7 +143,8 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   const auto work = [&] {
     for (std::size_t i = next++; i < scores.size(); i = next++) transpose(i);
   };
-  const std::size_t jobs = std::min(options.jobs, scores.size());
+  const std::size_t jobs = std::min(
+      options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency())), scores.size());
   // Read before the workers make files: reading it sets it for a moment.
   settleFileMask();
   if (jobs <= 1) {

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/options.h"
 #include "cli/score_list.h"
 #include "transpose/request.h"
 
 namespace notavo {
 
-struct RunOptions {
-  std::size_t jobs = 1;  // scores transposed at once
-  bool quiet = false;    // no trace of measures and notes
-};
-
-// Transposes `scores` as `request` asks, `options.jobs` at once, showing the
+// Transposes `scores` as `request` asks, `options.jobs` at once (one per
+// core where not given), showing the
 // console on `console` and failures on `errors` in `charset`. A run of more
 // than one score ends with a summary line, which counts `passedOver` too.
 // True when every score was transposed and the console took everything.

@@ -142,7 +142,7 @@ const Option kOptions[] = {
      {},
      {},
      +[](Choices& choices, std::string_view) -> Refusal {
-       choices.quiet = true;
+       choices.options.quiet = true;
        return std::nullopt;
      }},
     {"-j",
@@ -155,7 +155,7 @@ const Option kOptions[] = {
      {},
      {},
      +[](Choices& choices, std::string_view value) -> Refusal {
-       if (!(choices.jobs = jobsOf(value))) return messages::kJobsNeedANumber;
+       if (!(choices.options.jobs = jobsOf(value))) return messages::kJobsNeedANumber;
        return std::nullopt;
      }},
     {"-o",

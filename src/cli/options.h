@@ -20,12 +20,17 @@
 
 namespace notavo {
 
+// How a run of many scores goes.
+struct RunOptions {
+  std::optional<std::size_t> jobs;  // scores transposed at once; none: one per core
+  bool quiet = false;               // no trace of measures and notes
+};
+
 // What the checked options ask of a run.
 struct Choices {
   RunRequest request;
-  std::optional<std::size_t> jobs;          // scores at once; none: one per core
+  RunOptions options;
   std::optional<std::string> outputFolder;  // none: beside each score
-  bool quiet = false;
 };
 
 // How an option takes its value.

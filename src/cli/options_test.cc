@@ -128,8 +128,8 @@ TEST(CommandLine, OptionsEnterTheRequest) {
   EXPECT_EQ(choices.request.how.key, 4);
   EXPECT_EQ(choices.request.intervalName, "M3");
   EXPECT_EQ(choices.request.how.parts, (std::vector<std::string>{"Cl.", "P2"}));
-  EXPECT_TRUE(choices.quiet);
-  EXPECT_EQ(choices.jobs, 3u);
+  EXPECT_TRUE(choices.options.quiet);
+  EXPECT_EQ(choices.options.jobs, 3u);
   EXPECT_EQ(choices.outputFolder, "out");
   EXPECT_EQ(outputMarkOf(choices.request, 4), "M3,Cl.,P2");
 }
