@@ -124,7 +124,7 @@ TEST_F(ChoicesEndToEnd, AScoreWithNothingToTurnFailsAndLeavesNothing) {
   // Each score of the batch on its own: the one turned is written.
   const Outcome o = run({"-concert", "concert.musicxml", "band.musicxml"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors,
+  EXPECT_EQ(withoutSummary(o.errors),
             "notavo: concert.musicxml: nothing to move: no part is written for a transposing "
             "instrument (<transpose>)\n");
   EXPECT_EQ(folder_.names(),

@@ -92,20 +92,19 @@ TEST_F(EndToEnd, TransposesSeveralScoresAndReportsEachThatFails) {
   const Outcome o = run({"a.musicxml", "missing.musicxml", "notes.txt", "b.XML"}, "3\n");
   EXPECT_EQ(o.status, 1);
   // The name that cannot be a score before the prompt; the prompt once.
-  EXPECT_EQ(o.errors,
+  EXPECT_EQ(withoutSummary(o.errors),
             "notavo: notes.txt: not a score name: a score name ends in .musicxml, .xml or .mxl\n"
             "notavo: missing.musicxml: No such file or directory\n");
-  // The run ends with its summary, whose time varies.
-  const std::size_t summary =
-      o.console.rfind("notavo: 3 scores: 2 transposed, 1 failed, 0 skipped, ");
-  ASSERT_NE(summary, std::string::npos) << o.console;
-  EXPECT_TRUE(o.console.ends_with(" s\n")) << o.console;
-  EXPECT_EQ(o.console.substr(0, summary),
-            fileArgumentLine(1, "a.musicxml") + fileArgumentLine(2, "missing.musicxml") +
-                fileArgumentLine(3, "notes.txt") + fileArgumentLine(4, "b.XML") + kPrompt +
-                nameLines("a.musicxml", "a", "a(3).musicxml") + kTraceUpAMinorThird +
-                nameLines("missing.musicxml", "missing", "missing(3).musicxml") +
-                nameLines("b.XML", "b", "b(3).XML") + kTraceUpAMinorThird);
+  // The run ends with its summary on standard error, counting the name
+  // refused too; standard output is each score's text and nothing else.
+  EXPECT_EQ(summaryOf(o.errors),
+            "notavo: 3 scores: 2 transposed, 1 failed, 0 skipped, 1 other failure, ");
+  EXPECT_EQ(o.console, fileArgumentLine(1, "a.musicxml") + fileArgumentLine(2, "missing.musicxml") +
+                           fileArgumentLine(3, "notes.txt") + fileArgumentLine(4, "b.XML") +
+                           kPrompt + nameLines("a.musicxml", "a", "a(3).musicxml") +
+                           kTraceUpAMinorThird +
+                           nameLines("missing.musicxml", "missing", "missing(3).musicxml") +
+                           nameLines("b.XML", "b", "b(3).XML") + kTraceUpAMinorThird);
   EXPECT_EQ(folder_.names(), (Names{"a(3).musicxml", "a.musicxml", "b(3).XML", "b.XML"}));
   EXPECT_EQ(readFile(folder_ / "b(3).XML"), kScoreUpAMinorThird);
 }
@@ -120,7 +119,7 @@ TEST_F(EndToEnd, AnOutputThatIsAnotherScoreOfTheRunIsRefusedAndTheOthersRun) {
   std::filesystem::create_hard_link(pathOf(folder_ / "c.xml"), pathOf(folder_ / "b(3).xml"));
   const Outcome o = run({"-key", "3", "a.xml", "a(3).xml", "b.xml", "c.xml"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors,
+  EXPECT_EQ(withoutSummary(o.errors),
             "notavo: a.xml: its output a(3).xml is another score of this run, which it would "
             "replace\n"
             "notavo: b.xml: its output b(3).xml is another score of this run, which it would "
@@ -322,7 +321,7 @@ TEST_F(EndToEnd, AnEncryptedFileBesideTheScoreIsCopiedSoThatItStillOpens) {
   }
   const Outcome b = run({"-key", "3", "b.mxl", "c.mxl"});
   EXPECT_EQ(b.status, 1);
-  EXPECT_EQ(b.errors,
+  EXPECT_EQ(withoutSummary(b.errors),
             "notavo: b.mxl: the score inside is encrypted\n"
             "notavo: c.mxl: META-INF/container.xml is encrypted\n");
   EXPECT_FALSE(exists(folder_ / "b(3).mxl"));

@@ -225,15 +225,44 @@ TEST_F(Faults, AUtf8TerminalIsSpokenToInUtf8AndEverythingElseInCodePage932) {
 }
 
 TEST_F(Faults, AFolderThatCannotBeWrittenIsNamed) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+  // As an ordinary user: root writes in any folder.
   std::filesystem::create_directory(folder_ / "ro");
   writeFile(folder_ / "ro/song.musicxml", bigScore(1));
   writeFile(folder_ / "ro/song(1).musicxml", "older");
+  chmod(folder_.path().c_str(), 0777);
+  chmod((folder_ / "ro/song.musicxml").c_str(), 0644);
   chmod((folder_ / "ro").c_str(), 0555);
-  const Outcome o = run({"-key", "1", "ro/song.musicxml"});
+  Invocation invocation = invocationOf({"-key", "1", "ro/song.musicxml"}, "", folder_.path());
+  invocation.asOrdinaryUser = true;
+  const Outcome o = runNotavo(invocation);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "notavo: ro: cannot create a file in this folder: Permission denied\n");
   EXPECT_EQ(readFile(folder_ / "ro/song(1).musicxml"), "older");
+}
+
+TEST_F(Faults, AFolderThatCannotBeReadCostsOnlyItselfAndTheWalkGoesOn) {
+  // As an ordinary user, for whom a folder's permissions hold.
+  for (const std::string below : {"lib/a", "lib/locked", "lib/z"}) {
+    std::filesystem::create_directories(folder_ / below);
+    writeFile(folder_ / (below + "/s.xml"), bigScore(1));
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+    chmod(entry.path().c_str(), 0777);
+  }
+  chmod(folder_.path().c_str(), 0777);
+  chmod((folder_ / "lib/locked").c_str(), 0);
+  Invocation invocation = invocationOf({"-q", "-key", "1", "-j", "1", "lib"}, "", folder_.path());
+  invocation.asOrdinaryUser = true;
+  const Outcome o = runNotavo(invocation);
+  chmod((folder_ / "lib/locked").c_str(), 0777);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(withoutSummary(o.errors),
+            "notavo: lib/locked: cannot read the folder: Permission denied\n");
+  EXPECT_EQ(summaryOf(o.errors),
+            "notavo: 2 scores: 2 transposed, 0 failed, 0 skipped, 1 other failure, ");
+  EXPECT_TRUE(exists(folder_ / "lib/a/s(1).xml"));
+  EXPECT_TRUE(exists(folder_ / "lib/z/s(1).xml"));
+  EXPECT_FALSE(exists(folder_ / "lib/locked/s(1).xml"));
 }
 
 TEST_F(Faults, ALineFarLongerThanTheMemoryAllowedStreamsThrough) {

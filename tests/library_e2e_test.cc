@@ -46,12 +46,6 @@ Names filesBelow(const std::string& folder) {
   return names;
 }
 
-// The console without its last line, the summary, whose time varies.
-std::string withoutSummary(const std::string& console) {
-  const std::size_t last = console.rfind("notavo: ");
-  return last == std::string::npos ? console : console.substr(0, last);
-}
-
 class LibraryEndToEnd : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> arguments, std::string input = "") {
@@ -96,14 +90,13 @@ TEST_F(LibraryEndToEnd, AFolderStandsForItsScoresButNotifavosOwnOutputs) {
   // the earlier output passed over.
   EXPECT_EQ(o.console.find("-----"), std::string::npos) << o.console;
   EXPECT_NE(o.console.find("--- RANGE ---"), std::string::npos);
-  EXPECT_NE(o.console.find("notavo: 3 scores: 3 transposed, 0 failed, 1 skipped, "),
-            std::string::npos)
-      << o.console;
+  EXPECT_EQ(summaryOf(o.errors), "notavo: 3 scores: 3 transposed, 0 failed, 1 skipped, ")
+      << o.errors;
   // Again over the same folder: the outputs of the first run are passed over.
   const Outcome again = run({"-q", "-key", "3", "choir"});
   EXPECT_EQ(again.status, 0) << again.errors;
   EXPECT_EQ(filesBelow(folder_ / "choir"), expected);
-  EXPECT_NE(again.console.find("3 scores: 3 transposed, 0 failed, 4 skipped"), std::string::npos);
+  EXPECT_EQ(summaryOf(again.errors), "notavo: 3 scores: 3 transposed, 0 failed, 4 skipped, ");
 }
 
 TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
@@ -138,7 +131,7 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   writeFile(folder_ / "other/choir/Air.xml", kScore);
   const Outcome twice = run({"-q", "-key", "-2", "-o", "choir/out", "choir", "other/choir"});
   EXPECT_EQ(twice.status, 1);
-  EXPECT_EQ(twice.errors,
+  EXPECT_EQ(withoutSummary(twice.errors),
             "notavo: other/choir/Air.xml: its output choir/out/choir/Air(-2).xml is written by "
             "another score of this run\n");
   EXPECT_FALSE(exists(folder_ / "choir/out/choir/out"));
@@ -163,8 +156,8 @@ TEST_F(LibraryEndToEnd, SeveralAtOnceShowTheSameAsOneAtATime) {
   const Outcome two = run({"-key", "1", "-j", "2", "."});
   EXPECT_EQ(two.status, 1);
   EXPECT_EQ(one.status, two.status);
-  EXPECT_EQ(withoutSummary(one.console), withoutSummary(two.console));
-  EXPECT_EQ(one.errors, two.errors);
+  EXPECT_EQ(one.console, two.console);
+  EXPECT_EQ(withoutSummary(one.errors), withoutSummary(two.errors));
   EXPECT_EQ(folder_.names(), firstFiles);
   // Refused before anything is touched.
   const Outcome refused = run({"-key", "1", "-j", "0", "."});
@@ -204,11 +197,12 @@ TEST_F(LibraryEndToEnd, ProgressShowsOnATerminalOnlyAndIsCleared) {
   const Outcome o = runNotavoOnTerminal(invocation);
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_NE(o.errors.find("notavo: 1/3 scores, "), std::string::npos) << o.errors;
-  // Cleared: it ends with blanks over the line, back at its start.
-  EXPECT_TRUE(o.errors.ends_with(" \r")) << o.errors;
-  // Not into a file.
+  // Cleared before the summary: blanks over the line, back at its start.
+  EXPECT_TRUE(withoutSummary(o.errors).ends_with(" \r")) << o.errors;
+  EXPECT_EQ(summaryOf(o.errors), "notavo: 3 scores: 3 transposed, 0 failed, 0 skipped, ");
+  // Not into a file: there only the summary.
   const Outcome piped = run({"-q", "-key", "2", "-j", "1", "."});
-  EXPECT_EQ(piped.errors, "");
+  EXPECT_EQ(withoutSummary(piped.errors), "");
 }
 
 TEST_F(LibraryEndToEnd, StandardInputToStandardOutputPlainFullAndCompressed) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -129,7 +130,7 @@ Outcome runNotavo(const Invocation& invocation) {
   // No file-size limits or console devices on Windows; such tests do not run.
   if (invocation.fileSizeLimit || !invocation.consoleDevice.empty() || invocation.memoryLimit ||
       invocation.closedStandardStreams || invocation.consoleReadLimit ||
-      !invocation.environment.empty() || invocation.whileRunning) {
+      !invocation.environment.empty() || invocation.whileRunning || invocation.asOrdinaryUser) {
     return outcome;
   }
 
@@ -220,6 +221,10 @@ std::vector<std::string> commandWords(const Invocation& invocation) {
   for (std::string setting : invocation.environment) {
     const std::size_t equals = setting.find('=');
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
+  if (invocation.asOrdinaryUser && geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
   }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -326,5 +331,39 @@ Outcome runNotavoOnTerminal(const Invocation& invocation) {
 }
 
 #endif
+
+namespace {
+
+// Where the summary line starts in `errors`, or npos. (A terminal ends it
+// with CR LF.)
+std::size_t summaryStart(const std::string& errors) {
+  if (!errors.ends_with(" s\n") && !errors.ends_with(" s\r\n")) return std::string::npos;
+  const std::size_t line = errors.rfind('\n', errors.size() - 2);
+  std::size_t start = line == std::string::npos ? 0 : line + 1;
+  // After a progress line cleared by a carriage return.
+  if (const std::size_t back = errors.rfind('\r', errors.size() - 3);
+      back != std::string::npos && back + 1 > start) {
+    start = back + 1;
+  }
+  return errors.compare(start, 8, "notavo: ") == 0 &&
+                 errors.find(" scores: ", start) != std::string::npos
+             ? start
+             : std::string::npos;
+}
+
+}  // namespace
+
+std::string withoutSummary(const std::string& errors) {
+  const std::size_t start = summaryStart(errors);
+  return start == std::string::npos ? errors : errors.substr(0, start);
+}
+
+std::string summaryOf(const std::string& errors) {
+  const std::size_t start = summaryStart(errors);
+  if (start == std::string::npos) return "";
+  // Up to the size: the bytes before " MB in".
+  const std::size_t size = errors.rfind(", ", errors.rfind(" MB in "));
+  return errors.substr(start, size + 2 - start);
+}
 
 }  // namespace notavo::testing

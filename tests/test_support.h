@@ -41,6 +41,9 @@ struct Invocation {
   // Standard output is a pipe read this far, then closed.
   std::optional<std::size_t> consoleReadLimit;
   std::vector<std::string> environment;  // NAME=value, set for the run
+  // Run as an ordinary user (nobody) where the tests run as root, so that
+  // permissions hold (POSIX only).
+  bool asOrdinaryUser = false;
   // On a terminal: standard error is the terminal, standard output a file.
   bool errorsOnTerminal = false;
   // Called with the process id once it runs, before it is waited for.
@@ -75,6 +78,12 @@ std::string nameLines(const std::string& input, const std::string& base, const s
 
 // The console's CP932 text of a message as the tool prints it.
 std::string fileArgumentLine(int position, const std::string& name);
+
+// Standard error without the run's summary, its last line, whose time
+// varies; and that summary up to its size and time ("notavo: 3 scores: 2
+// transposed, 1 failed, 0 skipped, "), empty where there is none.
+std::string withoutSummary(const std::string& errors);
+std::string summaryOf(const std::string& errors);
 
 }  // namespace notavo::testing
 

@@ -140,8 +140,8 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     reportFailure(errors, FileFailure{"standard output", *reason});
     return 1;
   }
-  if (!runScores(scores, list.outputsPassedOver, request, choices.options, consoleStream, errors,
-                 console.charset())) {
+  if (!runScores(scores, list.outputsPassedOver, list.refused.size(), request, choices.options,
+                 consoleStream, errors, console.charset())) {
     anyFailed = true;
   }
   return anyFailed ? 1 : 0;

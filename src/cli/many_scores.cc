@@ -85,8 +85,8 @@ std::string failureLine(const FileFailure& failure) {
 }
 
 bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
-               const RunRequest& request, const RunOptions& options, std::FILE* console,
-               std::FILE* errors, ConsoleCharset charset) {
+               std::size_t otherFailures, const RunRequest& request, const RunOptions& options,
+               std::FILE* console, std::FILE* errors, ConsoleCharset charset) {
   const auto start = std::chrono::steady_clock::now();
   // Every score's file, taken before anything is written, so that no output
   // replaces a score still to be read.
@@ -156,17 +156,19 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   }
   if (progress) progress->clear();
 
-  if (scores.size() > 1) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string summary = messages::runSummary(scores.size(), scores.size() - failed, failed,
-                                                     passedOver, bytes, seconds);
-    shown.write(summary);
-  }
   const std::optional<std::string> consoleFailure = blocks.failure();
   if (consoleFailure && !consoleFailureShown) {
     const std::string line = failureLine(FileFailure{"standard output", *consoleFailure});
     std::fwrite(line.data(), 1, line.size(), errors);
+  }
+  if (scores.size() > 1 || (!scores.empty() && otherFailures > 0)) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // On standard error, beside the failures it counts: standard output
+    // holds each score's console text and nothing else.
+    const std::string summary = messages::runSummary(scores.size(), scores.size() - failed, failed,
+                                                     passedOver, otherFailures, bytes, seconds);
+    std::fwrite(summary.data(), 1, summary.size(), errors);
   }
   return failed == 0 && !consoleFailure;
 }

@@ -18,11 +18,13 @@ namespace notavo {
 // Transposes `scores` as `request` asks, `options.jobs` at once (one per
 // core where not given), showing the
 // console on `console` and failures on `errors` in `charset`. A run of more
-// than one score ends with a summary line, which counts `passedOver` too.
+// than one score, or of one beside `otherFailures` (names and folders
+// refused before the run), ends with a summary line on `errors`, which
+// counts `passedOver` and `otherFailures` too.
 // True when every score was transposed and the console took everything.
 bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
-               const RunRequest& request, const RunOptions& options, std::FILE* console,
-               std::FILE* errors, ConsoleCharset charset);
+               std::size_t otherFailures, const RunRequest& request, const RunOptions& options,
+               std::FILE* console, std::FILE* errors, ConsoleCharset charset);
 
 // The line that reports a failure: "notavo: FILE: reason\n".
 std::string failureLine(const FileFailure& failure);

@@ -110,15 +110,25 @@ inline std::string didYouMean(std::string_view option) {
   return "; did you mean " + std::string(option) + "?";
 }
 
-// The last line of a run of many scores: "notavo: 2000 scores: 1998
-// transposed, 2 failed, 3 skipped, 137.5 MB in 3.2 s".
+// The last line of a run of many scores, on standard error: "notavo: 2000
+// scores: 1998 transposed, 2 failed, 3 skipped, 137.5 MB in 3.2 s", with
+// "1 other failure" before the size where there are such.
 inline std::string runSummary(std::size_t scores, std::size_t transposed, std::size_t failed,
-                              std::size_t skipped, std::uint64_t bytes, double seconds) {
-  char line[200];
-  std::snprintf(line, sizeof line,
-                "notavo: %zu scores: %zu transposed, %zu failed, %zu skipped, %.1f MB in %.2f s\n",
-                scores, transposed, failed, skipped, static_cast<double>(bytes) / 1e6, seconds);
-  return line;
+                              std::size_t skipped, std::size_t otherFailures, std::uint64_t bytes,
+                              double seconds) {
+  std::string line = "notavo: " + std::to_string(scores) +
+                     " scores: " + std::to_string(transposed) + " transposed, " +
+                     std::to_string(failed) + " failed, " + std::to_string(skipped) + " skipped, ";
+  // Failures that cost no one score: a folder that cannot be read, a name
+  // that is no score's.
+  if (otherFailures > 0) {
+    line += std::to_string(otherFailures) +
+            (otherFailures == 1 ? " other failure, " : " other failures, ");
+  }
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "%.1f MB in %.2f s\n", static_cast<double>(bytes) / 1e6,
+                seconds);
+  return line + tail;
 }
 
 // A score whose output another score of the same run writes too.

@@ -38,7 +38,9 @@ void addFolder(const std::string& folder, const std::optional<std::string>& outp
   std::optional<FileId> skip;
   if (outputRoot) skip = fileIdOf(*outputRoot);
   std::vector<std::string> files;
-  if (auto failure = filesBelow(folder, skip, files)) list.refused.push_back(*failure);
+  for (FileFailure& failure : filesBelow(folder, skip, files)) {
+    list.refused.push_back(std::move(failure));
+  }
   const std::size_t before = list.jobs.size() + list.outputsPassedOver;
   for (const std::string& file : files) {
     const std::optional<ScoreName> name = splitScoreName(file);

@@ -32,36 +32,43 @@ bool isFolder(const std::string& path) {
   return fs::is_directory(pathOf(path), error);
 }
 
-std::optional<FileFailure> filesBelow(const std::string& folder, std::optional<FileId> skip,
-                                      std::vector<std::string>& files) {
+std::vector<FileFailure> filesBelow(const std::string& folder, std::optional<FileId> skip,
+                                    std::vector<std::string>& files) {
   const fs::path root = pathOf(folder);
-  std::error_code error;
-  fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);
-  std::optional<FileFailure> failure;
-  for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-    const fs::directory_entry& entry = *walk;
-    std::error_code kind;
-    // A link is taken for what it names, but a link to a folder is not
-    // walked (the walk itself does not follow links).
-    if (entry.is_symlink(kind)) {
-      if (!entry.is_directory(kind) && entry.is_regular_file(kind)) {
+  std::vector<FileFailure> failures;
+  // Folder by folder, so that one that cannot be read costs only itself.
+  std::vector<fs::path> folders{root};
+  while (!folders.empty()) {
+    const fs::path here = std::move(folders.back());
+    folders.pop_back();
+    std::error_code error;
+    fs::directory_iterator entries(here, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+      const fs::directory_entry& entry = *entries;
+      std::error_code kind;
+      // A link is taken for what it names, but a link to a folder is not
+      // walked.
+      if (entry.is_symlink(kind)) {
+        if (!entry.is_directory(kind) && entry.is_regular_file(kind)) {
+          files.push_back(nameOf(entry.path().lexically_relative(root)));
+        }
+        continue;
+      }
+      if (entry.is_directory(kind)) {
+        if (!skip || fileIdOf(nameOf(entry.path())) != skip) folders.push_back(entry.path());
+        continue;
+      }
+      if (entry.is_regular_file(kind)) {
         files.push_back(nameOf(entry.path().lexically_relative(root)));
       }
-      continue;
     }
-    if (entry.is_directory(kind)) {
-      if (skip && fileIdOf(nameOf(entry.path())) == skip) walk.disable_recursion_pending();
-      continue;
+    if (error) {
+      failures.push_back(FileFailure{here == root ? folder : nameOf(here),
+                                     "cannot read the folder: " + error.message()});
     }
-    if (entry.is_regular_file(kind)) files.push_back(nameOf(entry.path().lexically_relative(root)));
-  }
-  if (error) {
-    const std::string where =
-        walk != fs::recursive_directory_iterator() ? nameOf(walk->path()) : folder;
-    failure = FileFailure{where, "cannot read the folder: " + error.message()};
   }
   std::sort(files.begin(), files.end());
-  return failure;
+  return failures;
 }
 
 std::optional<std::string> makeFolders(const std::string& path) {

@@ -30,10 +30,11 @@ bool isFolder(const std::string& path);
 // Every file below `folder`, at any depth, as its path from `folder` with '/'
 // between the names ("Bach/Air.xml"), sorted by those bytes. Links to
 // folders are not followed, so no folder is walked twice; the folder `skip`
-// (an output tree inside the library) is passed over. A folder that cannot
-// be read fails, with the files found before it.
-std::optional<FileFailure> filesBelow(const std::string& folder, std::optional<FileId> skip,
-                                      std::vector<std::string>& files);
+// (an output tree inside the library) is passed over. A folder below that
+// cannot be read or entered is a failure named by its own path, and the walk
+// goes on with the rest; the failures, in the order met.
+std::vector<FileFailure> filesBelow(const std::string& folder, std::optional<FileId> skip,
+                                    std::vector<std::string>& files);
 
 // Makes the folder `path` and the ones above it that are missing; the
 // reason on failure.
