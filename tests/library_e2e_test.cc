@@ -143,6 +143,20 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
       << blocked.errors;
 }
 
+TEST_F(LibraryEndToEnd, AScoreNamedTwiceIsTransposedOnce) {
+  std::filesystem::create_directories(folder_ / "t");
+  writeFile(folder_ / "t/y.xml", kScore);
+  // Again by the same name, by another spelling, and in its folder.
+  const Outcome o = run({"-q", "-key", "2", "t/y.xml", "t/y.xml", "./t/y.xml", "t"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.errors, "");  // one score: no summary
+  EXPECT_EQ(filesBelow(folder_ / "t"), (Names{"y(2).xml", "y.xml"}));
+  EXPECT_EQ(o.console, "key= 2\n" + fileArgumentLine(4, "t/y.xml") + fileArgumentLine(5, "t/y.xml") +
+                           fileArgumentLine(6, "./t/y.xml") + fileArgumentLine(7, "t") +
+                           nameLines("t/y.xml", "t/y", "t/y(2).xml") + "--- RANGE ---\n" +
+                           o.console.substr(o.console.rfind("--- RANGE ---\n") + 14));
+}
+
 TEST_F(LibraryEndToEnd, SeveralAtOnceShowTheSameAsOneAtATime) {
   for (int i = 0; i < 12; ++i) {
     writeFile(folder_ / ("s" + std::to_string(10 + i) + ".musicxml"),

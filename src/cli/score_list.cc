@@ -1,5 +1,7 @@
 #include "cli/score_list.h"
 
+#include <set>
+
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/score_name.h"
@@ -83,6 +85,15 @@ ScoreList listScores(const std::vector<std::string>& names,
       list.refused.push_back(FileFailure{shownName(name), std::move(reason)});
     }
   }
+  // A score named twice (again, by a link, by another spelling, or in a
+  // folder named too) is transposed once, as first named.
+  std::set<FileId> seen;
+  std::erase_if(list.jobs, [&](const ScoreJob& job) {
+    if (job.input == kStandardStreams) return false;
+    const std::optional<FileId> file = fileIdOf(job.input);
+    // One that is not there fails by its name, once for each.
+    return file && !seen.insert(*file).second;
+  });
   return list;
 }
 

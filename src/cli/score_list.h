@@ -27,7 +27,8 @@ struct ScoreList {
   std::size_t outputsPassedOver = 0;  // files in folders that notavo wrote
 };
 
-// The scores `names` stand for. A folder stands for every .musicxml, .xml and
+// The scores `names` stand for, each once however often it is named. A
+// folder stands for every .musicxml, .xml and
 // .mxl file below it but notavo's own outputs (a name such as "song(3).xml"
 // beside a "song.xml"); other files are passed over. With `outputRoot` the
 // outputs go there, a folder's keeping the tree below it and the folder's

@@ -9,6 +9,7 @@
 #define NOTAVO_IO_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ void removeFile(const std::string& path);
 // there (its volume and index on Windows).
 struct FileId {
   std::uint64_t device = 0, file = 0;
-  bool operator==(const FileId&) const = default;
+  auto operator<=>(const FileId&) const = default;
 };
 // The file `path` names, links followed; nothing when there is none.
 std::optional<FileId> fileIdOf(const std::string& path);
