@@ -9,7 +9,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -151,11 +153,47 @@ TEST_F(LibraryEndToEnd, AScoreNamedTwiceIsTransposedOnce) {
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(o.errors, "");  // one score: no summary
   EXPECT_EQ(filesBelow(folder_ / "t"), (Names{"y(2).xml", "y.xml"}));
-  EXPECT_EQ(o.console, "key= 2\n" + fileArgumentLine(4, "t/y.xml") + fileArgumentLine(5, "t/y.xml") +
-                           fileArgumentLine(6, "./t/y.xml") + fileArgumentLine(7, "t") +
-                           nameLines("t/y.xml", "t/y", "t/y(2).xml") + "--- RANGE ---\n" +
+  EXPECT_EQ(o.console, "key= 2\n" + fileArgumentLine(4, "t/y.xml") +
+                           fileArgumentLine(5, "t/y.xml") + fileArgumentLine(6, "./t/y.xml") +
+                           fileArgumentLine(7, "t") + nameLines("t/y.xml", "t/y", "t/y(2).xml") +
+                           "--- RANGE ---\n" +
                            o.console.substr(o.console.rfind("--- RANGE ---\n") + 14));
 }
+
+#if !defined(_WIN32)
+TEST_F(LibraryEndToEnd, TheListGivesOtherToolsTheScoresARunWouldTake) {
+  makeLibrary();
+  std::filesystem::create_directories(folder_ / "choir/a (b)");
+  writeFile(folder_ / "choir/a (b)/Gloria (Gubbio).xml", kScore);
+  writeFile(folder_ / "choir/line\nfeed.xml", kScore);
+  const Outcome listed = run({"-list", "-0", "choir"});
+  EXPECT_EQ(listed.status, 0) << listed.errors;
+  EXPECT_EQ(listed.errors, "");
+  // Every score of the folder run, no output of an earlier one, nothing
+  // else: the same as a run takes.
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < listed.console.size();) {
+    const std::size_t end = listed.console.find('\0', at);
+    ASSERT_NE(end, std::string::npos) << listed.console;
+    names.push_back(listed.console.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_EQ(names.size(), 5u) << listed.console;
+  EXPECT_NE(std::find(names.begin(), names.end(), "choir/a (b)/Gloria (Gubbio).xml"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "choir/line\nfeed.xml"), names.end());
+  // As the recipe has it: through xargs -0, every one transposed.
+  const std::string command = "cd '" + folder_.path() +
+                              "' && '" NOTAVO_EXE "' -list -0 choir | xargs -0 '" NOTAVO_EXE
+                              "' -q -key 2 >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(exists(folder_ / "choir/a (b)/Gloria (Gubbio)(2).xml"));
+  EXPECT_TRUE(exists(folder_ / "choir/line\nfeed(2).xml"));
+  // -0 goes with -list only.
+  const Outcome alone = run({"-0", "choir"});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.errors, "notavo: -0: goes with -list only (notavo -list -0 choir)\n");
+}
+#endif
 
 TEST_F(LibraryEndToEnd, SeveralAtOnceShowTheSameAsOneAtATime) {
   for (int i = 0; i < 12; ++i) {

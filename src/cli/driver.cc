@@ -26,6 +26,26 @@ void reportFailure(std::FILE* errors, const FileFailure& failure) {
   std::fflush(errors);
 }
 
+// -list: the scores a run would take, each name as its bytes are, ended by
+// a line feed or a NUL byte; nothing else on standard output.
+int listTheScores(const Choices& choices, const std::vector<std::string>& names, std::FILE* output,
+                  std::FILE* errors) {
+  const ScoreList list = listScores(names, choices.outputFolder);
+  for (const FileFailure& refused : list.refused) reportFailure(errors, refused);
+  if (names.empty()) reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
+  std::string text;
+  for (const ScoreJob& score : list.jobs) {
+    text += score.input;
+    text.push_back(choices.nulSeparated ? '\0' : '\n');
+  }
+  if (std::fwrite(text.data(), 1, text.size(), output) != text.size() || std::fflush(output) != 0) {
+    reportFailure(errors,
+                  FileFailure{"standard output", std::string(messages::kConsoleWriteFailed)});
+    return 1;
+  }
+  return list.refused.empty() && !names.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 void appendUsage(ConsoleCharset charset, std::string& console) {
@@ -92,10 +112,12 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     }
     return 0;
   }
-  console.write(argumentLines(commandLine, console.charset()));
-
   // A request that cannot be carried out touches no file.
   std::variant<Choices, FileFailure> checked = choicesOf(commandLine);
+  if (const Choices* choices = std::get_if<Choices>(&checked); choices && choices->list) {
+    return listTheScores(*choices, names, consoleStream, errors);
+  }
+  console.write(argumentLines(commandLine, console.charset()));
   if (const FileFailure* refused = std::get_if<FileFailure>(&checked)) {
     console.flush();
     reportFailure(errors, *refused);

@@ -72,6 +72,7 @@ inline constexpr std::string_view kBaseNameLabel = "filenameo1=";
 inline constexpr ConsoleText kOutputNameLabel{"\x90\xb6\x90\xac ", "生成 "};
 inline constexpr std::string_view kProgramName = "notavo";
 // What -h adds to the usage text: every choice, with an example.
+inline constexpr std::string_view kNulOnlyWithList = "goes with -list only (notavo -list -0 choir)";
 inline constexpr std::string_view kNoScoreNamed = "no score file named on the command line";
 inline constexpr std::string_view kNotAScoreName =
     "not a score name: a score name ends in .musicxml, .xml or .mxl";

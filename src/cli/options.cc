@@ -171,6 +171,34 @@ const Option kOptions[] = {
        choices.outputFolder = std::string(value);
        return std::nullopt;
      }},
+    {"-list",
+     "",
+     "the scores a run would take, a line each; none transposed",
+     "notavo -list choir",
+     OptionValue::kNone,
+     false,
+     {},
+     {},
+     {},
+     +[](Choices& choices, std::string_view) -> Refusal {
+       choices.list = true;
+       return std::nullopt;
+     }},
+    {"-0",
+     "",
+     "with -list: each name ends in a NUL byte",
+     "notavo -list -0 choir | xargs -0 ls",
+     OptionValue::kNone,
+     false,
+     {},
+     {},
+     {},
+     +[](Choices& choices, std::string_view) -> Refusal {
+       // (-list stands before it in the table: it has been entered.)
+       if (!choices.list) return messages::kNulOnlyWithList;
+       choices.nulSeparated = true;
+       return std::nullopt;
+     }},
 };
 
 // -part is the one option given again for more; of any other, the last

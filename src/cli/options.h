@@ -31,6 +31,8 @@ struct Choices {
   RunRequest request;
   RunOptions options;
   std::optional<std::string> outputFolder;  // none: beside each score
+  bool list = false;                        // -list: name the scores, transpose none
+  bool nulSeparated = false;                // -0: the list's names end in NUL bytes
 };
 
 // How an option takes its value.
