@@ -32,18 +32,35 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// True for the first item of an output's mark: an amount ("-2"), an interval
-// ("M3", "-P5", "AA4"), "diatonic" and letter steps, "concert", "written".
+// A number as notavo writes one: digits without a leading zero, or "0"
+// where `zero` allows it.
+bool isWrittenNumber(std::string_view digits, bool zero) {
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) return false;
+  return digits[0] != '0' || (zero && digits.size() == 1);
+}
+
+// True for the first item of an output's mark as notavo writes one: an
+// amount ("-2", "0" for a new tonic a score already has), an interval ("M3",
+// "-P5", "AA4"), "diatonic" and letter steps, "concert", "written"; a plus
+// sign or a leading zero never.
 bool isMoveMark(std::string_view mark) {
   if (mark == "concert" || mark == "written") return true;
-  if (mark.starts_with("diatonic")) mark.remove_prefix(8);
-  if (!mark.empty() && (mark[0] == '-' || mark[0] == '+')) mark.remove_prefix(1);
+  const bool diatonic = mark.starts_with("diatonic");
+  if (diatonic) mark.remove_prefix(8);
+  const bool negative = !mark.empty() && mark[0] == '-';
+  if (negative) mark.remove_prefix(1);
+  bool interval = false;
   if (!mark.empty() && (mark[0] == 'P' || mark[0] == 'M' || mark[0] == 'm')) {
     mark.remove_prefix(1);
+    interval = true;
   } else {
-    while (!mark.empty() && (mark[0] == 'A' || mark[0] == 'd')) mark.remove_prefix(1);
+    while (!mark.empty() && (mark[0] == 'A' || mark[0] == 'd')) {
+      mark.remove_prefix(1);
+      interval = true;
+    }
   }
-  return !mark.empty() && std::all_of(mark.begin(), mark.end(), isDigit);
+  if (diatonic && interval) return false;
+  return isWrittenNumber(mark, !negative && !diatonic && !interval);
 }
 
 }  // namespace

@@ -39,5 +39,37 @@ TEST(ScoreName, RefusesOtherNames) {
   EXPECT_EQ(shownName(""), "''");
 }
 
+TEST(ScoreName, AnOutputIsToldByTheMarksNotavoWrites) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"Ave(5).xml", true},
+      {"Ave(-2).xml", true},
+      {"Ave(0).xml", true},
+      {"Ave(M3).xml", true},
+      {"Ave(-P5).xml", true},
+      {"Ave(AA4).xml", true},
+      {"Ave(diatonic2).xml", true},
+      {"Ave(diatonic-3).xml", true},
+      {"Ave(concert).xml", true},
+      {"Ave(concert,2,Cl.).xml", true},
+      {"Ave(3,P2).xml", true},
+      // Never written: a plus sign, a leading zero, a zero interval or step.
+      {"Ave(+3).xml", false},
+      {"Ave(03).xml", false},
+      {"Ave(-0).xml", false},
+      {"Ave(M0).xml", false},
+      {"Ave(diatonic0).xml", false},
+      {"Ave(diatonicM3).xml", false},
+      {"Ave(Live).xml", false},
+      {"Ave().xml", false},
+  };
+  for (const auto& [name, output] : cases) {
+    const std::optional<std::string> source = sourceOfOutputName(*splitScoreName(name));
+    EXPECT_EQ(source.has_value(), output) << name;
+    if (source) {
+      EXPECT_EQ(*source, "Ave.xml") << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace notavo
