@@ -107,7 +107,8 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   writeFile(folder_ / "band/March.xml", "<score-partwise><pitch><step>Q");  // fails
   writeFile(folder_ / "band/Polka.xml", kScore);
   writeFile(folder_ / "Solo.xml", kScore);
-  const Outcome o = run({"-q", "-key", "-2", "-o", "out", "choir", "band/", "Solo.xml"});
+  // "band/." is band, spelled otherwise: its tree goes to the same place.
+  const Outcome o = run({"-q", "-key", "-2", "-o", "out", "choir", "band/.", "Solo.xml"});
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(o.errors.starts_with("notavo: band/March.xml:1: ")) << o.errors;
   EXPECT_EQ(filesBelow(folder_ / "out"),

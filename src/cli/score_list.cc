@@ -56,7 +56,8 @@ void addFolder(const std::string& folder, const std::optional<std::string>& outp
     }
     ScoreJob job{path, {}};
     if (outputRoot)
-      job.outputFolder = joined(joined(*outputRoot, lastNameOf(folder)), folderOf(file));
+      job.outputFolder =
+          joined(joined(*outputRoot, lastNameOf(normalPathOf(folder))), folderOf(file));
     list.jobs.push_back(std::move(job));
   }
   if (list.jobs.size() + list.outputsPassedOver == before) {
