@@ -110,7 +110,7 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   // "band/." is band, spelled otherwise: its tree goes to the same place.
   const Outcome o = run({"-q", "-key", "-2", "-o", "out", "choir", "band/.", "Solo.xml"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(o.errors.starts_with("notavo: band/March.xml:1: ")) << o.errors;
+  EXPECT_TRUE(o.errors.starts_with("notavo: band/./March.xml:1: ")) << o.errors;
   EXPECT_EQ(filesBelow(folder_ / "out"),
             (Names{"Solo(-2).xml", "band/Polka(-2).xml", "choir/Air(-2).xml",
                    "choir/Ave(-2).musicxml", "choir/Bach/Motets/Jesu(-2).MUSICXML"}));
