@@ -123,6 +123,14 @@ TEST_F(Faults, ClosedStandardStreamsNeverReceiveTheScoreOrTheTrace) {
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), transposedNormally(score));
   EXPECT_EQ(folder_.names(), (Names{"song(1).musicxml", "song.musicxml"}));
+  // A score on a closed standard input is no empty score: it fails.
+  Invocation piped = invocationOf({"-key", "1", "-"}, "", folder_.path());
+  piped.closedStandardStreams = true;
+  const Outcome p = runNotavo(piped);
+  EXPECT_EQ(p.status, 1);
+  EXPECT_TRUE(
+      p.errors.ends_with("notavo: -: standard input is closed: there is no score to read\n"))
+      << p.errors;
 }
 
 TEST_F(Faults, APrivateScoreGivesAPrivateCopy) {

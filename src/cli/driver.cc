@@ -9,6 +9,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/score_list.h"
+#include "io/process_guard.h"
 
 namespace notavo {
 
@@ -139,6 +140,15 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   if (std::count(names.begin(), names.end(), std::string(kStandardStreams)) > 1) {
     console.flush();
     reportFailure(errors, FileFailure{"-", std::string(messages::kStandardInputOnce)});
+    return 1;
+  }
+  // A score from a closed standard input, or into a closed standard output,
+  // would come from nothing or go nowhere.
+  if (readsInput && (standardStreamWasClosed(0) || standardStreamWasClosed(1))) {
+    console.flush();
+    reportFailure(errors, FileFailure{"-", std::string(standardStreamWasClosed(0)
+                                                           ? messages::kStandardInputClosed
+                                                           : messages::kStandardOutputClosed)});
     return 1;
   }
   std::vector<ScoreJob> scores = list.jobs;

@@ -100,6 +100,10 @@ inline constexpr std::string_view kOutputFolderNeedsAName =
     "a folder for the outputs must follow (-o transposed)";
 inline constexpr std::string_view kNoScoreInFolder =
     "no score below this folder (.musicxml, .xml or .mxl)";
+inline constexpr std::string_view kStandardInputClosed =
+    "standard input is closed: there is no score to read";
+inline constexpr std::string_view kStandardOutputClosed =
+    "standard output is closed: the score would be lost";
 inline constexpr std::string_view kStandardInputOnce = "standard input can be named only once";
 inline constexpr std::string_view kStandardInputHoldsTheScore =
     "standard input holds the score: give the amount with -key (or -to, -by, -diatonic)";

@@ -12,6 +12,10 @@ namespace notavo {
 // Opens the null device on any of descriptors 0, 1 and 2 that is closed, so
 // that no file opened later takes its place and receives the console.
 void openMissingStandardStreams();
+// True when descriptor `fd` (0, 1 or 2) was closed as the process started
+// (and holds the null device since): a score read from it or written to it
+// would be lost.
+bool standardStreamWasClosed(int fd);
 
 // From now on Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), SIGTERM, SIGHUP and every
 // other signal that would end the process (SIGUSR1, SIGALRM, SIGABRT…; not

@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -41,9 +42,18 @@ bool ignoredByCaller(int signal) {
 void removeFileNow(const char* path) { ::unlink(path); }
 void removeFolderNow(const char* path) { ::rmdir(path); }
 
+namespace {
+std::array<bool, 3> closedAtStart{};
+}  // namespace
+
+bool standardStreamWasClosed(int fd) {
+  return fd >= 0 && fd <= 2 && closedAtStart[static_cast<std::size_t>(fd)];
+}
+
 void openMissingStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      closedAtStart[static_cast<std::size_t>(fd)] = true;
       // The lowest free descriptor: this one. Should it fail there is
       // nothing better to do than go on.
       const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);

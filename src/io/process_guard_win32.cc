@@ -23,6 +23,7 @@ void removeFolderNow(const char* path) { ::_rmdir(path); }
 
 // Windows gives every process its three standard streams.
 void openMissingStandardStreams() {}
+bool standardStreamWasClosed(int) { return false; }
 
 // Windows has no signal masks: an interrupt runs its handler on a thread of
 // its own, which waits for the file being made.
