@@ -111,8 +111,9 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   const Outcome o = run({"-q", "-key", "-2", "-o", "out", "choir", "band/.", "Solo.xml"});
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(o.errors.starts_with("notavo: band/./March.xml:1: ")) << o.errors;
+  // The folder made for the outputs is marked as such.
   EXPECT_EQ(filesBelow(folder_ / "out"),
-            (Names{"Solo(-2).xml", "band/Polka(-2).xml", "choir/Air(-2).xml",
+            (Names{".notavo-outputs", "Solo(-2).xml", "band/Polka(-2).xml", "choir/Air(-2).xml",
                    "choir/Ave(-2).musicxml", "choir/Bach/Motets/Jesu(-2).MUSICXML"}));
 #if !defined(_WIN32)
   // Several at once, the folders and files made keep to the umask (reading
@@ -144,6 +145,32 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   EXPECT_EQ(blocked.status, 1);
   EXPECT_TRUE(blocked.errors.starts_with("notavo: file/out: cannot make the folder: "))
       << blocked.errors;
+}
+
+TEST_F(LibraryEndToEnd, ARunAgainWritesTheSameAndTakesNoOutputOfItsOwn) {
+  std::filesystem::create_directories(folder_ / "e");
+  writeFile(folder_ / "e/a.xml", kScore);
+  // The outputs into the library itself: e/e/a(2).xml, twice over.
+  for (int run_ = 0; run_ < 2; ++run_) {
+    const Outcome o = run({"-q", "-key", "2", "-o", "e", "e"});
+    EXPECT_EQ(o.status, 0) << o.errors;
+  }
+  EXPECT_EQ(filesBelow(folder_ / "e"), (Names{"a.xml", "e/.notavo-outputs", "e/a(2).xml"}));
+  // A later run over the library leaves the outputs alone.
+  const Outcome later = run({"-q", "-key", "3", "e"});
+  EXPECT_EQ(later.status, 0) << later.errors;
+  EXPECT_EQ(filesBelow(folder_ / "e"),
+            (Names{"a(3).xml", "a.xml", "e/.notavo-outputs", "e/a(2).xml"}));
+  // An output folder in the library that holds scores of its own is
+  // refused before anything is written, rather than its scores left out.
+  std::filesystem::create_directories(folder_ / "e/vocal");
+  writeFile(folder_ / "e/vocal/v.xml", kScore);
+  const Outcome refused = run({"-q", "-key", "1", "-o", "e/vocal", "e"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors,
+            "notavo: e/vocal: the output folder lies in a folder named and holds scores of its "
+            "own, which the run would leave out: name a folder of its own for the outputs\n");
+  EXPECT_EQ(filesBelow(folder_ / "e/vocal"), (Names{"v.xml"}));
 }
 
 TEST_F(LibraryEndToEnd, AScoreNamedTwiceIsTransposedOnce) {

@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/score_list.h"
 #include "io/process_guard.h"
+#include "io/score_folders.h"
 
 namespace notavo {
 
@@ -32,6 +33,10 @@ void reportFailure(std::FILE* errors, const FileFailure& failure) {
 int listTheScores(const Choices& choices, const std::vector<std::string>& names, std::FILE* output,
                   std::FILE* errors) {
   const ScoreList list = listScores(names, choices.outputFolder);
+  if (list.outputFolderHoldsScores) {
+    reportFailure(errors, *list.outputFolderHoldsScores);
+    return 1;
+  }
   for (const FileFailure& refused : list.refused) reportFailure(errors, refused);
   if (names.empty()) reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
   std::string text;
@@ -129,6 +134,11 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   // Names that cannot be scores are reported before anything is asked.
   bool anyFailed = false;
   const ScoreList list = listScores(names, choices.outputFolder);
+  if (list.outputFolderHoldsScores) {
+    console.flush();
+    reportFailure(errors, *list.outputFolderHoldsScores);
+    return 1;
+  }
   for (const FileFailure& refused : list.refused) {
     reportFailure(errors, refused);
     anyFailed = true;
@@ -171,6 +181,11 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   if (auto reason = console.flush()) {
     reportFailure(errors, FileFailure{"standard output", *reason});
     return 1;
+  }
+  // The folders made for outputs are marked, so that later runs over a
+  // library that holds them pass them over.
+  if (choices.outputFolder && !scores.empty()) {
+    makeMarkedOutputFolders(*choices.outputFolder, list.outputTrees);
   }
   if (!runScores(scores, list.outputsPassedOver, list.refused.size(), request, choices.options,
                  consoleStream, errors, console.charset())) {

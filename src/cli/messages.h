@@ -98,6 +98,9 @@ inline constexpr std::string_view kJobsNeedANumber =
     "a number of scores to transpose at once, from 1 to 256, must follow (-j 2)";
 inline constexpr std::string_view kOutputFolderNeedsAName =
     "a folder for the outputs must follow (-o transposed)";
+inline constexpr std::string_view kOutputFolderHoldsScores =
+    "the output folder lies in a folder named and holds scores of its own, which the run would "
+    "leave out: name a folder of its own for the outputs";
 inline constexpr std::string_view kNoScoreInFolder =
     "no score below this folder (.musicxml, .xml or .mxl)";
 inline constexpr std::string_view kStandardInputClosed =

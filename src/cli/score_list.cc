@@ -1,5 +1,7 @@
 #include "cli/score_list.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "cli/messages.h"
@@ -38,7 +40,12 @@ std::string folderOf(const std::string& path) {
 void addFolder(const std::string& folder, const std::optional<std::string>& outputRoot,
                ScoreList& list) {
   std::optional<FileId> skip;
-  if (outputRoot) skip = fileIdOf(*outputRoot);
+  std::string outputTree;  // where this folder's tree of outputs goes
+  if (outputRoot) {
+    skip = fileIdOf(*outputRoot);
+    outputTree = joined(*outputRoot, lastNameOf(normalPathOf(folder)));
+    list.outputTrees.push_back(outputTree);
+  }
   std::vector<std::string> files;
   for (FileFailure& failure : filesBelow(folder, skip, files)) {
     list.refused.push_back(std::move(failure));
@@ -55,9 +62,7 @@ void addFolder(const std::string& folder, const std::optional<std::string>& outp
       continue;
     }
     ScoreJob job{path, {}};
-    if (outputRoot)
-      job.outputFolder =
-          joined(joined(*outputRoot, lastNameOf(normalPathOf(folder))), folderOf(file));
+    if (outputRoot) job.outputFolder = joined(outputTree, folderOf(file));
     list.jobs.push_back(std::move(job));
   }
   if (list.jobs.size() + list.outputsPassedOver == before) {
@@ -65,11 +70,45 @@ void addFolder(const std::string& folder, const std::optional<std::string>& outp
   }
 }
 
+// True when the folder `inner` lies below `outer`, whatever the names: the
+// walk of `outer` passes it over.
+bool liesBelow(const std::string& inner, const std::string& outer) {
+  const std::optional<FileId> target = fileIdOf(outer);
+  if (!target) return false;
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(pathOf(inner), error).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();  // "out/"
+  folder = folder.parent_path();
+  for (; !error && !folder.empty(); folder = folder.parent_path()) {
+    if (fileIdOf(nameOf(folder)) == target) return true;
+    if (folder == folder.parent_path()) break;
+  }
+  return false;
+}
+
+// True when a score's name stands anywhere below `folder`.
+bool holdsScores(const std::string& folder) {
+  std::vector<std::string> files;
+  filesBelow(folder, std::nullopt, files);
+  return std::any_of(files.begin(), files.end(),
+                     [](const std::string& file) { return splitScoreName(file).has_value(); });
+}
+
 }  // namespace
 
 ScoreList listScores(const std::vector<std::string>& names,
                      const std::optional<std::string>& outputRoot) {
   ScoreList list;
+  if (outputRoot && isFolder(*outputRoot) && !isOutputFolder(*outputRoot)) {
+    for (const std::string& name : names) {
+      if (name != kStandardStreams && isFolder(name) && liesBelow(*outputRoot, name) &&
+          holdsScores(*outputRoot)) {
+        list.outputFolderHoldsScores =
+            FileFailure{*outputRoot, std::string(messages::kOutputFolderHoldsScores)};
+        return list;
+      }
+    }
+  }
   for (const std::string& name : names) {
     if (name == kStandardStreams) {
       list.jobs.push_back(ScoreJob{name, {}});

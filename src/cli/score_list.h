@@ -25,6 +25,11 @@ struct ScoreList {
   std::vector<ScoreJob> jobs;         // in the order named, each folder's sorted
   std::vector<FileFailure> refused;   // names that cannot be scores, folders unread
   std::size_t outputsPassedOver = 0;  // files in folders that notavo wrote
+  // Set when the output folder lies in a folder named and holds scores
+  // that the walk would leave out: the run is refused.
+  std::optional<FileFailure> outputFolderHoldsScores;
+  // The folders below the output folder that named folders' trees go into.
+  std::vector<std::string> outputTrees;
 };
 
 // The scores `names` stand for, each once however often it is named. A

@@ -1,6 +1,7 @@
 #include "io/score_folders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -55,7 +56,10 @@ std::vector<FileFailure> filesBelow(const std::string& folder, std::optional<Fil
         continue;
       }
       if (entry.is_directory(kind)) {
-        if (!skip || fileIdOf(nameOf(entry.path())) != skip) folders.push_back(entry.path());
+        const std::string below = nameOf(entry.path());
+        if ((!skip || fileIdOf(below) != skip) && !isOutputFolder(below)) {
+          folders.push_back(entry.path());
+        }
         continue;
       }
       if (entry.is_regular_file(kind)) {
@@ -76,6 +80,35 @@ std::optional<std::string> makeFolders(const std::string& path) {
   fs::create_directories(pathOf(path), error);
   if (error) return "cannot make the folder: " + error.message();
   return std::nullopt;
+}
+
+namespace {
+
+// Makes `folder` where it is missing, and marks it when it was.
+void makeMarked(const std::string& folder) {
+  std::error_code error;
+  if (fs::exists(pathOf(folder), error) || makeFolders(folder)) return;
+  OpenFile file(createPrivate(nameOf(pathOf(folder) / pathOf(std::string(kOutputFolderMark)))));
+  constexpr std::string_view kWhy =
+      "notavo made this folder for transposed scores, and passes it over when it walks a "
+      "library.\n";
+  if (file.fd() >= 0) writeSome(file.fd(), kWhy.data(), kWhy.size());
+}
+
+}  // namespace
+
+void makeMarkedOutputFolders(const std::string& root, const std::vector<std::string>& trees) {
+  std::error_code error;
+  if (!fs::exists(pathOf(root), error)) {
+    makeMarked(root);
+    return;
+  }
+  for (const std::string& tree : trees) makeMarked(tree);
+}
+
+bool isOutputFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(pathOf(path) / pathOf(std::string(kOutputFolderMark)), error);
 }
 
 }  // namespace notavo
