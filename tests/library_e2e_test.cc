@@ -143,7 +143,8 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   writeFile(folder_ / "file", "");
   const Outcome blocked = run({"-q", "-key", "1", "-o", "file/out", "Solo.xml"});
   EXPECT_EQ(blocked.status, 1);
-  EXPECT_TRUE(blocked.errors.starts_with("notavo: file/out: cannot make the folder: "))
+  EXPECT_TRUE(
+      blocked.errors.starts_with("notavo: Solo.xml: cannot make the output folder file/out: "))
       << blocked.errors;
 }
 

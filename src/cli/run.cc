@@ -67,8 +67,10 @@ RunOutcome runTransposition(const ScoreRun& score, const RunRequest& request, Co
     return failed(FileFailure{inputName, messages::outputOfAnother(shownName(outputName))});
   }
   if (!score.outputFolder.empty()) {
+    // Named by the score it costs, with the folder in the reason.
     if (auto reason = makeFolders(score.outputFolder)) {
-      return failed(FileFailure{score.outputFolder, *reason});
+      return failed(FileFailure{inputName, "cannot make the output folder " +
+                                               shownName(score.outputFolder) + ": " + *reason});
     }
   }
 

@@ -78,7 +78,7 @@ std::vector<FileFailure> filesBelow(const std::string& folder, std::optional<Fil
 std::optional<std::string> makeFolders(const std::string& path) {
   std::error_code error;
   fs::create_directories(pathOf(path), error);
-  if (error) return "cannot make the folder: " + error.message();
+  if (error) return error.message();
   return std::nullopt;
 }
 

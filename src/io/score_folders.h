@@ -43,7 +43,7 @@ std::vector<FileFailure> filesBelow(const std::string& folder, std::optional<Fil
 inline constexpr std::string_view kOutputFolderMark = ".notavo-outputs";
 
 // Makes the folder `path` and the ones above it that are missing; the
-// reason on failure.
+// system's reason on failure.
 std::optional<std::string> makeFolders(const std::string& path);
 
 // Before a run with an output folder `root`: makes it, marked, where it is
