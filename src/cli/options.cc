@@ -39,167 +39,98 @@ constexpr std::array<std::string_view, 5> kWithAnyMove{"-key", "-to", "-by", "-c
                                                        "-written"};
 constexpr std::array<std::string_view, 1> kWithWritten{"-written"};
 
+// One row an option: name, value, summary, example, how it takes its
+// value, whether it is a musician's choice, the options it cannot go with
+// and the refusal then, the refusal of an empty value, and how it enters the
+// choices.
+// clang-format off
 const Option kOptions[] = {
-    {"-key",
-     "N",
-     "N semitones up or down",
-     "notavo -key -2 song.musicxml",
-     OptionValue::kNextIfGiven,
-     false,
-     {},
-     {},
-     {},
-     +[](Choices& choices, std::string_view value) -> Refusal {
-       choices.request.how.key = convertKeyValue(value);
+    {"-key", "N", "N semitones up or down", "notavo -key -2 song.musicxml",
+     OptionValue::kNextIfGiven, false, {}, {}, {},
+     +[](Choices& c, std::string_view value) -> Refusal {
+       c.request.how.key = convertKeyValue(value);
        return std::nullopt;
      }},
-    {"-full",
-     "",
-     "as a musician writes it: keys, spelling, accidentals, chords",
-     "notavo -full -key 3 song.musicxml",
-     OptionValue::kNone,
-     true,
-     {},
-     {},
-     {},
+    {"-full", "", "as a musician writes it: keys, spelling, accidentals, chords",
+     "notavo -full -key 3 song.musicxml", OptionValue::kNone, true, {}, {}, {},
      +[](Choices&, std::string_view) -> Refusal { return std::nullopt; }},
-    {"-to", "NOTE", "to a new tonic", "notavo -to Eb song.musicxml", OptionValue::kNext, true,
-     kWithKey, messages::kKeyAndTo, messages::kToNeedsAName,
-     +[](Choices& choices, std::string_view value) -> Refusal {
-       if (!(choices.request.how.tonic = parseTonic(value))) return messages::kNotATonic;
+    {"-to", "NOTE", "to a new tonic", "notavo -to Eb song.musicxml",
+     OptionValue::kNext, true, kWithKey, messages::kKeyAndTo, messages::kToNeedsAName,
+     +[](Choices& c, std::string_view value) -> Refusal {
+       if (!(c.request.how.tonic = parseTonic(value))) return messages::kNotATonic;
        return std::nullopt;
      }},
-    {"-by", "INTERVAL", "by an interval named", "notavo -by -P5 song.musicxml", OptionValue::kNext,
-     true, kWithKeyOrTo, messages::kByAndKeyOrTo, messages::kByNeedsAName,
-     +[](Choices& choices, std::string_view value) -> Refusal {
-       TranspositionRequest& how = choices.request.how;
+    {"-by", "INTERVAL", "by an interval named", "notavo -by -P5 song.musicxml",
+     OptionValue::kNext, true, kWithKeyOrTo, messages::kByAndKeyOrTo, messages::kByNeedsAName,
+     +[](Choices& c, std::string_view value) -> Refusal {
+       TranspositionRequest& how = c.request.how;
        if (!(how.interval = parseIntervalName(value))) return messages::kNotAnInterval;
        how.key = how.interval->semitones;
        // The output is named by the interval as typed, without a plus sign.
        if (value.starts_with('+')) value.remove_prefix(1);
-       choices.request.intervalName = value;
+       c.request.intervalName = value;
        return std::nullopt;
      }},
-    {"-diatonic",
-     "N",
-     "N letters within the key",
-     "notavo -diatonic 2 song.musicxml",
-     OptionValue::kNext,
-     true,
-     kWithAnyMove,
-     messages::kDiatonicAndOthers,
-     {},
-     +[](Choices& choices, std::string_view value) -> Refusal {
-       if (!(choices.request.how.diatonic = stepsOf(value))) return messages::kDiatonicNeedsSteps;
+    {"-diatonic", "N", "N letters within the key", "notavo -diatonic 2 song.musicxml",
+     OptionValue::kNext, true, kWithAnyMove, messages::kDiatonicAndOthers, {},
+     +[](Choices& c, std::string_view value) -> Refusal {
+       if (!(c.request.how.diatonic = stepsOf(value))) return messages::kDiatonicNeedsSteps;
        return std::nullopt;
      }},
-    {"-concert",
-     "",
-     "transposing instruments at sounding pitch",
+    {"-concert", "", "transposing instruments at sounding pitch",
      "notavo -concert -to F band.musicxml",
-     OptionValue::kNone,
-     true,
-     kWithWritten,
-     messages::kConcertAndWritten,
-     {},
-     +[](Choices& choices, std::string_view) -> Refusal {
-       choices.request.how.change = PitchChange::kToConcert;
+     OptionValue::kNone, true, kWithWritten, messages::kConcertAndWritten, {},
+     +[](Choices& c, std::string_view) -> Refusal {
+       c.request.how.change = PitchChange::kToConcert;
        return std::nullopt;
      }},
-    {"-written",
-     "",
-     "a concert score back as written",
-     "notavo -written band.musicxml",
-     OptionValue::kNone,
-     true,
-     {},
-     {},
-     {},
-     +[](Choices& choices, std::string_view) -> Refusal {
-       choices.request.how.change = PitchChange::kToWritten;
+    {"-written", "", "a concert score back as written", "notavo -written band.musicxml",
+     OptionValue::kNone, true, {}, {}, {},
+     +[](Choices& c, std::string_view) -> Refusal {
+       c.request.how.change = PitchChange::kToWritten;
        return std::nullopt;
      }},
-    {"-part",
-     "NAME",
-     "only that part: id, name or abbreviation, again for more",
+    {"-part", "NAME", "only that part: id, name or abbreviation, again for more",
      "notavo -key 2 -part Cl. band.mxl",
-     OptionValue::kNext,
-     false,
-     {},
-     {},
-     messages::kPartNeedsAName,
-     +[](Choices& choices, std::string_view value) -> Refusal {
-       choices.request.how.parts.emplace_back(value);
+     OptionValue::kNext, false, {}, {}, messages::kPartNeedsAName,
+     +[](Choices& c, std::string_view value) -> Refusal {
+       c.request.how.parts.emplace_back(value);
        return std::nullopt;
      }},
-    {"-q",
-     "",
-     "no banners or note lines (names, range, failures, summary stay)",
-     "",
-     OptionValue::kNone,
-     false,
-     {},
-     {},
-     {},
-     +[](Choices& choices, std::string_view) -> Refusal {
-       choices.options.quiet = true;
+    {"-q", "", "no banners or note lines (names, range, failures, summary stay)", "",
+     OptionValue::kNone, false, {}, {}, {},
+     +[](Choices& c, std::string_view) -> Refusal {
+       c.options.quiet = true;
        return std::nullopt;
      }},
-    {"-j",
-     "N",
-     "N scores at once (default: one per core)",
-     "notavo -j 2 -key 2 choir",
-     OptionValue::kNext,
-     false,
-     {},
-     {},
-     {},
-     +[](Choices& choices, std::string_view value) -> Refusal {
-       if (!(choices.options.jobs = jobsOf(value))) return messages::kJobsNeedANumber;
+    {"-j", "N", "N scores at once (default: one per core)", "notavo -j 2 -key 2 choir",
+     OptionValue::kNext, false, {}, {}, {},
+     +[](Choices& c, std::string_view value) -> Refusal {
+       if (!(c.options.jobs = jobsOf(value))) return messages::kJobsNeedANumber;
        return std::nullopt;
      }},
-    {"-o",
-     "DIR",
-     "outputs into DIR, each folder's tree kept",
-     "notavo -o out -key 2 choir",
-     OptionValue::kNext,
-     false,
-     {},
-     {},
-     messages::kOutputFolderNeedsAName,
-     +[](Choices& choices, std::string_view value) -> Refusal {
-       choices.outputFolder = std::string(value);
+    {"-o", "DIR", "outputs into DIR, each folder's tree kept", "notavo -o out -key 2 choir",
+     OptionValue::kNext, false, {}, {}, messages::kOutputFolderNeedsAName,
+     +[](Choices& c, std::string_view value) -> Refusal {
+       c.outputFolder = std::string(value);
        return std::nullopt;
      }},
-    {"-list",
-     "",
-     "the scores a run would take, a line each; none transposed",
-     "notavo -list choir",
-     OptionValue::kNone,
-     false,
-     {},
-     {},
-     {},
-     +[](Choices& choices, std::string_view) -> Refusal {
-       choices.list = true;
+    {"-list", "", "the scores a run would take, a line each; none transposed",
+     "notavo -list choir", OptionValue::kNone, false, {}, {}, {},
+     +[](Choices& c, std::string_view) -> Refusal {
+       c.list = true;
        return std::nullopt;
      }},
-    {"-0",
-     "",
-     "with -list: each name ends in a NUL byte",
-     "notavo -list -0 choir | xargs -0 ls",
-     OptionValue::kNone,
-     false,
-     {},
-     {},
-     {},
-     +[](Choices& choices, std::string_view) -> Refusal {
+    {"-0", "", "with -list: each name ends in a NUL byte", "notavo -list -0 choir | xargs -0 ls",
+     OptionValue::kNone, false, {}, {}, {},
+     +[](Choices& c, std::string_view) -> Refusal {
        // (-list stands before it in the table: it has been entered.)
-       if (!choices.list) return messages::kNulOnlyWithList;
-       choices.nulSeparated = true;
+       if (!c.list) return messages::kNulOnlyWithList;
+       c.nulSeparated = true;
        return std::nullopt;
      }},
 };
+// clang-format on
 
 // -part is the one option given again for more; of any other, the last
 // value counts.
