@@ -190,6 +190,18 @@ TEST_F(LibraryEndToEnd, AScoreNamedTwiceIsTransposedOnce) {
 }
 
 #if !defined(_WIN32)
+TEST_F(LibraryEndToEnd, ALinkThatLeadsNowhereIsToldAndPassedOver) {
+  std::filesystem::create_directories(folder_ / "t");
+  writeFile(folder_ / "t/y.xml", kScore);
+  std::filesystem::create_symlink("gone.xml", folder_ / "t/broken.xml");
+  const Outcome o = run({"-q", "-key", "2", "t"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.errors, "notavo: t/broken.xml: warning: a link that leads to no file, passed over\n");
+  EXPECT_TRUE(exists(folder_ / "t/y(2).xml"));
+}
+#endif
+
+#if !defined(_WIN32)
 TEST_F(LibraryEndToEnd, TheListGivesOtherToolsTheScoresARunWouldTake) {
   makeLibrary();
   std::filesystem::create_directories(folder_ / "choir/a (b)");

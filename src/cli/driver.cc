@@ -38,6 +38,7 @@ int listTheScores(const Choices& choices, const std::vector<std::string>& names,
     return 1;
   }
   for (const FileFailure& refused : list.refused) reportFailure(errors, refused);
+  for (const FileFailure& warning : list.warnings) reportFailure(errors, warning);
   if (names.empty()) reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
   std::string text;
   for (const ScoreJob& score : list.jobs) {
@@ -143,6 +144,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     reportFailure(errors, refused);
     anyFailed = true;
   }
+  for (const FileFailure& warning : list.warnings) reportFailure(errors, warning);
   if (names.empty()) {
     reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
     anyFailed = true;

@@ -101,6 +101,8 @@ inline constexpr std::string_view kOutputFolderNeedsAName =
 inline constexpr std::string_view kOutputFolderHoldsScores =
     "the output folder lies in a folder named and holds scores of its own, which the run would "
     "leave out: name a folder of its own for the outputs";
+inline constexpr std::string_view kLinkToNothing =
+    "warning: a link that leads to no file, passed over";
 inline constexpr std::string_view kNoScoreInFolder =
     "no score below this folder (.musicxml, .xml or .mxl)";
 inline constexpr std::string_view kStandardInputClosed =

@@ -55,6 +55,12 @@ void addFolder(const std::string& folder, const std::optional<std::string>& outp
     const std::optional<ScoreName> name = splitScoreName(file);
     if (!name) continue;  // not a score
     const std::string path = joined(folder, file);
+    if (!fileIdOf(path)) {
+      // A link that leads nowhere: told, and passed over.
+      list.warnings.push_back(FileFailure{path, std::string(messages::kLinkToNothing)});
+      ++list.outputsPassedOver;
+      continue;
+    }
     // An output of an earlier run, beside the score it was written from.
     if (const auto source = sourceOfOutputName(*name);
         source && fileExists(joined(folder, *source))) {

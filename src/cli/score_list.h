@@ -24,7 +24,8 @@ inline constexpr std::string_view kStandardStreams = "-";
 struct ScoreList {
   std::vector<ScoreJob> jobs;         // in the order named, each folder's sorted
   std::vector<FileFailure> refused;   // names that cannot be scores, folders unread
-  std::size_t outputsPassedOver = 0;  // files in folders that notavo wrote
+  std::size_t outputsPassedOver = 0;  // files in folders that notavo wrote, links to nothing
+  std::vector<FileFailure> warnings;  // what was passed over and why: links to nothing
   // Set when the output folder lies in a folder named and holds scores
   // that the walk would leave out: the run is refused.
   std::optional<FileFailure> outputFolderHoldsScores;

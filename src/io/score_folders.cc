@@ -50,7 +50,9 @@ std::vector<FileFailure> filesBelow(const std::string& folder, std::optional<Fil
       // A link is taken for what it names, but a link to a folder is not
       // walked.
       if (entry.is_symlink(kind)) {
-        if (!entry.is_directory(kind) && entry.is_regular_file(kind)) {
+        // A link to a file, or one that leads nowhere, which the caller
+        // tells by the file it names.
+        if (!entry.is_directory(kind) && (entry.is_regular_file(kind) || !entry.exists(kind))) {
           files.push_back(nameOf(entry.path().lexically_relative(root)));
         }
         continue;

@@ -28,12 +28,11 @@ std::string normalPathOf(const std::string& path);
 bool isFolder(const std::string& path);
 
 // Every file below `folder`, at any depth, as its path from `folder` with '/'
-// between the names ("Bach/Air.xml"), sorted by those bytes. Links to
-// folders are not followed, so no folder is walked twice; the folder `skip`
-// (an output tree inside the library) and every folder marked as notavo's
-// outputs are passed over. A folder below that
-// cannot be read or entered is a failure named by its own path, and the walk
-// goes on with the rest; the failures, in the order met.
+// between the names ("Bach/Air.xml"), sorted by those bytes; a link that
+// leads nowhere is among them. Links to folders are not followed, so no folder is walked twice; the
+// folder `skip` (an output tree inside the library) and every folder marked as notavo's outputs are
+// passed over. A folder below that cannot be read or entered is a failure named by its own path,
+// and the walk goes on with the rest; the failures, in the order met.
 std::vector<FileFailure> filesBelow(const std::string& folder, std::optional<FileId> skip,
                                     std::vector<std::string>& files);
 
