@@ -79,11 +79,18 @@ std::optional<FileFailure> StandardStreams::keepInput() {
   input_ = folder_ + "/-.musicxml";
   alsoRemove(input_);
   keepBytesAsTheyAre(kStandardInput);
+  // Failures name the score as the user knows it, "-", not the file it is
+  // kept in.
+  const auto notKept = [](const std::string& reason) {
+    return FileFailure{"-", "cannot keep the score in the temporary folder: " + reason};
+  };
   const int fd = createPrivate(input_);
-  if (fd < 0) return FileFailure{input_, systemReason()};
+  if (fd < 0) return notKept(systemReason());
   OpenFile file(fd);
-  if (auto failure = copyAll(kStandardInput, fd, "standard input", input_)) return failure;
-  if (!file.close()) return FileFailure{input_, systemReason()};
+  if (auto failure = copyAll(kStandardInput, fd, "standard input", input_)) {
+    return failure->file == input_ ? notKept(failure->reason) : failure;
+  }
+  if (!file.close()) return notKept(systemReason());
   return std::nullopt;
 }
 
