@@ -311,6 +311,12 @@ TEST_F(EndToEnd, AnEncryptedFileBesideTheScoreIsCopiedSoThatItStillOpens) {
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(decryptedByPython(folder_ / "a(3).mxl", "notes.txt", "pw"), "for the band only");
   EXPECT_EQ(decryptedByPython(folder_ / "a(3).mxl", "s.xml", ""), kScoreUpAMinorThird);
+#if !defined(_WIN32)
+  // Info-ZIP, which is strict, finds it whole: the entry keeps its data
+  // descriptor, which its password check depends on.
+  const std::string test = "unzip -P pw -tqq '" + (folder_ / "a(3).mxl") + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(test.c_str()), 0);
+#endif
 
   // An encrypted score, or container, cannot be read.
   if (!zipWithInfoZip(folder_.path(), "b.mxl", {"META-INF/container.xml"}) ||

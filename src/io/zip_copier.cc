@@ -87,6 +87,7 @@ std::optional<FileFailure> ZipCopier::openOutputArchive(const std::string& outpu
   outputName_ = outputName;
   outputPath_ = path;
   otherMethods_.clear();
+  described_.clear();
   errno = 0;
   out_ = openOutput(outputPath_);
   if (out_ == nullptr) {
@@ -122,6 +123,7 @@ std::optional<FileFailure> ZipCopier::copyStored(const ZipEntry& entry) {
   if (auto failure = startRawEntry(entry, localExtra(in_.get()), method, level)) return failure;
   if (auto failure = copyEntryBytes(entry.info.compressed_size)) return failure;
   unzCloseCurrentFile(in_.get());
+  if (auto failure = writeDescriptor(entry)) return failure;
   return closeRawEntry(entry);
 }
 
@@ -174,13 +176,32 @@ std::optional<FileFailure> ZipCopier::copyByRecords(const ZipEntry& entry) {
     at += piece;
     left -= piece;
   }
+  if (auto failure = writeDescriptor(entry)) return failure;
   if (auto failure = closeRawEntry(entry)) return failure;
   if (!written) otherMethods_.push_back(OtherMethod{entry.name, method, entry.info.version_needed});
   return std::nullopt;
 }
 
-std::optional<FileFailure> ZipCopier::putBackMethods() {
-  if (otherMethods_.empty()) return std::nullopt;
+std::optional<FileFailure> ZipCopier::writeDescriptor(const ZipEntry& entry) {
+  const unsigned long flags = entry.info.flag;
+  // (An entry too large for a plain descriptor has none written: its sizes
+  // stand in its ZIP64 block, which this does not rewrite.)
+  if ((flags & kEncryptedFlag) == 0 || (flags & kDataDescriptorFlag) == 0 ||
+      entry.info.compressed_size >= kZip64Size || entry.info.uncompressed_size >= kZip64Size) {
+    return std::nullopt;
+  }
+  std::array<char, 16> descriptor{};
+  putNumber(descriptor.data(), 4, 0x08074b50);
+  putNumber(descriptor.data() + 4, 4, entry.info.crc);
+  putNumber(descriptor.data() + 8, 4, entry.info.compressed_size);
+  putNumber(descriptor.data() + 12, 4, entry.info.uncompressed_size);
+  if (auto failure = write(std::string_view(descriptor.data(), descriptor.size()))) return failure;
+  described_.push_back(Described{entry.name, entry.info.compressed_size});
+  return std::nullopt;
+}
+
+std::optional<FileFailure> ZipCopier::putBackRecords() {
+  if (otherMethods_.empty() && described_.empty()) return std::nullopt;
   InputArchive written = openInput(outputPath_);
   OpenFile output(openForUpdate(outputPath_));
   const int fd = output.fd();
@@ -201,6 +222,20 @@ std::optional<FileFailure> ZipCopier::putBackMethods() {
     if (!writeAt(fd, record + 6, version.data(), 2) ||
         !writeAt(fd, record + 10, method.data(), 2) ||
         !writeAt(fd, *local + 4, version.data(), 2) || !writeAt(fd, *local + 8, method.data(), 2)) {
+      return outputFailure(systemReason());
+    }
+  }
+  for (const Described& described : described_) {
+    if (unzLocateFile(written.get(), described.name.c_str(), 1) != UNZ_OK) return cannot();
+    const std::optional<ZipEntry> entry = currentEntry(written.get());
+    const std::uint64_t record = unzGetOffset64(written.get());
+    const std::optional<std::uint64_t> local =
+        entry ? localHeaderOf(fd, record, entry->extra) : std::nullopt;
+    if (!local) return cannot();
+    // The compressed size, without the descriptor, in both records.
+    std::array<char, 4> size{};
+    putNumber(size.data(), 4, described.compressedSize);
+    if (!writeAt(fd, record + 20, size.data(), 4) || !writeAt(fd, *local + 18, size.data(), 4)) {
       return outputFailure(systemReason());
     }
   }
@@ -259,7 +294,7 @@ std::optional<FileFailure> ZipCopier::finishOutput() {
   const int closed = zipClose(out_, comment.empty() ? nullptr : comment.c_str());
   out_ = nullptr;
   if (closed != ZIP_OK) return writeFailure(closed);
-  return putBackMethods();
+  return putBackRecords();
 }
 
 void ZipCopier::abandonOutput() {

@@ -89,7 +89,16 @@ class ZipCopier {
   // written as stored and put back in the output's records once they are
   // written.
   std::optional<FileFailure> copyByRecords(const ZipEntry& entry);
-  std::optional<FileFailure> putBackMethods();
+  // An encrypted entry copied as stored keeps its data descriptor (its
+  // password is checked against its time where it has one): the
+  // descriptor is written behind its bytes, and its compressed size, which
+  // minizip counts with the descriptor, put right once the archive is
+  // written.
+  std::optional<FileFailure> writeDescriptor(const ZipEntry& entry);
+  // Puts back in the written archive's records what minizip would not
+  // write: the methods of the entries copied by records, the sizes of those
+  // with a descriptor.
+  std::optional<FileFailure> putBackRecords();
 
   std::string inputName_;
   std::string outputName_;
@@ -104,6 +113,12 @@ class ZipCopier {
     unsigned long method, versionNeeded;
   };
   std::vector<OtherMethod> otherMethods_;
+  // The entries written with a descriptor behind them, and their sizes.
+  struct Described {
+    std::string name;
+    std::uint64_t compressedSize;
+  };
+  std::vector<Described> described_;
 };
 
 }  // namespace notavo
