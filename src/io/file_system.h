@@ -8,8 +8,8 @@
 #ifndef NOTAVO_IO_FILE_SYSTEM_H_
 #define NOTAVO_IO_FILE_SYSTEM_H_
 
-#include <cstddef>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
