@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include "io/file_system.h"
 #include "io/messages.h"
@@ -200,6 +201,24 @@ std::optional<FileFailure> ZipCopier::writeDescriptor(const ZipEntry& entry) {
   return std::nullopt;
 }
 
+namespace {
+
+// Where the entry `name` of the written archive `written` (open for update
+// as `fd`) has its central record and its local header; nothing when
+// either cannot be found.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> recordsOf(unzFile written, int fd,
+                                                                 const std::string& name) {
+  if (unzLocateFile(written, name.c_str(), 1) != UNZ_OK) return std::nullopt;
+  const std::optional<ZipEntry> entry = currentEntry(written);
+  const std::uint64_t record = unzGetOffset64(written);
+  const std::optional<std::uint64_t> local =
+      entry ? localHeaderOf(fd, record, entry->extra) : std::nullopt;
+  if (!local) return std::nullopt;
+  return std::make_pair(record, *local);
+}
+
+}  // namespace
+
 std::optional<FileFailure> ZipCopier::putBackRecords() {
   if (otherMethods_.empty() && described_.empty()) return std::nullopt;
   InputArchive written = openInput(outputPath_);
@@ -208,34 +227,28 @@ std::optional<FileFailure> ZipCopier::putBackRecords() {
   const auto cannot = [&] { return outputFailure(std::string(messages::kCannotWriteArchive)); };
   if (!written || fd < 0) return cannot();
   for (const OtherMethod& other : otherMethods_) {
-    if (unzLocateFile(written.get(), other.name.c_str(), 1) != UNZ_OK) return cannot();
-    const std::optional<ZipEntry> entry = currentEntry(written.get());
-    const std::uint64_t record = unzGetOffset64(written.get());
-    const std::optional<std::uint64_t> local =
-        entry ? localHeaderOf(fd, record, entry->extra) : std::nullopt;
-    if (!local) return cannot();
+    const auto records = recordsOf(written.get(), fd, other.name);
+    if (!records) return cannot();
+    const auto [record, local] = *records;
     // The version needed and the method, in the central record and the local
     // header alike.
     std::array<char, 2> version{}, method{};
     putNumber(version.data(), 2, other.versionNeeded);
     putNumber(method.data(), 2, other.method);
     if (!writeAt(fd, record + 6, version.data(), 2) ||
-        !writeAt(fd, record + 10, method.data(), 2) ||
-        !writeAt(fd, *local + 4, version.data(), 2) || !writeAt(fd, *local + 8, method.data(), 2)) {
+        !writeAt(fd, record + 10, method.data(), 2) || !writeAt(fd, local + 4, version.data(), 2) ||
+        !writeAt(fd, local + 8, method.data(), 2)) {
       return outputFailure(systemReason());
     }
   }
   for (const Described& described : described_) {
-    if (unzLocateFile(written.get(), described.name.c_str(), 1) != UNZ_OK) return cannot();
-    const std::optional<ZipEntry> entry = currentEntry(written.get());
-    const std::uint64_t record = unzGetOffset64(written.get());
-    const std::optional<std::uint64_t> local =
-        entry ? localHeaderOf(fd, record, entry->extra) : std::nullopt;
-    if (!local) return cannot();
+    const auto records = recordsOf(written.get(), fd, described.name);
+    if (!records) return cannot();
+    const auto [record, local] = *records;
     // The compressed size, without the descriptor, in both records.
     std::array<char, 4> size{};
     putNumber(size.data(), 4, described.compressedSize);
-    if (!writeAt(fd, record + 20, size.data(), 4) || !writeAt(fd, *local + 18, size.data(), 4)) {
+    if (!writeAt(fd, record + 20, size.data(), 4) || !writeAt(fd, local + 18, size.data(), 4)) {
       return outputFailure(systemReason());
     }
   }
