@@ -1,7 +1,7 @@
 #include "cli/driver.h"
 
 #include <algorithm>
-#include <limits>
+#include <cctype>
 #include <variant>
 #include <vector>
 
@@ -17,10 +17,6 @@ namespace notavo {
 namespace {
 
 constexpr std::int32_t kLargestPromptAmount = 12;
-
-bool isCSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 void reportFailure(std::FILE* errors, const FileFailure& failure) {
   const std::string line = failureLine(failure);
@@ -67,12 +63,13 @@ std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, Console& c
     console.write(console.text(messages::kPrompt));
     console.flush();  // the prompt must show before the wait
 
+    // (The C locale's white space: the program never sets another.)
     int c = std::getc(input);
-    while (c != EOF && isCSpace(c)) c = std::getc(input);
+    while (c != EOF && std::isspace(c)) c = std::getc(input);
     if (c == EOF) return std::nullopt;
-    bool negative = false;
+    std::string number;
     if (c == '+' || c == '-') {
-      negative = c == '-';
+      number.push_back(static_cast<char>(c));
       c = std::getc(input);
     }
     if (c < '0' || c > '9') {
@@ -81,18 +78,17 @@ std::optional<std::int32_t> readTranspositionAmount(std::FILE* input, Console& c
       if (c == EOF) return std::nullopt;
       continue;
     }
-    // Saturates at the 32-bit limit of its sign: never wraps into range.
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t magnitude = 0;
+    // Read as -key reads its value: beyond 32 bits it stays at the largest
+    // of its sign, and never wraps into range (a dozen digits tell that).
+    // Leading zeros count for nothing.
     for (; c >= '0' && c <= '9'; c = std::getc(input)) {
-      magnitude = std::min(magnitude * 10 + (c - '0'), kLimit);
+      const bool leadingZero = c == '0' && (number.empty() || number == "-" || number == "+");
+      if (!leadingZero && number.size() < 13) number.push_back(static_cast<char>(c));
     }
     if (c != EOF) std::ungetc(c, input);  // what follows stays for the next read
 
-    const std::int64_t key = negative ? -magnitude : magnitude;
-    if (key != 0 && key >= -kLargestPromptAmount && key <= kLargestPromptAmount) {
-      return static_cast<std::int32_t>(key);
-    }
+    const std::int32_t key = convertKeyValue(number);
+    if (key != 0 && key >= -kLargestPromptAmount && key <= kLargestPromptAmount) return key;
   }
 }
 

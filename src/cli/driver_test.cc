@@ -54,12 +54,13 @@ TEST(CommandLine, PromptsUntilAnAmountFromMinus12To12) {
       {"5\n", 5, 1},
       {"13\n-13\n0\n12\n", 12, 4},
       {"-12\n", -12, 1},
-      {"abc\n-4\n", -4, 2},        // a line without a number is dropped
-      {"\n\n  7\n", 7, 1},         // white space is skipped, as a number read does
-      {"13 5\n", 5, 2},            // numbers on one line are read one by one
-      {"x 13 y\n3\n", 3, 2},       // the rest of a line without a number goes too
-      {"99999999999\n2\n", 2, 2},  // too large, never wraps into range
-      {"", std::nullopt, 1},       // end of input
+      {"abc\n-4\n", -4, 2},             // a line without a number is dropped
+      {"\n\n  7\n", 7, 1},              // white space is skipped, as a number read does
+      {"13 5\n", 5, 2},                 // numbers on one line are read one by one
+      {"x 13 y\n3\n", 3, 2},            // the rest of a line without a number goes too
+      {"99999999999\n2\n", 2, 2},       // too large, never wraps into range
+      {"0000000000000000005\n", 5, 1},  // leading zeros count for nothing
+      {"", std::nullopt, 1},            // end of input
       {"0\nfoo", std::nullopt, 2},
       {"-", std::nullopt, 1},
   };
