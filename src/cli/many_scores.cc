@@ -93,7 +93,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   std::vector<FileId> inputs;
   std::uint64_t bytes = 0;
   for (const ScoreJob& score : scores) {
-    if (const std::optional<FileId> file = fileIdOf(score.input)) inputs.push_back(*file);
+    if (score.file) inputs.push_back(*score.file);
     bytes += sizeOf(score.input);
   }
   std::optional<ProgressLine> progress;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/failure.h"
+#include "io/file_system.h"
 
 namespace notavo {
 
@@ -16,6 +17,7 @@ namespace notavo {
 struct ScoreJob {
   std::string input;
   std::string outputFolder;
+  std::optional<FileId> file;  // the input's, where it is there (not for "-")
 };
 
 // The name that stands for standard input (and output).
