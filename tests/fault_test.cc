@@ -273,6 +273,14 @@ TEST_F(Faults, AFolderThatCannotBeReadCostsOnlyItselfAndTheWalkGoesOn) {
   EXPECT_FALSE(exists(folder_ / "lib/locked/s(1).xml"));
 }
 
+TEST_F(Faults, AListThatCannotBeWrittenFails) {
+  writeFile(folder_ / "song.musicxml", bigScore(1));
+  const Outcome o = run({"-list", "song.musicxml"}, {}, "/dev/full");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "notavo: standard output: cannot write to the console\n");
+  EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
+}
+
 TEST_F(Faults, ALineFarLongerThanTheMemoryAllowedStreamsThrough) {
 #ifdef NOTAVO_SANITIZED
   GTEST_SKIP() << "a sanitizer reserves far more address space than any limit here";
