@@ -185,18 +185,19 @@ std::optional<FileFailure> ZipCopier::copyByRecords(const ZipEntry& entry) {
 
 std::optional<FileFailure> ZipCopier::writeDescriptor(const ZipEntry& entry) {
   const unsigned long flags = entry.info.flag;
-  // (An entry too large for a plain descriptor has none written: its sizes
-  // stand in its ZIP64 block, which this does not rewrite.)
-  if ((flags & kEncryptedFlag) == 0 || (flags & kDataDescriptorFlag) == 0 ||
-      entry.info.compressed_size >= kZip64Size || entry.info.uncompressed_size >= kZip64Size) {
-    return std::nullopt;
-  }
-  std::array<char, 16> descriptor{};
+  if ((flags & kEncryptedFlag) == 0 || (flags & kDataDescriptorFlag) == 0) return std::nullopt;
+  // The ZIP64 form, with sizes of eight bytes, behind an entry whose local
+  // header has a ZIP64 block (as startRawEntry writes it for such sizes).
+  const bool zip64 =
+      entry.info.compressed_size >= kZip64Size || entry.info.uncompressed_size >= kZip64Size;
+  const int width = zip64 ? 8 : 4;
+  std::array<char, 24> descriptor{};
   putNumber(descriptor.data(), 4, 0x08074b50);
   putNumber(descriptor.data() + 4, 4, entry.info.crc);
-  putNumber(descriptor.data() + 8, 4, entry.info.compressed_size);
-  putNumber(descriptor.data() + 12, 4, entry.info.uncompressed_size);
-  if (auto failure = write(std::string_view(descriptor.data(), descriptor.size()))) return failure;
+  putNumber(descriptor.data() + 8, width, entry.info.compressed_size);
+  putNumber(descriptor.data() + 8 + width, width, entry.info.uncompressed_size);
+  const std::string_view bytes(descriptor.data(), static_cast<std::size_t>(8 + 2 * width));
+  if (auto failure = write(bytes)) return failure;
   described_.push_back(Described{entry.name, entry.info.compressed_size});
   return std::nullopt;
 }
@@ -204,17 +205,20 @@ std::optional<FileFailure> ZipCopier::writeDescriptor(const ZipEntry& entry) {
 namespace {
 
 // Where the entry `name` of the written archive `written` (open for update
-// as `fd`) has its central record and its local header; nothing when
-// either cannot be found.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> recordsOf(unzFile written, int fd,
-                                                                 const std::string& name) {
+// as `fd`) has its central record and its local header, and the record's
+// extra field; nothing when either cannot be found.
+struct Records {
+  std::uint64_t central, local;
+  std::string centralExtra;
+};
+std::optional<Records> recordsOf(unzFile written, int fd, const std::string& name) {
   if (unzLocateFile(written, name.c_str(), 1) != UNZ_OK) return std::nullopt;
-  const std::optional<ZipEntry> entry = currentEntry(written);
+  std::optional<ZipEntry> entry = currentEntry(written);
+  if (!entry) return std::nullopt;
   const std::uint64_t record = unzGetOffset64(written);
-  const std::optional<std::uint64_t> local =
-      entry ? localHeaderOf(fd, record, entry->extra) : std::nullopt;
+  const std::optional<std::uint64_t> local = localHeaderOf(fd, record, entry->extra);
   if (!local) return std::nullopt;
-  return std::make_pair(record, *local);
+  return Records{record, *local, std::move(entry->extra)};
 }
 
 }  // namespace
@@ -229,7 +233,7 @@ std::optional<FileFailure> ZipCopier::putBackRecords() {
   for (const OtherMethod& other : otherMethods_) {
     const auto records = recordsOf(written.get(), fd, other.name);
     if (!records) return cannot();
-    const auto [record, local] = *records;
+    const std::uint64_t record = records->central, local = records->local;
     // The version needed and the method, in the central record and the local
     // header alike.
     std::array<char, 2> version{}, method{};
@@ -244,12 +248,10 @@ std::optional<FileFailure> ZipCopier::putBackRecords() {
   for (const Described& described : described_) {
     const auto records = recordsOf(written.get(), fd, described.name);
     if (!records) return cannot();
-    const auto [record, local] = *records;
     // The compressed size, without the descriptor, in both records.
-    std::array<char, 4> size{};
-    putNumber(size.data(), 4, described.compressedSize);
-    if (!writeAt(fd, record + 20, size.data(), 4) || !writeAt(fd, local + 18, size.data(), 4)) {
-      return outputFailure(systemReason());
+    if (!putCompressedSize(fd, records->central, records->centralExtra, records->local,
+                           described.compressedSize)) {
+      return cannot();
     }
   }
   if (!output.close()) return outputFailure(systemReason());

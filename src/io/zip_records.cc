@@ -45,32 +45,41 @@ std::string methodName(unsigned long method) {
   }
 }
 
+// Where the data of the ZIP64 block of the extra field `extra` starts, and
+// its size; nothing when it has none.
+struct Block {
+  std::size_t at, size;
+};
+std::optional<Block> zip64BlockOf(std::string_view extra) {
+  for (std::size_t at = 0; at + 4 <= extra.size();) {
+    // Two bytes: a size_t holds it anywhere.
+    const auto size = static_cast<std::size_t>(numberAt(extra.data() + at + 2, 2));
+    if (numberAt(extra.data() + at, 2) == 1) {
+      return Block{at + 4, std::min(size, extra.size() - (at + 4))};
+    }
+    at += 4 + size;
+  }
+  return std::nullopt;
+}
+
 // minizip as Debian builds it for 64-bit systems takes no size from a ZIP64
 // block (it compares them with a sentinel of the width of a long): the sizes
 // a record leaves to its block are read from the block here.
 void takeZip64Sizes(ZipEntry& entry) {
-  constexpr std::uint64_t kLeftToBlock = 0xFFFFFFFF;
-  const bool uncompressed = entry.info.uncompressed_size == kLeftToBlock;
-  const bool compressed = entry.info.compressed_size == kLeftToBlock;
+  const bool uncompressed = entry.info.uncompressed_size == kZip64Size;
+  const bool compressed = entry.info.compressed_size == kZip64Size;
   if (!uncompressed && !compressed) return;
-  const std::string& extra = entry.extra;
-  for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const auto size = static_cast<std::size_t>(numberAt(extra.data() + at + 2, 2));
-    const std::size_t end = std::min(extra.size(), at + 4 + size);
-    if (numberAt(extra.data() + at, 2) == 1) {
-      std::size_t field = at + 4;
-      if (uncompressed && field + 8 <= end) {
-        entry.info.uncompressed_size = numberAt(extra.data() + field, 8);
-        field += 8;
-      }
-      if (compressed && field + 8 <= end) {
-        entry.info.compressed_size = numberAt(extra.data() + field, 8);
-      }
-      entry.sizesFromBlock = true;
-      return;
-    }
-    at += 4 + size;
+  const std::optional<Block> block = zip64BlockOf(entry.extra);
+  if (!block) return;
+  const char* data = entry.extra.data() + block->at;
+  std::size_t field = 0;
+  if (uncompressed && field + 8 <= block->size) {
+    entry.info.uncompressed_size = numberAt(data + field, 8);
+    field += 8;
   }
+  if (compressed && field + 8 <= block->size)
+    entry.info.compressed_size = numberAt(data + field, 8);
+  entry.sizesFromBlock = true;
 }
 
 zip_fileinfo fileInfoOf(const ZipEntry& entry) {
@@ -111,22 +120,49 @@ std::optional<std::uint64_t> localHeaderOf(int fd, std::uint64_t record,
     return std::nullopt;
   }
   const std::uint64_t local = numberAt(central.data() + 42, 4);
-  if (local != 0xFFFFFFFF) return local;
+  if (local != kZip64Size) return local;
   // In the ZIP64 block, behind the sizes that are there too.
-  for (std::size_t at = 0; at + 4 <= centralExtra.size();) {
-    const std::uint64_t id = numberAt(centralExtra.data() + at, 2);
-    // Two bytes: a size_t holds it anywhere.
-    const auto size = static_cast<std::size_t>(numberAt(centralExtra.data() + at + 2, 2));
-    if (id == 1) {
-      std::size_t field = at + 4;
-      if (numberAt(central.data() + 24, 4) == 0xFFFFFFFF) field += 8;
-      if (numberAt(central.data() + 20, 4) == 0xFFFFFFFF) field += 8;
-      if (field + 8 > at + 4 + size || field + 8 > centralExtra.size()) return std::nullopt;
-      return numberAt(centralExtra.data() + field, 8);
-    }
-    at += 4 + size;
+  const std::optional<Block> block = zip64BlockOf(centralExtra);
+  if (!block) return std::nullopt;
+  std::size_t field = 0;
+  if (numberAt(central.data() + 24, 4) == kZip64Size) field += 8;
+  if (numberAt(central.data() + 20, 4) == kZip64Size) field += 8;
+  if (field + 8 > block->size) return std::nullopt;
+  return numberAt(centralExtra.data() + block->at + field, 8);
+}
+
+bool putCompressedSize(int fd, std::uint64_t record, std::string_view centralExtra,
+                       std::uint64_t local, std::uint64_t size) {
+  std::array<char, 46> central{};
+  std::array<char, 30> header{};
+  if (!readAt(fd, record, central.data(), central.size()) ||
+      !readAt(fd, local, header.data(), header.size())) {
+    return false;
   }
-  return std::nullopt;
+  std::array<char, 8> number{};
+  putNumber(number.data(), 8, size);
+  // The central record: its own field, or its ZIP64 block behind the
+  // uncompressed size where that stands there too.
+  if (numberAt(central.data() + 20, 4) != kZip64Size) {
+    if (size >= kZip64Size || !writeAt(fd, record + 20, number.data(), 4)) return false;
+  } else {
+    const std::optional<Block> block = zip64BlockOf(centralExtra);
+    const std::size_t field = numberAt(central.data() + 24, 4) == kZip64Size ? 8 : 0;
+    if (!block || field + 8 > block->size) return false;
+    const std::uint64_t at = record + 46 + numberAt(central.data() + 28, 2) + block->at + field;
+    if (!writeAt(fd, at, number.data(), 8)) return false;
+  }
+  // The local header: its own field, or its ZIP64 block, which holds both
+  // sizes, the uncompressed first.
+  if (numberAt(header.data() + 18, 4) != kZip64Size) {
+    return size < kZip64Size && writeAt(fd, local + 18, number.data(), 4);
+  }
+  const std::uint64_t nameSize = numberAt(header.data() + 26, 2);
+  std::string extra(static_cast<std::size_t>(numberAt(header.data() + 28, 2)), '\0');
+  if (!readAt(fd, local + 30 + nameSize, extra.data(), extra.size())) return false;
+  const std::optional<Block> block = zip64BlockOf(extra);
+  if (!block || block->size < 16) return false;
+  return writeAt(fd, local + 30 + nameSize + block->at + 8, number.data(), 8);
 }
 
 std::optional<ZipEntry> currentEntry(unzFile archive) {

@@ -42,6 +42,14 @@ void putNumber(char* bytes, int size, std::uint64_t value);
 std::optional<std::uint64_t> localHeaderOf(int fd, std::uint64_t record,
                                            std::string_view centralExtra);
 
+// Writes `size` as the compressed size of the entry whose central record
+// stands at `record` of the file `fd` (with the extra field `centralExtra`)
+// and whose local header at `local`: in each record's own field, or in its
+// ZIP64 block where the field leaves the size there. False when a record
+// cannot be read or written, or has no room for the size.
+bool putCompressedSize(int fd, std::uint64_t record, std::string_view centralExtra,
+                       std::uint64_t local, std::uint64_t size);
+
 // The archive being read, and the one being written, opened by name
 // (wide on Windows).
 struct ArchiveCloser {
