@@ -139,13 +139,18 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
             "notavo: other/choir/Air.xml: its output choir/out/choir/Air(-2).xml is written by "
             "another score of this run\n");
   EXPECT_FALSE(exists(folder_ / "choir/out/choir/out"));
-  // An output folder that cannot be made is named, and the run goes on.
+  // An output folder that cannot be made is named once, with the scores it
+  // cost counted, and nothing else is tried below it.
   writeFile(folder_ / "file", "");
-  const Outcome blocked = run({"-q", "-key", "1", "-o", "file/out", "Solo.xml"});
+  const Outcome blocked = run({"-q", "-key", "1", "-o", "file/out", "choir", "Solo.xml"});
   EXPECT_EQ(blocked.status, 1);
-  EXPECT_TRUE(
-      blocked.errors.starts_with("notavo: Solo.xml: cannot make the output folder file/out: "))
+  EXPECT_TRUE(withoutSummary(blocked.errors)
+                  .starts_with("notavo: file/out: cannot make the output folder: "))
       << blocked.errors;
+  EXPECT_TRUE(withoutSummary(blocked.errors).ends_with("; 4 scores not transposed\n"))
+      << blocked.errors;
+  EXPECT_EQ(std::count(blocked.errors.begin(), blocked.errors.end(), '\n'), 2) << blocked.errors;
+  EXPECT_EQ(summaryOf(blocked.errors), "notavo: 4 scores: 0 transposed, 4 failed, 1 skipped, ");
 }
 
 TEST_F(LibraryEndToEnd, ARunAgainWritesTheSameAndTakesNoOutputOfItsOwn) {

@@ -73,6 +73,50 @@ RunOutcome runStandardStreams(const RunRequest& request, bool quiet, Console& co
   return outcome;
 }
 
+// True when `folder` is `top` or lies below it.
+bool isAtOrBelow(const std::string& folder, const std::string& top) {
+  if (!folder.starts_with(top)) return false;
+  return folder.size() == top.size() || folder[top.size()] == '/' || folder[top.size()] == '\\';
+}
+
+// The first folder of the path `folder` that is not there: the one whose
+// making fails when `folder` cannot be made.
+std::string firstMissing(std::string folder) {
+  for (;;) {
+    const std::size_t slash = lastSeparatorIn(folder);
+    if (slash == std::string::npos || slash == 0) return folder;
+    std::string parent = folder.substr(0, slash);
+    if (fileExists(parent)) return folder;
+    folder = std::move(parent);
+  }
+}
+
+// Makes the output folders of `scores` before any is run. A folder that
+// cannot be made is reported once, on `errors`, with the scores it costs
+// counted (those whose outputs go into it or below it, where nothing is
+// tried again); those scores are marked in the result, not to be run.
+std::vector<bool> makeOutputFolders(const std::vector<ScoreJob>& scores, std::FILE* errors) {
+  std::vector<bool> cannotRun(scores.size(), false);
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    const std::string& folder = scores[i].outputFolder;
+    if (folder.empty() || cannotRun[i]) continue;
+    const std::optional<std::string> reason = makeFolders(folder);
+    if (!reason) continue;
+    const std::string missing = firstMissing(folder);
+    std::size_t cost = 0;
+    for (std::size_t j = i; j < scores.size(); ++j) {
+      if (!scores[j].outputFolder.empty() && isAtOrBelow(scores[j].outputFolder, missing)) {
+        cannotRun[j] = true;
+        ++cost;
+      }
+    }
+    const std::string line =
+        failureLine(FileFailure{missing, messages::cannotMakeOutputFolder(*reason, cost)});
+    std::fwrite(line.data(), 1, line.size(), errors);
+  }
+  return cannotRun;
+}
+
 }  // namespace
 
 std::string failureLine(const FileFailure& failure) {
@@ -96,6 +140,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     if (score.file) inputs.push_back(*score.file);
     bytes += sizeOf(score.input);
   }
+  const std::vector<bool> cannotRun = makeOutputFolders(scores, errors);
   std::optional<ProgressLine> progress;
   if (scores.size() > 1 && isTerminal(errors)) progress.emplace(errors, scores.size(), bytes);
   StreamConsole shown(console, charset);
@@ -106,6 +151,12 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
 
   const auto transpose = [&](std::size_t i) {
     const ScoreJob& score = scores[i];
+    if (cannotRun[i]) {
+      // Counted where its folder was reported.
+      ++failed;
+      blocks.end(i, sizeOf(score.input));
+      return;
+    }
     BlockConsole scoreConsole(blocks, i, charset);
     RunOutcome outcome;
     // Memory running out ends the score like any other failure: everything

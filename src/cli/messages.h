@@ -141,6 +141,14 @@ inline std::string runSummary(std::size_t scores, std::size_t transposed, std::s
   return line + tail;
 }
 
+// An output folder that cannot be made, for `reason`, and the number of
+// scores whose outputs would have gone into it.
+inline std::string cannotMakeOutputFolder(std::string_view reason, std::size_t scores) {
+  std::string text("cannot make the output folder: ");
+  text.append(reason).append("; ").append(std::to_string(scores));
+  return text + (scores == 1 ? " score not transposed" : " scores not transposed");
+}
+
 // A score whose output another score of the same run writes too.
 inline std::string outputOfAnother(std::string_view output) {
   std::string text("its output ");
