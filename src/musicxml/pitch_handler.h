@@ -34,7 +34,7 @@ struct PitchSinks {
   ScoreOutput& output;
   OutputBuffer& out;
   OutputBuffer& console;
-  PitchRange& range;
+  TracedRange& range;
 };
 
 // The pitch element `pitch` of the text, whose end tag starts at `closeStart`,

@@ -3,79 +3,32 @@
 #include <algorithm>
 
 #include "music/numbers.h"
-#include "stream/tag_search.h"
-#include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
 
 namespace {
 
-// Past this much held for one tag, a score is no score to look ahead in.
-constexpr std::size_t kLongestHeld = std::size_t{16} << 20;
+// Outside <attributes> and a part's listing only a part's start tag, a part
+// list's and the markup that may hide them matter; inside, every tag is read.
+const TagSet& wantedTags() {
+  static const TagSet kWanted("!?pas");
+  return kWanted;
+}
 
 }  // namespace
 
+ScoreKeysFinder::ScoreKeysFinder(std::function<bool(const ScoreKeys&)> enough)
+    : enough_(std::move(enough)), events_(wantedTags(), [this](const ElementEvent& event) {
+        read(event.name, event.end, event.attributes, event.content);
+        if (done_) events_.stop();
+        events_.readWhole(attributes_ || inScorePart_);
+      }) {}
+
 bool ScoreKeysFinder::feed(std::string_view piece) {
-  if (done_) return true;
-  carry_.append(piece);
-  // Outside <attributes> only a part's start tag, a part list's and the
-  // markup that may hide them matter: a vector search goes from one to the
-  // next. Inside, every tag is read.
-  static const TagSet kWanted("!?pas");
-  std::size_t pos = 0;
-  std::size_t openStart = 0;
-  for (;;) {
-    if (!attributes_ && !inScorePart_) {
-      const std::size_t lt = findTagStartingWith(carry_, pos, kWanted);
-      if (lt == std::string_view::npos) {
-        pos = carry_.size();
-        break;
-      }
-      pos = lt;
-    }
-    TagWalker walker(carry_, pos);
-    const std::optional<Tag> tag = walker.next();
-    if (!tag) {
-      pos = walker.position();  // a tag or markup to finish, or the end
-      break;
-    }
-    pos = walker.position();
-    const std::string_view name = tag->name;
-    if (tag->kind == Tag::Kind::kStart) {
-      open_ = name;
-      openStart = tag->start;
-      openEnd_ = tag->end;
-      read(name, false, tag->attributes, {});
-      // Contents matter only inside <attributes> and a part's listing:
-      // nothing else is kept for one.
-      if (!attributes_ && !inScorePart_) open_ = {};
-    } else if (tag->kind == Tag::Kind::kEnd) {
-      const std::string_view content =
-          name == open_ ? contentBetween(carry_, openEnd_, tag->start).text : std::string_view();
-      read(name, true, {}, content);
-      open_ = {};
-    } else {
-      read(name, false, tag->attributes, {});
-      read(name, true, {}, {});
-    }
-    if (done_) return true;
-  }
-  // The bytes still needed: an open simple element's, or the tag the walker
-  // could not read whole.
-  const std::size_t keepFrom = open_.empty() ? pos : std::min(openStart, pos);
-  if (carry_.size() - keepFrom > kLongestHeld) {
-    done_ = true;
-    return true;
-  }
-  // The open element's name lives in the bytes kept; its offsets move back.
-  const std::size_t nameAt =
-      open_.empty() ? 0 : static_cast<std::size_t>(open_.data() - carry_.data()) - keepFrom;
-  const std::size_t nameSize = open_.size();
-  carry_.erase(0, keepFrom);
-  openEnd_ -= open_.empty() ? 0 : keepFrom;
-  if (!open_.empty()) open_ = std::string_view(carry_).substr(nameAt, nameSize);
-  return false;
+  // A tag too long to hold ends the look as if enough had been found.
+  if (!done_ && !events_.feed(piece)) done_ = true;
+  return done_;
 }
 
 void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view attributes,

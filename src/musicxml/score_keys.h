@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "music/transposition.h"
+#include "stream/element_events.h"
 
 namespace notavo {
 
@@ -20,8 +21,9 @@ class ScoreKeysFinder {
  public:
   // `enough` is asked, each time a part's first key is found and once the
   // part list has ended, whether what was found so far is all that is needed.
-  explicit ScoreKeysFinder(std::function<bool(const ScoreKeys&)> enough)
-      : enough_(std::move(enough)) {}
+  explicit ScoreKeysFinder(std::function<bool(const ScoreKeys&)> enough);
+  ScoreKeysFinder(const ScoreKeysFinder&) = delete;
+  ScoreKeysFinder& operator=(const ScoreKeysFinder&) = delete;
 
   // Takes the next piece of the score; true once enough has been found.
   bool feed(std::string_view piece);
@@ -42,12 +44,10 @@ class ScoreKeysFinder {
   std::function<bool(const ScoreKeys&)> enough_;
   ScoreKeys keys_;
   bool done_ = false;
-  std::string carry_;  // from a tag not yet read whole
-  std::string part_;   // the part whose elements follow
+  ElementEvents events_;
+  std::string part_;  // the part whose elements follow
   std::optional<Attributes> attributes_;
   bool inScorePart_ = false;  // inside a <score-part> of the part list, whose names are read
-  std::string_view open_;     // the simple element open now, while its tag lives
-  std::size_t openEnd_ = 0;
   // The last <transpose> of each part, as a move on the line of fifths.
   std::vector<std::pair<std::string, std::int64_t>> transposes_;
 };

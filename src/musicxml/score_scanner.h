@@ -62,7 +62,7 @@ class ScoreScanner {
   // What the score let pass with a warning, where it stands: the first of
   // each kind.
   const std::vector<ScanFailure>& warnings() const { return warnings_; }
-  const PitchRange& range() const { return range_; }
+  const TracedRange& range() const { return range_; }
   // True when the score was to be turned to concert pitch or back and had
   // nothing to turn.
   bool nothingTurned() const { return full_ && full_->nothingTurned(); }
@@ -143,7 +143,7 @@ class ScoreScanner {
   std::int64_t key_;
   std::optional<FullMode> full_;  // set for a musician's transposition
   PitchMover mover_;              // tidy and compact pitch elements, with their tables and layouts
-  PitchRange range_;
+  TracedRange range_;
 
   ScanWindow window_;  // the bytes not let go yet: the text scanned
   // Where the piece being scanned writes: the transposed bytes, the trace.

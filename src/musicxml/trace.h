@@ -13,7 +13,7 @@ inline constexpr int kLowestPitchStart = 96;
 inline constexpr int kHighestPitchStart = 0;
 
 // The lowest and highest note of the score as read.
-struct PitchRange {
+struct TracedRange {
   int lowest = kLowestPitchStart;
   int highest = kHighestPitchStart;
 

@@ -1,0 +1,57 @@
+// A score's elements as its pieces stream by, for the readers that look
+// through a whole score before it is written (its keys, its parts' ranges):
+// each start and end tag they ask for, with a simple element's text at its
+// end. Outside the elements a reader asks to have read whole, a vector
+// search goes from one wanted tag to the next.
+#ifndef NOTAVO_STREAM_ELEMENT_EVENTS_H_
+#define NOTAVO_STREAM_ELEMENT_EVENTS_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "stream/tag_search.h"
+
+namespace notavo {
+
+struct ElementEvent {
+  std::string_view name;
+  bool end = false;             // an end tag (an empty element gives a start, then an end)
+  std::string_view attributes;  // of a start tag
+  std::string_view content;     // at the end of a simple element read whole: its text
+};
+
+class ElementEvents {
+ public:
+  // Outside the elements read whole, the tags whose names start with a byte
+  // of `wanted` (with "!?" for the markup that may hide them) go to
+  // `handle`; inside, every tag does.
+  ElementEvents(const TagSet& wanted, std::function<void(const ElementEvent&)> handle)
+      : wanted_(wanted), handle_(std::move(handle)) {}
+
+  // Called by the handler: every tag from here on is read (true), or only
+  // the wanted ones (false).
+  void readWhole(bool whole) { whole_ = whole; }
+  // Called by the handler: nothing more is read.
+  void stop() { stopped_ = true; }
+  bool stopped() const { return stopped_; }
+
+  // Takes the next piece of the score. False once stopped, or when one tag
+  // or simple element held grows past 16 MiB (no score to read): nothing
+  // more is read then either.
+  bool feed(std::string_view piece);
+
+ private:
+  const TagSet& wanted_;
+  std::function<void(const ElementEvent&)> handle_;
+  bool whole_ = false;
+  bool stopped_ = false;
+  std::string carry_;      // from a tag not yet read whole
+  std::string_view open_;  // the simple element open now, while its tag lives
+  std::size_t openEnd_ = 0;
+};
+
+}  // namespace notavo
+
+#endif  // NOTAVO_STREAM_ELEMENT_EVENTS_H_
