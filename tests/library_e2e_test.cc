@@ -36,18 +36,6 @@ std::string scoreOf(const std::string& step) {
 }
 const std::string kScore = scoreOf("A");
 
-// Every file below `folder`, as paths from it, sorted.
-Names filesBelow(const std::string& folder) {
-  Names names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_directory()) {
-      names.push_back(entry.path().lexically_relative(folder).generic_string());
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class LibraryEndToEnd : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> arguments, std::string input = "") {

@@ -366,4 +366,15 @@ std::string summaryOf(const std::string& errors) {
   return errors.substr(start, size + 2 - start);
 }
 
+std::vector<std::string> filesBelow(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) {
+      names.push_back(entry.path().lexically_relative(folder).generic_string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace notavo::testing

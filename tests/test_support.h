@@ -83,6 +83,8 @@ std::string fileArgumentLine(int position, const std::string& name);
 // varies; and that summary up to its size and time ("notavo: 3 scores: 2
 // transposed, 1 failed, 0 skipped, "), empty where there is none.
 std::string withoutSummary(const std::string& errors);
+// The files below `folder`, at any depth, by their paths from it, sorted.
+std::vector<std::string> filesBelow(const std::string& folder);
 std::string summaryOf(const std::string& errors);
 
 }  // namespace notavo::testing

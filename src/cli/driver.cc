@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "cli/many_scores.h"
+#include "cli/measure_report.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/score_list.h"
+#include "io/open_score.h"
 #include "io/process_guard.h"
 #include "io/score_folders.h"
+#include "io/standard_streams.h"
+#include "transpose/plan.h"
 
 namespace notavo {
 
@@ -47,6 +51,52 @@ int listTheScores(const Choices& choices, const std::vector<std::string>& names,
     return 1;
   }
   return list.refused.empty() && !names.empty() ? 0 : 1;
+}
+
+// -range: each part of each score measured, a line a part on standard
+// output (text or JSON), nothing written. A score that cannot be read is a
+// failure, and the rest go on.
+int reportTheRanges(const Choices& choices, const std::vector<std::string>& names,
+                    std::FILE* output, std::FILE* errors) {
+  const ScoreList list = listScores(names, std::nullopt);
+  bool anyFailed = !list.refused.empty() || names.empty();
+  for (const FileFailure& refused : list.refused) reportFailure(errors, refused);
+  for (const FileFailure& warning : list.warnings) reportFailure(errors, warning);
+  if (names.empty()) reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
+  const ConsoleCharset charset = consoleCharsetOf(output);
+  for (const ScoreJob& score : list.jobs) {
+    StandardStreams streams;
+    std::string path = score.input;
+    std::unique_ptr<ScoreContainer> container;
+    std::optional<FileFailure> failure;
+    if (score.input == kStandardStreams) {
+      failure = streams.keepInput();
+      path = streams.inputPath();
+    }
+    if (!failure) failure = openScore(path, container);
+    std::variant<MeasuredScore, FileFailure> measured =
+        failure ? std::variant<MeasuredScore, FileFailure>(*failure) : measureScore(*container);
+    if (FileFailure* failed = std::get_if<FileFailure>(&measured)) {
+      if (score.input == kStandardStreams) failed->file = std::string(kStandardStreams);
+      reportFailure(errors, *failed);
+      anyFailed = true;
+      continue;
+    }
+    const std::string text =
+        rangeLines(shownOnConsole(score.input), std::get<MeasuredScore>(measured), choices.request,
+                   charset, choices.json);
+    if (std::fwrite(text.data(), 1, text.size(), output) != text.size()) {
+      reportFailure(errors,
+                    FileFailure{"standard output", std::string(messages::kConsoleWriteFailed)});
+      return 1;
+    }
+  }
+  if (std::fflush(output) != 0) {
+    reportFailure(errors,
+                  FileFailure{"standard output", std::string(messages::kConsoleWriteFailed)});
+    return 1;
+  }
+  return anyFailed ? 1 : 0;
 }
 
 }  // namespace
@@ -119,6 +169,9 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   std::variant<Choices, FileFailure> checked = choicesOf(commandLine);
   if (const Choices* choices = std::get_if<Choices>(&checked); choices && choices->list) {
     return listTheScores(*choices, names, consoleStream, errors);
+  }
+  if (const Choices* choices = std::get_if<Choices>(&checked); choices && choices->range) {
+    return reportTheRanges(*choices, names, consoleStream, errors);
   }
   console.write(argumentLines(commandLine, console.charset()));
   if (const FileFailure* refused = std::get_if<FileFailure>(&checked)) {

@@ -50,7 +50,7 @@ FileFailure namedAsStandardInput(FileFailure failure, const std::string& file) {
 // Transposes the score on standard input to standard output.
 RunOutcome runStandardStreams(const RunRequest& request, bool quiet, Console& console) {
   StandardStreams streams;
-  if (auto failure = streams.keepInput()) return RunOutcome{failure, {}};
+  if (auto failure = streams.keepInput()) return RunOutcome{failure, {}, false};
   ScoreRun run{streams.inputPath(),
                std::string(kStandardStreams),
                streams.folder(),
@@ -68,7 +68,8 @@ RunOutcome runStandardStreams(const RunRequest& request, bool quiet, Console& co
   if (outcome.failure) {
     outcome.failure = namedAsStandardInput(*outcome.failure, streams.inputPath());
   } else {
-    outcome.failure = streams.giveOutput(outputName);
+    // A score already as asked goes out as it came in.
+    outcome.failure = streams.giveOutput(outcome.asItIs ? streams.inputPath() : outputName);
   }
   return outcome;
 }
@@ -146,7 +147,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   StreamConsole shown(console, charset);
   ConsoleBlocks blocks(shown, errors, scores.size(), progress ? &*progress : nullptr);
   OutputClaims claims;
-  std::atomic<std::size_t> next{0}, failed{0};
+  std::atomic<std::size_t> next{0}, failed{0}, asItIs{0};
   std::atomic<bool> consoleFailureShown{false};
 
   const auto transpose = [&](std::size_t i) {
@@ -184,6 +185,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     }
     for (const FileFailure& warning : outcome.warnings) blocks.writeError(i, failureLine(warning));
     const std::optional<FileFailure>& failure = outcome.failure;
+    if (outcome.asItIs && !failure) ++asItIs;
     if (failure) {
       blocks.writeError(i, failureLine(*failure));
       if (failure->file == "standard output") consoleFailureShown = true;
@@ -217,8 +219,10 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // On standard error, beside the failures it counts: standard output
     // holds each score's console text and nothing else.
-    const std::string summary = messages::runSummary(scores.size(), scores.size() - failed, failed,
-                                                     passedOver, otherFailures, bytes, seconds);
+    // A score already as asked is counted skipped, as notavo's own outputs are.
+    const std::string summary =
+        messages::runSummary(scores.size(), scores.size() - failed - asItIs, failed,
+                             passedOver + asItIs, otherFailures, bytes, seconds);
     std::fwrite(summary.data(), 1, summary.size(), errors);
   }
   return failed == 0 && !consoleFailure;

@@ -112,6 +112,20 @@ inline constexpr std::string_view kStandardOutputClosed =
 inline constexpr std::string_view kStandardInputOnce = "standard input can be named only once";
 inline constexpr std::string_view kStandardInputHoldsTheScore =
     "standard input holds the score: give the amount with -key (or -to, -by, -diatonic)";
+inline constexpr std::string_view kFitAndOthers =
+    "-fit chooses the amount: it cannot be given with -key, -to, -by, -diatonic, -concert or "
+    "-written";
+inline constexpr std::string_view kFitNeedsARange =
+    "a range or a voice or instrument must follow (-fit A3-E5, -fit alto, -fit tenor-sax)";
+inline constexpr std::string_view kNotARange =
+    "not a range, voice or instrument: two notes with octaves, the lower first (-fit A3-E5, "
+    "-fit Bb2-F4), or a name of the table (-fit alto; notavo -h lists them)";
+inline constexpr std::string_view kMelodyOnlyWithFit =
+    "goes with -fit only (notavo -fit alto -melody Voice song.musicxml)";
+inline constexpr std::string_view kMelodyNeedsAName =
+    "a part's id, name or abbreviation must follow (-melody Voice)";
+inline constexpr std::string_view kJsonOnlyWithRange =
+    "goes with -range only (notavo -range -json song.musicxml)";
 inline constexpr std::string_view kPartNeedsAName =
     "a part's id, name or abbreviation must follow (-part P2, -part Clarinet)";
 

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "cli/messages.h"
+#include "music/instruments.h"
 #include "music/numbers.h"
+#include "music/pitch_range.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -38,6 +40,20 @@ constexpr std::array<std::string_view, 2> kWithKeyOrTo{"-key", "-to"};
 constexpr std::array<std::string_view, 5> kWithAnyMove{"-key", "-to", "-by", "-concert",
                                                        "-written"};
 constexpr std::array<std::string_view, 1> kWithWritten{"-written"};
+constexpr std::array<std::string_view, 6> kWithAmount{"-key",      "-to",      "-by",
+                                                      "-diatonic", "-concert", "-written"};
+
+// A range as -fit takes it: two pitches, or a voice or instrument of the
+// table by its sounding range (named then as typed).
+std::optional<FitRequest> fitOf(std::string_view text) {
+  if (const std::optional<PitchRange> range = parsePitchRange(text)) {
+    return FitRequest{*range, {}, {}};
+  }
+  if (const Instrument* instrument = instrumentNamed(text)) {
+    return FitRequest{instrument->soundingRange(), std::string(instrument->id), {}};
+  }
+  return std::nullopt;
+}
 
 // One row an option: name, value, summary, example, how it takes its
 // value, whether it is a musician's choice, the options it cannot go with
@@ -95,6 +111,35 @@ const Option kOptions[] = {
      OptionValue::kNext, false, {}, {}, messages::kPartNeedsAName,
      +[](Choices& c, std::string_view value) -> Refusal {
        c.request.how.parts.emplace_back(value);
+       return std::nullopt;
+     }},
+    {"-fit", "RANGE", "the key that fits a range, voice or instrument: A3-E5, alto, tenor-sax",
+     "notavo -fit alto song.musicxml",
+     OptionValue::kNext, true, kWithAmount, messages::kFitAndOthers, messages::kFitNeedsARange,
+     +[](Choices& c, std::string_view value) -> Refusal {
+       if (!(c.request.fit = fitOf(value))) return messages::kNotARange;
+       return std::nullopt;
+     }},
+    {"-melody", "NAME", "with -fit: the part that holds the melody (else the first with notes)",
+     "notavo -fit bass -melody P2 a.mxl",
+     OptionValue::kNext, false, {}, {}, messages::kMelodyNeedsAName,
+     +[](Choices& c, std::string_view value) -> Refusal {
+       // (-fit stands before it in the table: it has been entered.)
+       if (!c.request.fit) return messages::kMelodyOnlyWithFit;
+       c.request.fit->melody = std::string(value);
+       return std::nullopt;
+     }},
+    {"-range", "", "each part's lowest and highest note and key; nothing written",
+     "notavo -range -fit alto choir", OptionValue::kNone, false, {}, {}, {},
+     +[](Choices& c, std::string_view) -> Refusal {
+       c.range = true;
+       return std::nullopt;
+     }},
+    {"-json", "", "with -range: a JSON object a part, one a line", "notavo -range -json song.mxl",
+     OptionValue::kNone, false, {}, {}, {},
+     +[](Choices& c, std::string_view) -> Refusal {
+       if (!c.range) return messages::kJsonOnlyWithRange;
+       c.json = true;
        return std::nullopt;
      }},
     {"-q", "", "no banners or note lines (names, range, failures, summary stay)", "",
@@ -326,7 +371,16 @@ std::string optionsHelp() {
               "notavo -key 2 - < a.mxl > b.mxl");
   help += row("--", "every argument behind it is a score name", "");
   help += "Outputs: song(3).musicxml, song(M3), song(diatonic2), song(concert,2), song(3,Cl.)\n";
-  return help;
+  // The voices and instruments -fit takes, by their short names, wrapped.
+  std::string line = "Voices and instruments:";
+  for (const Instrument& instrument : instruments()) {
+    if (line.size() + 1 + instrument.id.size() > 78) {
+      help += line + "\n";
+      line = " ";
+    }
+    line += " " + std::string(instrument.id);
+  }
+  return help + line + "\n";
 }
 
 }  // namespace notavo

@@ -33,6 +33,8 @@ struct Choices {
   std::optional<std::string> outputFolder;  // none: beside each score
   bool list = false;                        // -list: name the scores, transpose none
   bool nulSeparated = false;                // -0: the list's names end in NUL bytes
+  bool range = false;                       // -range: each part's notes measured, none written
+  bool json = false;                        // -json: the measure as JSON, an object a line
 };
 
 // How an option takes its value.

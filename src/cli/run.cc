@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "cli/measure_report.h"
 #include "cli/messages.h"
 #include "cli/score_name.h"
 #include "io/open_score.h"
@@ -20,7 +21,7 @@ std::string nameLine(std::string_view label, std::string_view name) {
   return line;
 }
 
-RunOutcome failed(FileFailure failure) { return RunOutcome{std::move(failure), {}}; }
+RunOutcome failed(FileFailure failure) { return RunOutcome{std::move(failure), {}, false}; }
 
 }  // namespace
 
@@ -48,13 +49,21 @@ RunOutcome runTransposition(const ScoreRun& score, const RunRequest& request, Co
   };
   // The output's name carries the amount, which a new tonic finds in the
   // score: that name shows once the score's plan is made.
-  const bool markKnown = !request.how.tonic;
+  const bool markKnown = !request.how.tonic && !request.fit;
   if (markKnown) showOutputName(outputFor(outputMarkOf(request, request.how.key)));
   std::unique_ptr<ScoreContainer> container;
   if (auto failure = openScore(inputName, container)) return failed(*failure);
   std::variant<ScorePlan, FileFailure> planned = planScore(*container, request, inputName);
   if (FileFailure* failure = std::get_if<FileFailure>(&planned)) return failed(*failure);
   const ScorePlan& plan = std::get<ScorePlan>(planned);
+  if (plan.fit) {
+    console.write(fitLine(*plan.fit, *request.fit, console.charset()));
+    if (plan.fit->amount == 0) {
+      RunOutcome asItIs;
+      asItIs.asItIs = true;
+      return asItIs;
+    }
+  }
   outputName = outputFor(plan.mark);
   if (!markKnown) showOutputName(outputName);
   // The same file, whatever the names: a link, a name written otherwise.

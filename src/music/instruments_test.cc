@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -23,6 +25,25 @@ TEST(Instruments, EveryRowIsWellFormedAndNamedOnce) {
     EXPECT_LE(instrument.midiProgram, 128) << instrument.id;
     EXPECT_EQ(instrumentNamed(instrument.id), &instrument) << instrument.id;
     EXPECT_EQ(instrumentNamed(instrument.name), &instrument) << instrument.id;
+  }
+}
+
+TEST(Instruments, TheMusiciansGuideListsEveryRow) {
+  std::ifstream file(std::string(NOTAVO_SOURCE_DIR) + "/doc/musicians.md");
+  const std::string guide((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(guide.empty());
+  for (const Instrument& instrument : instruments()) {
+    const std::string row = "| `" + std::string(instrument.id) + "` | ";
+    const std::size_t at = guide.find(row);
+    ASSERT_NE(at, std::string::npos) << instrument.id;
+    // Its ranges as the table gives them.
+    const std::string line = guide.substr(at, guide.find('\n', at) - at);
+    const SignTexts signs{"\u266F", "\u266D"};
+    const auto span = [&](const PitchRange& range) {
+      return pitchName(range.lowest, signs) + "\u2013" + pitchName(range.highest, signs);
+    };
+    EXPECT_NE(line.find(span(instrument.writtenRange())), std::string::npos) << line;
+    EXPECT_NE(line.find(span(instrument.soundingRange())), std::string::npos) << line;
   }
 }
 

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "music/pitch_range.h"
 #include "music/transposition.h"
+#include "musicxml/part_notes.h"
+#include "transpose/request.h"
 
 namespace notavo::messages {
 
@@ -14,6 +17,36 @@ inline constexpr std::string_view kKeyTooFarInPipe =
     "a musician's transposition found the keys it needs nowhere in the first 16 MiB of a score "
     "read from a pipe";
 inline constexpr std::string_view kPartListTooFar = "the part list lies beyond the first 16 MiB";
+inline constexpr std::string_view kTooLargeToMeasure =
+    "a score read from a pipe is measured up to 256 MiB, and this one is larger";
+inline constexpr std::string_view kNoMelody = "no part has pitched notes to fit";
+
+// A melody named by -melody whose part has no pitched notes.
+inline std::string noNotesIn(std::string_view part) {
+  std::string text("the part \"");
+  for (const char c : part) text.push_back(c >= ' ' && c <= '~' ? c : '?');
+  return text + "\" has no pitched notes to fit";
+}
+
+// A melody that fits the range at no amount: "spans D3-G5, 29 semitones;
+// alto F3-D5 holds 21".
+inline std::string cannotFit(const PitchSpan& melody, const FitRequest& fit) {
+  const SignTexts ascii{"#", "b"};
+  const auto span = [&](const SpelledPitch& low, const SpelledPitch& high) {
+    return pitchName(low, ascii) + "-" + pitchName(high, ascii);
+  };
+  const auto semitones = [](const SpelledPitch& low, const SpelledPitch& high) {
+    const double size = semitonesOf(high) - semitonesOf(low);
+    return size == static_cast<double>(static_cast<long long>(size))
+               ? std::to_string(static_cast<long long>(size))
+               : std::to_string(size);
+  };
+  std::string text = "spans " + span(melody.lowest, melody.highest) + ", " +
+                     semitones(melody.lowest, melody.highest) + " semitones; ";
+  if (!fit.rangeName.empty()) text += fit.rangeName + " ";
+  return text + span(fit.range.lowest, fit.range.highest) + " holds " +
+         semitones(fit.range.lowest, fit.range.highest);
+}
 
 // A part asked for by a name that no part of the score has, and the parts
 // it has, each by its id, name and abbreviation: `no part is named "Oboe";

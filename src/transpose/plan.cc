@@ -1,6 +1,8 @@
 #include "transpose/plan.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "musicxml/score_keys.h"
 #include "transpose/messages.h"
@@ -25,14 +27,7 @@ class LookAhead {
 
   // The plan from what was found, or the reason it cannot be made.
   std::variant<ScorePlan, std::string> plan(const RunRequest& request) {
-    const ScoreKeys& found = finder_.keys();
-    if (!request_.parts.empty() && !ids_) resolve(found);
-    if (!unmatched_.empty()) return messages::noPartNamed(unmatched_.front(), found.listed);
-    ScorePlan plan;
-    plan.how = ids_ ? transpositionOf(request_, keysOfParts(found, *ids_), ids_)
-                    : transpositionOf(request_, found);
-    plan.mark = outputMarkOf(request, plan.how.key);
-    return plan;
+    return planFromKeys(finder_.keys(), request);
   }
 
  private:
@@ -45,19 +40,129 @@ class LookAhead {
     return keysSuffice(request_, ids_ ? keysOfParts(found, *ids_) : found);
   }
   void resolve(const ScoreKeys& found) {
-    ids_ = partsNamed(request_.parts, found.listed, unmatched_);
+    std::vector<std::string> unmatched;
+    ids_ = partsNamed(request_.parts, found.listed, unmatched);
   }
 
   const TranspositionRequest& request_;
   ScoreKeysFinder finder_;
   std::optional<std::vector<std::string>> ids_;
-  std::vector<std::string> unmatched_;
 };
+
+// How much of a score from a pipe -fit keeps while it measures it.
+constexpr std::size_t kLongestMeasured = std::size_t{256} << 20;
+
+// The concert key of a score's first keys: the first part's that has one,
+// at sounding pitch (C major without one).
+std::pair<std::int64_t, std::string> concertKeyOf(const ScoreKeys& keys) {
+  if (keys.parts.empty()) return {0, ""};
+  return {keys.parts.front().sounding, keys.parts.front().mode};
+}
 
 }  // namespace
 
+std::variant<ScorePlan, std::string> planFromKeys(const ScoreKeys& found,
+                                                  const RunRequest& request) {
+  const TranspositionRequest& how = request.how;
+  std::optional<std::vector<std::string>> ids;
+  if (!how.parts.empty()) {
+    std::vector<std::string> unmatched;
+    ids = partsNamed(how.parts, found.listed, unmatched);
+    if (!unmatched.empty()) return messages::noPartNamed(unmatched.front(), found.listed);
+  }
+  ScorePlan plan;
+  plan.how =
+      ids ? transpositionOf(how, keysOfParts(found, *ids), ids) : transpositionOf(how, found);
+  plan.mark = outputMarkOf(request, plan.how.key);
+  return plan;
+}
+
+std::variant<MeasuredScore, FileFailure> measureScore(ScoreContainer& score) {
+  MeasuredScore measured;
+  if (auto failure = score.look([&](ScoreReader& text) {
+        PartNotesFinder notes;
+        ScoreKeysFinder keys([](const ScoreKeys&) { return false; });
+        std::optional<std::string> reason = text.lookAhead(
+            [&](std::string_view piece) {
+              keys.feed(piece);
+              return !notes.feed(piece);
+            },
+            kLongestMeasured, messages::kTooLargeToMeasure);
+        measured.notes = notes.notes();
+        measured.keys = keys.keys();
+        return reason;
+      })) {
+    return *failure;
+  }
+  return measured;
+}
+
+std::variant<FitChoice, std::string> chooseFit(const MeasuredScore& measured, const FitRequest& fit,
+                                               const RunRequest& request) {
+  const std::vector<PartNotes>& parts = measured.notes.parts;
+  const PartNotes* melody = nullptr;
+  if (fit.melody.empty()) {
+    const auto found = std::find_if(parts.begin(), parts.end(), [](const PartNotes& part) {
+      return part.sounding.has_value();
+    });
+    if (found == parts.end()) return std::string(messages::kNoMelody);
+    melody = &*found;
+  } else {
+    std::vector<std::string> unmatched;
+    const std::vector<std::string> ids = partsNamed({fit.melody}, measured.notes.listed, unmatched);
+    if (ids.empty()) return messages::noPartNamed(fit.melody, measured.notes.listed);
+    const auto found = std::find_if(parts.begin(), parts.end(),
+                                    [&](const PartNotes& part) { return part.id == ids.front(); });
+    if (found == parts.end() || !found->sounding) return messages::noNotesIn(fit.melody);
+    melody = &*found;
+  }
+  const PitchSpan& span = *melody->sounding;
+  const auto [oldFifths, mode] = concertKeyOf(measured.keys);
+  const auto moved = [&](int amount) {
+    TranspositionRequest how = request.how;
+    how.key = amount;
+    how.full = true;
+    return transpositionOf(how, measured.keys);
+  };
+  const std::optional<int> amount =
+      fitAmount(semitonesOf(span.lowest), semitonesOf(span.highest), fit.range,
+                [&](int n) { return oldFifths + moved(n).full->interval.fifths(); });
+  if (!amount) return messages::cannotFit(span, fit);
+  const SpelledInterval interval = moved(*amount).full->interval;
+  FitChoice choice;
+  choice.melodyPart = melody->id;
+  choice.melodyName = melody->id;
+  for (const ListedPart& listed : measured.notes.listed) {
+    if (listed.id == melody->id && !listed.name.empty()) choice.melodyName = listed.name;
+  }
+  choice.melody = span;
+  choice.amount = *amount;
+  choice.oldFifths = oldFifths;
+  choice.newFifths = oldFifths + interval.fifths();
+  choice.mode = mode;
+  choice.now = PitchSpan{movePitch(span.lowest, interval), movePitch(span.highest, interval)};
+  return choice;
+}
+
 std::variant<ScorePlan, FileFailure> planScore(ScoreContainer& score, const RunRequest& request,
                                                const std::string& name) {
+  if (request.fit) {
+    // Measured through, then moved as -full -key moves it, by the amount
+    // chosen.
+    std::variant<MeasuredScore, FileFailure> measured = measureScore(score);
+    if (FileFailure* failure = std::get_if<FileFailure>(&measured)) return *failure;
+    const MeasuredScore& found = std::get<MeasuredScore>(measured);
+    std::variant<FitChoice, std::string> choice = chooseFit(found, *request.fit, request);
+    if (std::string* reason = std::get_if<std::string>(&choice)) return FileFailure{name, *reason};
+    RunRequest moved = request;
+    moved.how.key = std::get<FitChoice>(choice).amount;
+    moved.how.full = true;
+    std::variant<ScorePlan, std::string> plan = planFromKeys(found.keys, moved);
+    if (std::string* reason = std::get_if<std::string>(&plan)) return FileFailure{name, *reason};
+    ScorePlan& planned = std::get<ScorePlan>(plan);
+    planned.fit = std::get<FitChoice>(std::move(choice));
+    return std::move(planned);
+  }
   LookAhead ahead(request.how);
   if (!ahead.needless()) {
     if (auto failure = score.look([&](ScoreReader& text) {

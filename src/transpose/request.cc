@@ -20,7 +20,7 @@ std::string markOfPart(std::string_view name) {
 
 bool needsAmount(const RunRequest& request) {
   const TranspositionRequest& how = request.how;
-  return how.key == 0 && !how.tonic && !how.interval && !how.diatonic &&
+  return how.key == 0 && !request.fit && !how.tonic && !how.interval && !how.diatonic &&
          how.change == PitchChange::kNone;
 }
 

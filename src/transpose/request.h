@@ -4,17 +4,30 @@
 #define NOTAVO_TRANSPOSE_REQUEST_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "music/pitch_range.h"
 #include "music/transposition.h"
 
 namespace notavo {
 
-// A request as the run carries it out: the transposition, and the interval
-// as typed ("M3"), which names the outputs.
+// -fit: the range a melody is moved into, its name as the console shows it
+// ("alto", or empty for a range typed as pitches), and the part that holds
+// the melody (empty: the first part with pitched notes).
+struct FitRequest {
+  PitchRange range;
+  std::string rangeName;
+  std::string melody;
+};
+
+// A request as the run carries it out: the transposition, the interval as
+// typed ("M3"), which names the outputs, and the range to fit each score
+// into, which chooses its amount.
 struct RunRequest {
   TranspositionRequest how;
   std::string intervalName;
+  std::optional<FitRequest> fit;
 };
 
 // True when the request needs an amount that was not given: it is then

@@ -27,6 +27,7 @@ using TraceSink = std::function<void(std::string_view bytes)>;
 struct RunOutcome {
   std::optional<FileFailure> failure;
   std::vector<FileFailure> warnings;
+  bool asItIs = false;  // the score is already as asked (-fit chose 0): nothing was written
 };
 
 // Streams the text `reader` gives through the scanner as `how` says: the

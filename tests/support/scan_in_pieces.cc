@@ -18,7 +18,7 @@ std::string Transposed::summary() const {
 }
 
 ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionRequest& request) {
-  const std::variant<ScorePlan, std::string> plan = planText(score, RunRequest{request, {}});
+  const std::variant<ScorePlan, std::string> plan = planText(score, RunRequest{request, {}, {}});
   // A score that lacks a part asked for is refused by the run; here it
   // moves nothing.
   if (std::holds_alternative<std::string>(plan)) {
