@@ -211,3 +211,118 @@ TEST_F(FitEndToEnd, RangeTellsEachPartsNotesWithoutWritingAnything) {
 
 }  // namespace
 }  // namespace notavo::testing
+
+namespace notavo::testing {
+namespace {
+
+// A flute part with its names, instrument and program, in F major, from C4
+// to B♭6; a note of its sound, and its first <attributes>.
+const std::string kFlute =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
+    "  <part-list>\n    <score-part id=\"P1\">\n      <part-name>Flute</part-name>\n"
+    "      <part-abbreviation>Fl.</part-abbreviation>\n"
+    "      <score-instrument id=\"P1-I1\"><instrument-name>Flute</instrument-name>"
+    "</score-instrument>\n"
+    "      <midi-instrument id=\"P1-I1\"><midi-channel>1</midi-channel>"
+    "<midi-program>74</midi-program></midi-instrument>\n"
+    "    </score-part>\n  </part-list>\n  <part id=\"P1\">\n    <measure number=\"1\">\n"
+    "      <attributes>\n        <divisions>1</divisions>\n"
+    "        <key><fifths>-1</fifths></key>\n        <clef><sign>G</sign><line>2</line></clef>\n"
+    "      </attributes>\n"
+    "      <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>\n"
+    "      <note><pitch><step>B</step><alter>-1</alter><octave>6</octave></pitch>"
+    "<duration>1</duration></note>\n"
+    "    </measure>\n  </part>\n</score-partwise>\n";
+
+TEST_F(FitEndToEnd, ForWritesAPartForAnInstrumentAtTheSameSound) {
+  writeFile(folder_ / "flute.musicxml", kFlute);
+  struct Case {
+    std::string instrument, output;
+    std::string names;      // part name, abbreviation, instrument name, program
+    std::string transpose;  // as the output's first <attributes> holds it
+    std::string notes;      // the two notes as written: C4 and B♭6 sounding
+    std::string fifths;
+    std::string warning;  // the console's, after the range
+  };
+  const Case cases[] = {
+      {"clarinet", "flute(clarinet).musicxml", "Clarinet in B&#x266D;|Cl.|72",
+       "<transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>", "D4 C7", "1", ""},
+      {"Alto Saxophone", "flute(alto-sax).musicxml", "Alto Saxophone in E&#x266D;|A. Sax.|66",
+       "<transpose><diatonic>-5</diatonic><chromatic>-9</chromatic></transpose>", "A4 G7", "2",
+       "Alto Saxophone in E" + kFlat + ": 1 note above its range, highest G7, range B" + kFlat +
+           "3" + kDash + "F6\n"},
+      {"horn in F", "flute(horn).musicxml", "Horn in F|Hn.|61",
+       "<transpose><diatonic>-4</diatonic><chromatic>-7</chromatic></transpose>", "G4 F7", "0",
+       "Horn in F: 1 note above its range, highest F7, range F" + kSharp + "2" + kDash + "C6\n"},
+      {"double bass", "flute(double-bass).musicxml", "Contrabass|Cb.|44",
+       "<transpose><chromatic>0</chromatic><octave-change>-1</octave-change></transpose>", "C5 Bb7",
+       "-1",
+       "Contrabass: 1 note above its range, highest B" + kFlat + "7, range E2" + kDash + "G5\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run({"-q", "-for", c.instrument, "flute.musicxml"});
+    EXPECT_EQ(o.status, 0) << c.instrument << ": " << o.errors;
+    const std::size_t range = o.console.find("--- RANGE ---\n");
+    ASSERT_NE(range, std::string::npos) << c.instrument;
+    const std::size_t after = o.console.find('\n', o.console.find('\n', range) + 1) + 1;
+    EXPECT_EQ(o.console.substr(after), c.warning) << c.instrument;
+    const std::string out = readFile(folder_ / c.output);
+    const auto holds = [&](const std::string& text) { return out.find(text) != std::string::npos; };
+    std::string names = c.names;
+    const std::string name = names.substr(0, names.find('|'));
+    names.erase(0, names.find('|') + 1);
+    EXPECT_TRUE(holds("<part-name>" + name + "</part-name>")) << c.instrument;
+    EXPECT_TRUE(holds("<instrument-name>" + name + "</instrument-name>")) << c.instrument;
+    EXPECT_TRUE(
+        holds("<part-abbreviation>" + names.substr(0, names.find('|')) + "</part-abbreviation>"))
+        << c.instrument;
+    EXPECT_TRUE(holds("<midi-program>" + names.substr(names.find('|') + 1) + "</midi-program>"))
+        << c.instrument;
+    EXPECT_TRUE(holds("        " + c.transpose + "\n      </attributes>")) << c.instrument;
+    EXPECT_TRUE(holds("<fifths>" + c.fifths + "</fifths>")) << c.instrument;
+    // The notes as the instrument reads them: their sound is the flute's.
+    std::string written;
+    for (std::size_t at = 0; (at = out.find("<step>", at)) != std::string::npos; ++at) {
+      written += (written.empty() ? "" : " ") + out.substr(at + 6, 1);
+      const std::size_t octave = out.find("<octave>", at);
+      if (out.compare(at + 14, 7, "<alter>") == 0) written += out[at + 21] == '-' ? "b" : "#";
+      written += out.substr(octave + 8, 1);
+    }
+    EXPECT_EQ(written, c.notes) << c.instrument;
+  }
+
+  // A part written for one instrument is written again for another: its
+  // <transpose> gives way to the new one.
+  const Outcome again = run({"-q", "-for", "alto-sax", "flute(clarinet).musicxml"});
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(readFile(folder_ / "flute(clarinet)(alto-sax).musicxml"),
+            readFile(folder_ / "flute(alto-sax).musicxml"));
+}
+
+TEST_F(FitEndToEnd, ForNeedsThePartOfAScoreOfSeveral) {
+  const std::string duet = score({{"P1", "Flute"}, {"P2", "Oboe"}},
+                                 part("P1", 0, {"C5", "D5"}) + part("P2", 0, {"E4", "F4"}));
+  writeFile(folder_ / "duet.musicxml", duet);
+  const Outcome refused = run({"-q", "-for", "clarinet", "duet.musicxml"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors,
+            "notavo: duet.musicxml: the score has several parts: name the one for the instrument "
+            "with -part; the parts are P1 \"Flute\", P2 \"Oboe\"\n");
+  EXPECT_EQ(folder_.names(), Names{"duet.musicxml"});
+  // The oboe written for the clarinet; the flute stays byte for byte.
+  const Outcome o = run({"-q", "-for", "clarinet", "-part", "Oboe", "duet.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  const std::string out = readFile(folder_ / "duet(clarinet,Oboe).musicxml");
+  EXPECT_EQ(out.substr(0, out.find("  <part id=\"P2\">")).find("Oboe"), std::string::npos);
+  EXPECT_EQ(out.substr(out.find("  <part id=\"P1\">"), part("P1", 0, {"C5", "D5"}).size()),
+            part("P1", 0, {"C5", "D5"}));
+  EXPECT_NE(out.find("<step>F</step><alter>1</alter><octave>4</octave>"), std::string::npos);
+  const Outcome unknown = run({"-for", "kazoo", "duet.musicxml"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.errors,
+            "notavo: -for: not an instrument of the table (notavo -h lists them: clarinet, "
+            "alto-sax, horn...)\n");
+}
+
+}  // namespace
+}  // namespace notavo::testing

@@ -234,12 +234,20 @@ TEST(Oracle, EveryOutputValidatesAgainstTheSchemaWhereItsScoreDoes) {
     GTEST_SKIP() << "no xmllint (Debian: libxml2-utils)";
   }
   const std::vector<std::vector<std::string>> choices = {
-      {"-key", "3"},          {"-key", "-6"},
-      {"-full", "-key", "6"}, {"-to", "Eb"},
-      {"-to", "C#"},          {"-by", "d4"},
-      {"-diatonic", "2"},     {"-concert", "-to", "F"},
-      {"-written"},           {"-full", "-key", "-1", "-part", "P1"},
-      {"-fit", "alto"},       {"-fit", "bass"}};
+      {"-key", "3"},
+      {"-key", "-6"},
+      {"-full", "-key", "6"},
+      {"-to", "Eb"},
+      {"-to", "C#"},
+      {"-by", "d4"},
+      {"-diatonic", "2"},
+      {"-concert", "-to", "F"},
+      {"-written"},
+      {"-full", "-key", "-1", "-part", "P1"},
+      {"-fit", "alto"},
+      {"-fit", "bass"},
+      {"-for", "clarinet", "-part", "P1"},
+      {"-for", "horn", "-fit", "horn", "-part", "P1"}};
   std::size_t checked = 0;
   for (const std::filesystem::path& path : scores) {
     if (!validates(schema, path)) continue;
@@ -372,6 +380,75 @@ TEST(Oracle, FitChoosesTheAmountAnIndependentMeasureChooses) {
     }
   }
   EXPECT_GT(moved, 0u);
+}
+
+// The sounding pitches of a part's notes in order, in semitones (cue notes
+// too), by the <transpose> in force; and the number of <transpose>
+// elements it holds.
+struct Sounds {
+  std::vector<double> pitches;
+  int transposes = 0;
+};
+Sounds soundsOf(const std::string& score, const std::string& id) {
+  pugi::xml_document document;
+  Sounds sounds;
+  if (!document.load_buffer(score.data(), score.size())) return sounds;
+  const pugi::xml_node part =
+      document.document_element().find_child_by_attribute("part", "id", id.c_str());
+  int chromatic = 0, octaves = 0;
+  for (const pugi::xml_node measure : part.children("measure")) {
+    for (const pugi::xml_node element : measure.children()) {
+      if (std::string_view(element.name()) == "attributes") {
+        for (const pugi::xml_node transpose : element.children("transpose")) {
+          ++sounds.transposes;
+          chromatic = transpose.child("chromatic").text().as_int();
+          octaves = transpose.child("octave-change").text().as_int();
+        }
+      }
+      const pugi::xml_node pitch = element.child("pitch");
+      if (std::string_view(element.name()) != "note" || !pitch) continue;
+      constexpr std::string_view kSteps = "C D EF G A B";
+      const std::string step = pitch.child_value("step");
+      sounds.pitches.push_back(12.0 * (pitch.child("octave").text().as_int() + 1) +
+                               static_cast<double>(kSteps.find(step.empty() ? 'C' : step[0])) +
+                               pitch.child("alter").text().as_double() + chromatic +
+                               12.0 * octaves);
+    }
+  }
+  return sounds;
+}
+
+TEST(Oracle, ForKeepsEveryNotesSoundAndWritesOneTranspose) {
+  const std::vector<std::filesystem::path> scores = corpusScores();
+  if (scores.empty()) GTEST_SKIP() << "no corpus";
+  std::size_t judged = 0;
+  for (const std::filesystem::path& path : scores) {
+    const std::string input = readFile(path);
+    const Sounds before = soundsOf(input, "P1");
+    if (before.pitches.empty()) continue;
+    for (const std::string instrument :
+         {"clarinet", "alto-sax", "horn", "double-bass", "piccolo", "tenor", "flute", "violin"}) {
+      TempFolder folder;
+      writeFile(folder / "score.musicxml", input);
+      const Outcome o = runNotavo(invocationOf(
+          {"-q", "-for", instrument, "-part", "P1", "score.musicxml"}, "", folder.path()));
+      const std::string label = path.filename().string() + " -for " + instrument;
+      ASSERT_EQ(o.status, 0) << label << ": " << o.errors;
+      const std::string output = readFile(folder / ("score(" + instrument + ",P1).musicxml"));
+      const Sounds after = soundsOf(output, "P1");
+      EXPECT_EQ(after.pitches, before.pitches) << label;
+      // The instrument's own <transpose>, and no other; none for one in C.
+      const bool inC = instrument == "flute" || instrument == "violin";
+      EXPECT_EQ(after.transposes, inC ? 0 : 1) << label;
+      // Every other part as it was.
+      const std::size_t firstOther = input.find("<part id=\"P2\"");
+      if (firstOther != std::string::npos) {
+        EXPECT_EQ(output.substr(output.find("<part id=\"P2\"")), input.substr(firstOther)) << label;
+      }
+      ++judged;
+    }
+  }
+  EXPECT_GT(judged, 0u);
 }
 
 TEST(Oracle, EveryCorpusScoreTransposesRight) {

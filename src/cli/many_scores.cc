@@ -50,7 +50,11 @@ FileFailure namedAsStandardInput(FileFailure failure, const std::string& file) {
 // Transposes the score on standard input to standard output.
 RunOutcome runStandardStreams(const RunRequest& request, bool quiet, Console& console) {
   StandardStreams streams;
-  if (auto failure = streams.keepInput()) return RunOutcome{failure, {}, false};
+  if (auto failure = streams.keepInput()) {
+    RunOutcome outcome;
+    outcome.failure = std::move(failure);
+    return outcome;
+  }
   ScoreRun run{streams.inputPath(),
                std::string(kStandardStreams),
                streams.folder(),

@@ -72,6 +72,41 @@ std::string fitLine(const FitChoice& choice, const FitRequest& fit, ConsoleChars
          spanText(choice.now.lowest, choice.now.highest, signs) + "\n";
 }
 
+std::string outOfRangeLines(const std::vector<PartContext::OutOfRange>& parts,
+                            const Instrument& instrument, bool severalParts,
+                            ConsoleCharset charset) {
+  const Signs signs = signsFor(charset);
+  // The instrument's name with its signs in the console's character set.
+  std::string name;
+  for (std::size_t i = 0; i < instrument.name.size(); ++i) {
+    const std::string_view rest = instrument.name.substr(i);
+    if (rest.starts_with("\u266D") || rest.starts_with("\u266F")) {
+      name += rest.starts_with("\u266D") ? signs.signs.flat : signs.signs.sharp;
+      i += 2;
+    } else {
+      name += instrument.name[i];
+    }
+  }
+  const PitchRange range = instrument.writtenRange();
+  const auto notes = [](std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " note" : " notes");
+  };
+  std::string lines;
+  for (const PartContext::OutOfRange& part : parts) {
+    lines += name + (severalParts ? " (" + part.part + ")" : std::string()) + ": ";
+    if (part.below > 0) {
+      lines += notes(part.below) + " below its range, lowest " +
+               pitchName(part.lowest, signs.signs) + ", ";
+    }
+    if (part.above > 0) {
+      lines += notes(part.above) + " above its range, highest " +
+               pitchName(part.highest, signs.signs) + ", ";
+    }
+    lines += "range " + spanText(range.lowest, range.highest, signs) + "\n";
+  }
+  return lines;
+}
+
 std::string rangeLines(const std::string& name, const MeasuredScore& measured,
                        const RunRequest& request, ConsoleCharset charset, bool json) {
   const Signs signs = json ? kAscii : signsFor(charset);

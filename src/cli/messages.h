@@ -120,6 +120,13 @@ inline constexpr std::string_view kFitNeedsARange =
 inline constexpr std::string_view kNotARange =
     "not a range, voice or instrument: two notes with octaves, the lower first (-fit A3-E5, "
     "-fit Bb2-F4), or a name of the table (-fit alto; notavo -h lists them)";
+inline constexpr std::string_view kForAndOthers =
+    "-for keeps the part's sound: it cannot be given with -key, -to, -by, -diatonic, -concert or "
+    "-written (-fit moves the score first)";
+inline constexpr std::string_view kForNeedsAName =
+    "an instrument must follow (-for clarinet, -for alto-sax, -for \"horn in F\")";
+inline constexpr std::string_view kNotAnInstrument =
+    "not an instrument of the table (notavo -h lists them: clarinet, alto-sax, horn...)";
 inline constexpr std::string_view kMelodyOnlyWithFit =
     "goes with -fit only (notavo -fit alto -melody Voice song.musicxml)";
 inline constexpr std::string_view kMelodyNeedsAName =

@@ -120,6 +120,13 @@ const Option kOptions[] = {
        if (!(c.request.fit = fitOf(value))) return messages::kNotARange;
        return std::nullopt;
      }},
+    {"-for", "INSTRUMENT", "a part written for an instrument: clarinet, alto-sax, \"horn in F\"",
+     "notavo -for clarinet flute.musicxml",
+     OptionValue::kNext, true, kWithAmount, messages::kForAndOthers, messages::kForNeedsAName,
+     +[](Choices& c, std::string_view value) -> Refusal {
+       if (!(c.request.how.instrument = instrumentNamed(value))) return messages::kNotAnInstrument;
+       return std::nullopt;
+     }},
     {"-melody", "NAME", "with -fit: the part that holds the melody (else the first with notes)",
      "notavo -fit bass -melody P2 a.mxl",
      OptionValue::kNext, false, {}, {}, messages::kMelodyNeedsAName,
@@ -352,7 +359,8 @@ std::string optionsHelp() {
   constexpr std::size_t kSummaryColumn = 16, kExampleColumn = 52;
   const auto row = [&](std::string_view named, std::string_view summary, std::string_view example) {
     std::string line = "  " + std::string(named);
-    line.resize(kSummaryColumn, ' ');
+    // A long name pushes its summary along rather than losing its end.
+    line.resize(std::max(kSummaryColumn, line.size() + 1), ' ');
     line += summary;
     if (example.empty()) return line + "\n";
     if (line.size() + 2 > kExampleColumn) line += "\n";

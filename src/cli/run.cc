@@ -21,7 +21,11 @@ std::string nameLine(std::string_view label, std::string_view name) {
   return line;
 }
 
-RunOutcome failed(FileFailure failure) { return RunOutcome{std::move(failure), {}, false}; }
+RunOutcome failed(FileFailure failure) {
+  RunOutcome outcome;
+  outcome.failure = std::move(failure);
+  return outcome;
+}
 
 }  // namespace
 
@@ -88,6 +92,12 @@ RunOutcome runTransposition(const ScoreRun& score, const RunRequest& request, Co
       plan, *container, outputName, writer, [&](std::string_view trace) { console.write(trace); },
       score.quiet);
   if (outcome.failure) return outcome;
+  if (const ForInstrument* rewritten =
+          plan.how.full && plan.how.full->instrument ? &*plan.how.full->instrument : nullptr;
+      rewritten && !outcome.outOfRange.empty()) {
+    console.write(outOfRangeLines(outcome.outOfRange, *rewritten->instrument,
+                                  rewritten->parts.size() > 1, console.charset()));
+  }
   // The output takes its place only once the console has shown everything.
   if (auto reason = console.flush()) {
     outcome.failure = FileFailure{"standard output", *reason};

@@ -139,9 +139,13 @@ ScoreTransposition transpositionOfParts(const TranspositionRequest& request,
 }  // namespace
 
 ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys,
-                                   std::optional<std::vector<std::string>> only) {
+                                   std::optional<std::vector<std::string>> only,
+                                   std::vector<std::string> forParts) {
   ScoreTransposition how = transpositionOfParts(request, keys);
   if (how.full) how.full->change = request.change;
+  if (how.full && request.instrument) {
+    how.full->instrument = ForInstrument{request.instrument, std::move(forParts)};
+  }
   how.only = std::move(only);
   return how;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "music/instruments.h"
 #include "music/spelled_interval.h"
 
 namespace notavo {
@@ -36,6 +37,13 @@ struct ScoreKeys {
 // the pitch its parts are written at.
 enum class PitchChange { kNone, kToConcert, kToWritten };
 
+// Parts rewritten for another instrument (-for): they keep their sound and
+// are written as `instrument` reads, each by its id.
+struct ForInstrument {
+  const Instrument* instrument = nullptr;
+  std::vector<std::string> parts;
+};
+
 // How a score is spelled in full: one interval for every part, the first
 // key of each part (its notes before it are spelled in it), the one key, if
 // any, that stays as it lands even at seven sharps or flats, and whether
@@ -48,6 +56,7 @@ struct FullTransposition {
   bool keepSeven = false;
   std::optional<std::int64_t> diatonic = std::nullopt;
   PitchChange change = PitchChange::kNone;  // transposing instruments to concert pitch or back
+  std::optional<ForInstrument> instrument = std::nullopt;  // parts written for an instrument
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would
@@ -67,6 +76,7 @@ struct TranspositionRequest {
   std::optional<std::int64_t> diatonic;     // letter steps within the key (implies full)
   PitchChange change = PitchChange::kNone;  // to concert or written pitch (implies full)
   std::vector<std::string> parts;           // the parts moved, by id or name; empty: all
+  const Instrument* instrument = nullptr;   // -for: the parts written for it (implies full)
 };
 
 // The transposition of a score whose parts' first keys are `keys` (those
@@ -74,8 +84,10 @@ struct TranspositionRequest {
 // one interval from the concert key (the first part's that has one), within
 // six sharps or flats, the tie going to the side on which more parts' first
 // keys stay within six, then to the old key's side.
+// With an instrument, `forParts` are the ids of the parts written for it.
 ScoreTransposition transpositionOf(const TranspositionRequest& request, const ScoreKeys& keys,
-                                   std::optional<std::vector<std::string>> only = std::nullopt);
+                                   std::optional<std::vector<std::string>> only = std::nullopt,
+                                   std::vector<std::string> forParts = {});
 
 // The ids of the listed parts that `names` name, each by its id or by its
 // name or abbreviation in any case; the names that name none go to

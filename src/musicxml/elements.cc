@@ -5,6 +5,7 @@
 #include "music/numbers.h"
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
+#include "musicxml/instrument_handler.h"
 #include "stream/tag_walker.h"
 
 namespace notavo {
@@ -23,11 +24,19 @@ std::optional<ReadFailure> attributes(const HeldElement& held, PartState& state,
   if (state.keys.change() != PitchChange::kNone) {
     if (auto failure = rewriteConcertElements(held, state, edits)) return failure;
   }
+  if (state.keys.instrument() != nullptr) {
+    if (auto failure = rewriteForInstrument(held, state, edits)) return failure;
+  }
   return rewriteAttributes(held, state, edits);
 }
 
 std::optional<ReadFailure> defaults(const HeldElement& held, PartState& state, EditList& edits) {
-  rewriteDefaults(held, state, edits);
+  if (state.keys.change() != PitchChange::kNone) rewriteDefaults(held, state, edits);
+  return std::nullopt;
+}
+
+std::optional<ReadFailure> scorePart(const HeldElement& held, PartState& state, EditList& edits) {
+  renameScorePart(held, state, edits);
   return std::nullopt;
 }
 
@@ -54,7 +63,7 @@ std::optional<ReadFailure> staff(const HeldElement& held, PartState& state, Edit
   return std::nullopt;
 }
 
-constexpr std::array<ElementRow, 11> kRows{{
+constexpr std::array<ElementRow, 12> kRows{{
     {FullTag::kNoteStart, "<note", Hold::kNothing, Needed::kAlways, nullptr, false},
     {FullTag::kNoteEnd, "</note", Hold::kNothing, Needed::kStavesDiffer, nullptr, false},
     {FullTag::kPart, "<part", Hold::kStartTag, Needed::kAlways, enterPart, true},
@@ -66,6 +75,7 @@ constexpr std::array<ElementRow, 11> kRows{{
     {FullTag::kDefaults, "<defaults", Hold::kWithLine, Needed::kHead, defaults, true},
     {FullTag::kCredit, "<credit", Hold::kStartTag, Needed::kHead, creditOrParts, true},
     {FullTag::kPartList, "<part-list", Hold::kStartTag, Needed::kHead, creditOrParts, true},
+    {FullTag::kScorePart, "<score-part", Hold::kWhole, Needed::kHead, scorePart, false},
 }};
 
 constexpr bool rowsInOrder() {

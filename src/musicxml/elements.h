@@ -34,6 +34,7 @@ enum class FullTag {
   kDefaults,  // the rows needed only at the head of a score turned to concert
   kCredit,    // pitch or back
   kPartList,
+  kScorePart,  // needed only at the head of a score with parts written for an instrument
 };
 
 // How much of an element is held before its handler is given it.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "music/pitch_speller.h"
 #include "musicxml/elements.h"
@@ -75,6 +76,7 @@ class FullMode {
     note.pitched = true;
     note.written = written;
     note.moved = moved;
+    state_.keys.noteWritten(moved);
     note.letters = &noteInterval();
     note.interval = interval;
   }
@@ -89,6 +91,8 @@ class FullMode {
   bool nothingTurned() const {
     return state_.keys.change() != PitchChange::kNone && !state_.concert.moved;
   }
+  // The notes of each rewritten part outside its instrument's range.
+  std::vector<PartContext::OutOfRange> outOfRange() const { return state_.keys.outOfRange(); }
   // What the last rewrite let pass with a warning, once: nothing after.
   std::optional<ReadFailure> takeWarning() { return std::exchange(state_.warning, std::nullopt); }
 
@@ -97,8 +101,11 @@ class FullMode {
   static std::optional<std::size_t> elementEnd(FullTag tag, std::string_view text,
                                                std::size_t start, EndSearch& search);
   // True while the head of a score turned to concert pitch or back is read.
+  // (And, in a score with parts written for an instrument, while its part
+  // list is read.)
   bool headWanted() const {
-    return state_.keys.change() != PitchChange::kNone && !state_.concert.headerDone;
+    return (state_.keys.change() != PitchChange::kNone && !state_.concert.headerDone) ||
+           state_.keys.partListWanted();
   }
   // Takes in what the handlers may have changed: which tags are needed, and
   // whether the staves of the part move differently.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "music/pitch_range.h"
+
 namespace notavo {
 
 PartContext::PartContext(const FullTransposition& transposition) : transposition_(transposition) {}
@@ -18,9 +20,58 @@ void PartContext::enterPart(std::string_view id) {
         break;
       }
     }
+    if (const std::optional<ForInstrument>& instrument = transposition_.instrument) {
+      part.rewritten = std::find(instrument->parts.begin(), instrument->parts.end(), id) !=
+                       instrument->parts.end();
+    }
+    part.order = parts_.size();
+    part.outside.part = std::string(id);
     found = parts_.emplace(std::string(id), std::move(part)).first;
   }
   part_ = &found->second;
+}
+
+SpelledInterval PartContext::forInstrument(const Part& part, SpelledInterval interval) const {
+  if (!part.rewritten) return interval;
+  // From its sound to where the instrument reads it: the reverse of its
+  // <transpose>.
+  const SpelledInterval toSounding = transposition_.instrument->instrument->toSounding();
+  return SpelledInterval{interval.steps - toSounding.steps,
+                         interval.semitones - toSounding.semitones};
+}
+
+const Instrument* PartContext::instrumentOf(std::string_view id) const {
+  const std::optional<ForInstrument>& instrument = transposition_.instrument;
+  if (!instrument) return nullptr;
+  const bool rewritten =
+      std::find(instrument->parts.begin(), instrument->parts.end(), id) != instrument->parts.end();
+  return rewritten ? instrument->instrument : nullptr;
+}
+
+void PartContext::countOutside(const SpelledPitch& pitch) {
+  const Instrument* playing = instrument();
+  const PitchRange range = playing->writtenRange();
+  OutOfRange& outside = part_->outside;
+  const double at = semitonesOf(pitch);
+  if (at < semitonesOf(range.lowest)) {
+    if (outside.below++ == 0 || at < semitonesOf(outside.lowest)) outside.lowest = pitch;
+  } else if (at > semitonesOf(range.highest)) {
+    if (outside.above++ == 0 || at > semitonesOf(outside.highest)) outside.highest = pitch;
+  }
+}
+
+std::vector<PartContext::OutOfRange> PartContext::outOfRange() const {
+  std::vector<const Part*> rewritten;
+  for (const auto& [id, part] : parts_) {
+    if (part.rewritten && (part.outside.below > 0 || part.outside.above > 0)) {
+      rewritten.push_back(&part);
+    }
+  }
+  std::sort(rewritten.begin(), rewritten.end(),
+            [](const Part* a, const Part* b) { return a->order < b->order; });
+  std::vector<OutOfRange> found;
+  for (const Part* part : rewritten) found.push_back(part->outside);
+  return found;
 }
 
 PartContext::Part& PartContext::current() {
@@ -38,7 +89,7 @@ PartContext::Part& PartContext::settled(std::int64_t firstFifths) {
 
 void PartContext::decide(Part& part, std::int64_t firstFifths) {
   part.decided = true;
-  part.interval = transposition_.interval;
+  part.interval = forInstrument(part, transposition_.interval);
   for (Staff& staff : part.staves) staff.intervals.reset();
   part.ownIntervals = false;
   if (keysStay()) {
@@ -119,8 +170,9 @@ MovedKey PartContext::onKey(std::optional<std::int64_t> fifths, int staff) {
 
 void PartContext::onShift(const SpelledInterval& shift, int staff) {
   Part& part = settled();
-  const SpelledInterval interval{transposition_.interval.steps + shift.steps,
-                                 transposition_.interval.semitones + shift.semitones};
+  const SpelledInterval interval =
+      forInstrument(part, SpelledInterval{transposition_.interval.steps + shift.steps,
+                                          transposition_.interval.semitones + shift.semitones});
   if (staff == 0) {
     part.interval = interval;
     for (Staff& own : part.staves) own.shift.reset();

@@ -6,6 +6,7 @@
 #ifndef NOTAVO_MUSICXML_PART_CONTEXT_H_
 #define NOTAVO_MUSICXML_PART_CONTEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -44,6 +45,34 @@ class PartContext {
   void onShift(const SpelledInterval& shift, int staff);
   // What is done with transposing instruments.
   PitchChange change() const { return transposition_.change; }
+  // The instrument the current part is rewritten for (-for); null when it
+  // keeps its own.
+  const Instrument* instrument() const {
+    return part_ != nullptr && part_->rewritten ? transposition_.instrument->instrument : nullptr;
+  }
+  // The instrument the part `id` is rewritten for; null when none.
+  const Instrument* instrumentOf(std::string_view id) const;
+  // True while a score with parts rewritten for an instrument has not come
+  // to its first part: its part list is read.
+  bool partListWanted() const { return transposition_.instrument.has_value() && parts_.empty(); }
+  // True the first time it is asked in a part rewritten for an instrument:
+  // its first <attributes> is where the instrument's <transpose> goes.
+  bool firstAttributesOfInstrument() {
+    return instrument() != nullptr && !std::exchange(part_->transposeWritten, true);
+  }
+  // A note written at `pitch` in a part rewritten for an instrument: counted
+  // where it lies outside the instrument's written range.
+  void noteWritten(const SpelledPitch& pitch) {
+    if (part_ != nullptr && part_->rewritten) countOutside(pitch);
+  }
+  // The notes of each rewritten part outside the instrument's written
+  // range, in the order the parts stand.
+  struct OutOfRange {
+    std::string part;
+    std::size_t below = 0, above = 0;
+    SpelledPitch lowest, highest;
+  };
+  std::vector<OutOfRange> outOfRange() const;
   // The fifths that a key of `fifths`, once cancelled, was moved to.
   std::int64_t movedFifths(std::int64_t fifths);
   // The part's own interval, before any key beyond seven.
@@ -111,6 +140,12 @@ class PartContext {
     std::vector<Staff> staves;      // the staves with anything of their own
     int staffCount = 1;
     bool tablature = false;  // some staff has a tuning
+    // Rewritten for the instrument of -for; its <transpose> written; its
+    // notes outside the instrument's range.
+    bool rewritten = false;
+    bool transposeWritten = false;
+    std::size_t order = 0;
+    OutOfRange outside;
   };
   // The current part, its interval settled.
   Part& settled(std::int64_t firstFifths = 0);
@@ -124,6 +159,10 @@ class PartContext {
   const LetterIntervals& ownIntervalFor(int staff);
   // The lines of a tablature staff: as given, else its highest tuned line.
   static int linesOf(const Staff& staff);
+
+  void countOutside(const SpelledPitch& pitch);
+  // `interval` less the rewritten part's instrument's distance from its sound.
+  SpelledInterval forInstrument(const Part& part, SpelledInterval interval) const;
 
   FullTransposition transposition_;
   std::map<std::string, Part, std::less<>> parts_;

@@ -66,6 +66,11 @@ class ScoreScanner {
   // True when the score was to be turned to concert pitch or back and had
   // nothing to turn.
   bool nothingTurned() const { return full_ && full_->nothingTurned(); }
+  // The notes of each part rewritten for an instrument that lie outside its
+  // written range.
+  std::vector<PartContext::OutOfRange> outOfRange() const {
+    return full_ ? full_->outOfRange() : std::vector<PartContext::OutOfRange>();
+  }
 
  private:
   // A measure tag whose number is still being read, digit by digit.

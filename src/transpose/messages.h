@@ -52,6 +52,17 @@ inline std::string cannotFit(const PitchSpan& melody, const FitRequest& fit) {
 // it has, each by its id, name and abbreviation: `no part is named "Oboe";
 // the parts are P1 "Flute" (Fl.), P2 "Clarinet"`. Bytes beyond ASCII show
 // as '?'.
+inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts);
+
+// A score of several parts given to -for without -part: `the score has
+// several parts: name the one for the instrument with -part; the parts are
+// P1 "Flute", P2 "Oboe"`.
+inline std::string whichPartFor(const std::vector<ListedPart>& parts) {
+  std::string listed = noPartNamed("", parts);
+  return "the score has several parts: name the one for the instrument with -part; " +
+         listed.substr(listed.find("; ") + 2);
+}
+
 inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts) {
   const auto ascii = [](std::string_view text) {
     std::string shown;

@@ -70,9 +70,22 @@ std::variant<ScorePlan, std::string> planFromKeys(const ScoreKeys& found,
     ids = partsNamed(how.parts, found.listed, unmatched);
     if (!unmatched.empty()) return messages::noPartNamed(unmatched.front(), found.listed);
   }
+  std::vector<std::string> forParts;
+  if (how.instrument) {
+    // The parts named, or the one part of a score of one.
+    if (ids) {
+      forParts = *ids;
+    } else if (found.listed.size() == 1) {
+      forParts = {found.listed.front().id};
+    } else {
+      return messages::whichPartFor(found.listed);
+    }
+    // Fitted first, the whole score moves; else only the parts rewritten.
+    if (!request.fit) ids = forParts;
+  }
   ScorePlan plan;
-  plan.how =
-      ids ? transpositionOf(how, keysOfParts(found, *ids), ids) : transpositionOf(how, found);
+  plan.how = ids ? transpositionOf(how, keysOfParts(found, *ids), ids, forParts)
+                 : transpositionOf(how, found, std::nullopt, forParts);
   plan.mark = outputMarkOf(request, plan.how.key);
   return plan;
 }

@@ -20,8 +20,8 @@ std::string markOfPart(std::string_view name) {
 
 bool needsAmount(const RunRequest& request) {
   const TranspositionRequest& how = request.how;
-  return how.key == 0 && !request.fit && !how.tonic && !how.interval && !how.diatonic &&
-         how.change == PitchChange::kNone;
+  return how.key == 0 && !request.fit && !how.instrument && !how.tonic && !how.interval &&
+         !how.diatonic && how.change == PitchChange::kNone;
 }
 
 std::string outputMarkOf(const RunRequest& request, std::int64_t amount) {
@@ -34,6 +34,10 @@ std::string outputMarkOf(const RunRequest& request, std::int64_t amount) {
     move = "diatonic" + std::to_string(*how.diatonic);
   } else if (how.interval) {
     move = request.intervalName;
+  } else if (how.instrument) {
+    // The instrument, behind the amount -fit chose.
+    move = (amount != 0 ? std::to_string(amount) + "," : std::string()) +
+           std::string(how.instrument->id);
   } else if (amount != 0 || mark.empty()) {
     move = std::to_string(amount);
   }

@@ -68,6 +68,7 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
     return outcome;
   }
   for (const ScanFailure& warning : scanner.warnings()) outcome.warnings.push_back(placed(warning));
+  outcome.outOfRange = scanner.outOfRange();
   printRangeReport(scanner.range().lowest, scanner.range().highest, trace);
   showTrace(trace.view());
   outcome.failure = write(out.view());
@@ -83,6 +84,7 @@ RunOutcome runPlan(const ScorePlan& plan, ScoreContainer& score, const std::stri
         RunOutcome ofText = transposeText(text, plan.how, shownName, write, trace, quiet);
         outcome.warnings.insert(outcome.warnings.end(), ofText.warnings.begin(),
                                 ofText.warnings.end());
+        outcome.outOfRange = std::move(ofText.outOfRange);
         return ofText.failure;
       });
   return outcome;

@@ -14,6 +14,7 @@
 #include "io/score_reader.h"
 #include "io/score_writer.h"
 #include "music/transposition.h"
+#include "musicxml/part_context.h"
 #include "transpose/plan.h"
 
 namespace notavo {
@@ -28,6 +29,8 @@ struct RunOutcome {
   std::optional<FileFailure> failure;
   std::vector<FileFailure> warnings;
   bool asItIs = false;  // the score is already as asked (-fit chose 0): nothing was written
+  // -for: the notes of each part written for the instrument outside its range.
+  std::vector<PartContext::OutOfRange> outOfRange;
 };
 
 // Streams the text `reader` gives through the scanner as `how` says: the
