@@ -14,6 +14,8 @@ const hints = {
   by: ['Interval', 'M3', 'A quality and a number, - for down: M3, -P5, d4, m10.'],
   diatonic: ['Steps', '2', 'Letters within the key: 2 is a third up in the key, -7 an octave down.'],
   none: ['', '', 'Only transposing instruments move, to concert pitch or back.'],
+  fit: ['Range or voice', 'alto',
+        'A range with octaves (A3-E5, C4 is middle C) or a voice or instrument: alto, tenor, clarinet…'],
 };
 
 // The arguments notavo is given for the choices made.
@@ -21,14 +23,19 @@ function argumentsFor() {
   const move = $('move').value;
   const value = $('amount').value.trim();
   const args = ['-q'];
+  const parts = [...document.querySelectorAll('#parts input:checked')].flatMap((box) => ['-part', box.value]);
+  if (move === 'fit') args.push('-fit', value);
+  if ($('instrument').value) {
+    // The part keeps its sound: only a fit moves the score first.
+    return [...args, '-for', $('instrument').value, ...parts];
+  }
   if (move === 'full') args.push('-full', '-key', value);
   if (move === 'plain') args.push('-key', value);
   if (move === 'to') args.push('-to', value);
   if (move === 'by') args.push('-by', value);
   if (move === 'diatonic') args.push('-diatonic', value);
   if ($('pitch').value) args.push('-' + $('pitch').value);
-  for (const box of document.querySelectorAll('#parts input:checked')) args.push('-part', box.value);
-  return args;
+  return [...args, ...parts];
 }
 
 function decode(bytes, encoding) { return new TextDecoder(encoding).decode(bytes); }
@@ -39,9 +46,13 @@ function noteName(trace) {
   return name.replace(/\+/g, '♯').replace(/-/g, '♭') + octave;
 }
 
-// What notavo said of a score, in words: its range, warnings and failure.
+// What notavo said of a score, in words: its range, the amount a fit chose,
+// the notes outside an instrument's range, warnings and failure.
 function reportOf(consoleText, errorsText, folder) {
-  const report = { range: '', warnings: [], failure: '' };
+  const report = { range: '', fit: '', outside: [], warnings: [], failure: '' };
+  const lines = consoleText.replace(/\uff5e|\u301c/g, '–').split('\n');
+  report.fit = lines.find((line) => / (into|fits) .*, (now|in) /.test(line)) || '';
+  report.outside = lines.filter((line) => /: \d+ notes? (below|above) its range/.test(line));
   const range = consoleText.split('--- RANGE ---\n')[1];
   if (range) {
     const match = range.match(/^(-?\d+ \S+)\s*-?\d+ - (-?\d+ \S+)/);
@@ -105,9 +116,15 @@ function showResult(result) {
   if (result.report.failure) {
     box.append(element('p', { className: 'failure' },
                        `This score cannot be transposed: ${result.report.failure}.`));
+  } else if (!result.bytes) {
+    box.append(element('p', {}, `${result.report.fit}.`));
   } else {
+    if (result.report.fit) box.append(element('p', { className: 'fit' }, `Fitted: ${result.report.fit}.`));
     box.append(element('p', {}, `Transposed into ${result.outputName}` +
                                 (result.report.range ? `; the score ranges ${result.report.range}.` : '.')));
+  }
+  for (const outside of result.report.outside) {
+    box.append(element('p', { className: 'warning' }, `Out of range: ${outside}.`));
   }
   for (const warning of result.report.warnings) {
     box.append(element('p', { className: 'warning' }, `Note: ${warning}.`));
@@ -157,8 +174,10 @@ async function transposeAll(event) {
     showResult(result);
   });
   const failed = state.results.filter((r) => r.report.failure).length;
-  $('status').textContent = `${state.results.length - failed} of ${state.results.length} ` +
-                            `transposed${failed ? `, ${failed} could not be` : ''}.`;
+  const asTheyAre = state.results.filter((r) => !r.report.failure && !r.bytes).length;
+  $('status').textContent = `${state.results.length - failed - asTheyAre} of ${state.results.length} ` +
+                            `transposed${asTheyAre ? `, ${asTheyAre} fit as they are` : ''}` +
+                            `${failed ? `, ${failed} could not be` : ''}.`;
   $('download-all').hidden = state.results.length - failed < 2;
 }
 
@@ -227,6 +246,12 @@ $('download-all').addEventListener('click', () => {
     };
     attempt();
   });
+  if (state.notavo.ccall('notavo_instruments', 'number', [], []) === 0) {
+    const instruments = JSON.parse(decode(state.notavo.FS.readFile('/instruments.json'), 'utf-8'));
+    for (const instrument of instruments.filter((i) => !i.voice)) {
+      $('instrument').append(element('option', { value: instrument.id }, instrument.name));
+    }
+  }
   $('status').textContent = 'Ready: choose scores.';
   $('transpose').disabled = !state.scores.length;
   offerParts();

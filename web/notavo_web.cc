@@ -13,6 +13,7 @@
 
 #include "cli/driver.h"
 #include "io/open_score.h"
+#include "music/instruments.h"
 #include "transpose/plan.h"
 
 namespace {
@@ -104,6 +105,23 @@ EMSCRIPTEN_KEEPALIVE int notavo_parts(const char* path) {
   if (!out) return 1;
   std::fwrite(json.data(), 1, json.size(), out.get());
   return failure ? 1 : 0;
+}
+
+// Writes the voices and instruments -fit and -for take to /instruments.json,
+// as [{"id": …, "name": …, "voice": true|false}, …]; gives 0, or 1 when the
+// file cannot be written.
+EMSCRIPTEN_KEEPALIVE int notavo_instruments() {
+  std::string json = "[";
+  for (const notavo::Instrument& instrument : notavo::instruments()) {
+    if (json.size() > 1) json += ", ";
+    json += "{\"id\": " + jsonString(instrument.id) + ", \"name\": " +
+            jsonString(instrument.name) + ", \"voice\": " +
+            (instrument.voice ? "true" : "false") + "}";
+  }
+  json += "]";
+  const std::unique_ptr<std::FILE, ClosedFile> out(std::fopen("/instruments.json", "wb"));
+  if (!out) return 1;
+  return std::fwrite(json.data(), 1, json.size(), out.get()) == json.size() ? 0 : 1;
 }
 
 }  // extern "C"

@@ -58,6 +58,7 @@ inline std::string noPartNamed(std::string_view name, const std::vector<ListedPa
 // several parts: name the one for the instrument with -part; the parts are
 // P1 "Flute", P2 "Oboe"`.
 inline std::string whichPartFor(const std::vector<ListedPart>& parts) {
+  if (parts.empty()) return "the score lists no parts: there is no part to write for the instrument";
   std::string listed = noPartNamed("", parts);
   return "the score has several parts: name the one for the instrument with -part; " +
          listed.substr(listed.find("; ") + 2);

@@ -130,7 +130,11 @@ std::variant<FitChoice, std::string> chooseFit(const MeasuredScore& measured, co
     melody = &*found;
   }
   const PitchSpan& span = *melody->sounding;
-  const auto [oldFifths, mode] = concertKeyOf(measured.keys);
+  // (Named apart: a lambda below takes the fifths, as it cannot take a
+  // structured binding in every compiler.)
+  const std::pair<std::int64_t, std::string> concert = concertKeyOf(measured.keys);
+  const std::int64_t oldFifths = concert.first;
+  const std::string& mode = concert.second;
   const auto moved = [&](int amount) {
     TranspositionRequest how = request.how;
     how.key = amount;

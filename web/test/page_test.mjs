@@ -71,14 +71,20 @@ try {
     throw new Error(`the page did not start: ${problems.join('; ')}`, { cause: e });
   });
 
-  for (const [move, value, args] of [
-    ['plain', '-2', ['-key', '-2']],
-    ['to', 'Bb', ['-to', 'Bb']],
-    ['full', '3', ['-full', '-key', '3']],
+  // Each choice, the arguments the tool is given for it, and what the cut
+  // score fails with (a fit measures the score first, and finds no notes).
+  const cut = /ends inside a <pitch> element/;
+  for (const [move, value, args, instrument, failure] of [
+    ['plain', '-2', ['-key', '-2'], '', cut],
+    ['to', 'Bb', ['-to', 'Bb'], '', cut],
+    ['full', '3', ['-full', '-key', '3'], '', cut],
+    ['fit', 'alto', ['-fit', 'alto'], '', /no part has pitched notes to fit/],
+    ['none', '', ['-for', 'clarinet'], 'clarinet', /lists no parts/],
   ]) {
     const input = await page.$('#scores');
     await input.uploadFile(example, compressed, broken);
     await page.select('#move', move);
+    await page.select('#instrument', instrument);
     await page.$eval('#amount', (field, v) => { field.value = v; }, value);
     await page.click('#transpose');
     await page.waitForFunction(() => window.notavoResults.length === 3, { timeout: 60000 });
@@ -92,9 +98,12 @@ try {
       assert.deepEqual(Buffer.from(result.bytes), expected[result.name], `${result.name} differs`);
     }
     assert.equal(results[2].bytes, null);
-    assert.match(results[2].failure, /ends inside a <pitch> element/);
+    assert.match(results[2].failure, failure);
     const shown = await page.$eval('#results', (box) => box.textContent);
     assert.match(shown, /broken\.musicxml.*cannot be transposed/s);
+    // A fit says what it chose, a part for an instrument what lies outside.
+    if (move === 'fit') assert.match(shown, /Fitted: Melody .* into alto F3–D5: -2, D major to C major/);
+    if (instrument) assert.match(shown, /Transposed into ode_to_joy\(clarinet\)\.musicxml/);
   }
   // Both drawings of the first score, with notes in them.
   await page.waitForFunction(
