@@ -202,6 +202,16 @@ TEST_F(FitEndToEnd, RangeTellsEachPartsNotesWithoutWritingAnything) {
             "{\"score\":\"band.musicxml\",\"part\":\"P2\",\"name\":\"Clarinet in B\u266D\","
             "\"notes\":2,\"written\":[\"G3\",\"E5\"],\"sounding\":[\"F3\",\"D5\"],"
             "\"key\":\"G major\"}\n");
+  // With -for: each part as the horn would read it.
+  const Outcome horn = run({"-range", "-for", "horn", "band.musicxml"});
+  EXPECT_EQ(horn.status, 0) << horn.errors;
+  EXPECT_NE(horn.console.find("2 notes; -for horn: C5" + kDash + "F6, 1 above its range F" +
+                              kSharp + "2" + kDash + "C6\n"),
+            std::string::npos)
+      << horn.console;
+  EXPECT_NE(horn.console.find("-for horn: C4" + kDash + "A5, all in its range\n"),
+            std::string::npos)
+      << horn.console;
   EXPECT_EQ(folder_.names(), Names{"band.musicxml"});
   const Outcome refused = run({"-json", "band.musicxml"});
   EXPECT_EQ(refused.status, 1);

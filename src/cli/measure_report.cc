@@ -1,5 +1,6 @@
 #include "cli/measure_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <variant>
 
@@ -107,9 +108,41 @@ std::string outOfRangeLines(const std::vector<PartContext::OutOfRange>& parts,
   return lines;
 }
 
+namespace {
+
+// What a part would be for `instrument`: its span as the instrument reads
+// it, and its notes below and above the instrument's written range.
+struct ForInstrumentView {
+  PitchSpan written;
+  std::size_t below = 0, above = 0;
+};
+ForInstrumentView viewFor(const PartNotes& part, const Instrument& instrument) {
+  const SpelledInterval toSounding = instrument.toSounding();
+  const SpelledInterval toWritten{-toSounding.steps, -toSounding.semitones};
+  ForInstrumentView view{PitchSpan{movePitch(part.sounding->lowest, toWritten),
+                                   movePitch(part.sounding->highest, toWritten)}};
+  const PitchRange range = instrument.writtenRange();
+  const double low = semitonesOf(range.lowest), high = semitonesOf(range.highest);
+  for (const auto& [sounding, count] : part.soundingCounts) {
+    const double written = sounding - static_cast<double>(toSounding.semitones);
+    if (written < low) view.below += count;
+    if (written > high) view.above += count;
+  }
+  return view;
+}
+
+}  // namespace
+
 std::string rangeLines(const std::string& name, const MeasuredScore& measured,
                        const RunRequest& request, ConsoleCharset charset, bool json) {
   const Signs signs = json ? kAscii : signsFor(charset);
+  const Instrument* instrument = request.how.instrument;
+  // The parts -for would write: those named, else each.
+  std::vector<std::string> named;
+  if (instrument != nullptr && !request.how.parts.empty()) {
+    std::vector<std::string> unmatched;
+    named = partsNamed(request.how.parts, measured.notes.listed, unmatched);
+  }
   std::optional<std::variant<FitChoice, std::string>> fit;
   if (request.fit) fit = chooseFit(measured, *request.fit, request);
   std::string lines;
@@ -119,6 +152,9 @@ std::string rangeLines(const std::string& name, const MeasuredScore& measured,
       if (listed.id == part.id) partName = listed.name;
     }
     const FitChoice* chosen = fit ? std::get_if<FitChoice>(&*fit) : nullptr;
+    const bool forHere =
+        instrument != nullptr && part.sounding &&
+        (named.empty() || std::find(named.begin(), named.end(), part.id) != named.end());
     // -fit's answer stands on the melody's line, or on the first line when
     // there is no melody to measure.
     const bool fitHere =
@@ -137,6 +173,13 @@ std::string rangeLines(const std::string& name, const MeasuredScore& measured,
       } else if (fitHere) {
         lines += ",\"fit\":{\"range\":" + jsonString(rangeText(*request.fit, signs)) +
                  ",\"fails\":" + jsonString(std::get<std::string>(*fit)) + "}";
+      }
+      if (forHere) {
+        const ForInstrumentView view = viewFor(part, *instrument);
+        lines += ",\"for\":{\"instrument\":" + jsonString(instrument->id) +
+                 ",\"written\":" + jsonSpan(view.written) +
+                 ",\"below\":" + std::to_string(view.below) +
+                 ",\"above\":" + std::to_string(view.above) + "}";
       }
       lines += "}\n";
       continue;
@@ -157,6 +200,19 @@ std::string rangeLines(const std::string& name, const MeasuredScore& measured,
                ", now " + spanText(chosen->now.lowest, chosen->now.highest, signs);
     } else if (fitHere) {
       lines += "; -fit " + rangeText(*request.fit, signs) + ": " + std::get<std::string>(*fit);
+    }
+    if (forHere) {
+      const ForInstrumentView view = viewFor(part, *instrument);
+      const PitchRange range = instrument->writtenRange();
+      lines += "; -for " + std::string(instrument->id) + ": " +
+               spanText(view.written.lowest, view.written.highest, signs);
+      if (view.below == 0 && view.above == 0) {
+        lines += ", all in its range";
+      } else {
+        if (view.below > 0) lines += ", " + std::to_string(view.below) + " below";
+        if (view.above > 0) lines += ", " + std::to_string(view.above) + " above";
+        lines += " its range " + spanText(range.lowest, range.highest, signs);
+      }
     }
     lines += "\n";
   }

@@ -143,7 +143,9 @@ void PartNotesFinder::noteEnd() {
   const SpelledPitch written{kLettersPerOctave * octave + note.letter, note.alter};
   ++part_->notes;
   widen(part_->written, written);
-  widen(part_->sounding, movePitch(written, transposeOn(note.staff)));
+  const SpelledPitch sounding = movePitch(written, transposeOn(note.staff));
+  widen(part_->sounding, sounding);
+  ++part_->soundingCounts[semitonesOf(sounding)];
 }
 
 }  // namespace notavo

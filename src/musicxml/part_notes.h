@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ struct PartNotes {
   std::string id;
   std::size_t notes = 0;  // pitched notes measured
   std::optional<PitchSpan> written, sounding;
+  // How many notes sound at each pitch, in semitones (middle C 60).
+  std::map<double, std::size_t> soundingCounts;
   // The part's first key signature as written, and its <transpose> there.
   std::optional<std::int64_t> fifths;
   std::string mode;
