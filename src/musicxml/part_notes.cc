@@ -4,6 +4,8 @@
 
 #include "music/numbers.h"
 #include "music/pitch_range.h"
+#include "stream/tag_search.h"
+#include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
 namespace notavo {
@@ -17,13 +19,16 @@ const TagSet& wantedTags() {
   return kWanted;
 }
 
-void widen(std::optional<PitchSpan>& span, const SpelledPitch& pitch) {
+// `pitch`, `height` semitones high, taken into `span`.
+void widen(std::optional<PitchSpan>& span, const SpelledPitch& pitch, double height) {
   if (!span) {
-    span = PitchSpan{pitch, pitch};
-  } else if (semitonesOf(pitch) < semitonesOf(span->lowest)) {
+    span = PitchSpan{pitch, pitch, height, height};
+  } else if (height < span->lowestHeight) {
     span->lowest = pitch;
-  } else if (semitonesOf(pitch) > semitonesOf(span->highest)) {
+    span->lowestHeight = height;
+  } else if (height > span->highestHeight) {
     span->highest = pitch;
+    span->highestHeight = height;
   }
 }
 
@@ -32,8 +37,84 @@ void widen(std::optional<PitchSpan>& span, const SpelledPitch& pitch) {
 PartNotesFinder::PartNotesFinder()
     : events_(wantedTags(), [this](const ElementEvent& event) {
         read(event);
-        events_.readWhole(inScorePart_ || inAttributes_ || note_.open);
+        events_.readWhole(inScorePart_ || inAttributes_);
       }) {}
+
+namespace {
+
+// True when the tag at `lt` of `text` is named `name`.
+bool tagNamed(std::string_view text, std::size_t lt, std::string_view name) {
+  const std::size_t after = lt + 1 + name.size();
+  if (after >= text.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (text[lt + 1 + i] != name[i]) return false;
+  }
+  return isNameEnd(text[after]);
+}
+
+// The text of the simple element whose tag starts at `lt`, up to the next
+// '<'; and where that '<' stands (npos when none).
+std::string_view simpleText(std::string_view text, std::size_t lt, std::size_t& next) {
+  const std::size_t gt = text.find('>', lt);
+  next = gt == std::string_view::npos ? gt : text.find('<', gt);
+  if (next == std::string_view::npos) return {};
+  return trimmed(text.substr(gt + 1, next - gt - 1));
+}
+
+}  // namespace
+
+void PartNotesFinder::measureNote(std::string_view note) {
+  // In a note only its cue mark, pitch and staff matter: a vector search
+  // goes from one to the next, and the pitch's own elements are read as
+  // they come.
+  static const TagSet kInNote("cps");
+  bool pitched = false;
+  int letter = 0;
+  std::int64_t octave = 0, staff = 1;
+  DecimalAlter alter;
+  bool inPitch = false;
+  for (std::size_t pos = 1;;) {
+    const std::size_t lt = inPitch ? note.find('<', pos) : findTagStartingWith(note, pos, kInNote);
+    if (lt == std::string_view::npos || lt + 1 >= note.size()) break;
+    pos = lt + 1;
+    const char kind = note[lt + 1];
+    if (inPitch) {
+      std::size_t next = lt + 1;
+      if (kind == '/') {
+        inPitch = !tagNamed(note, lt + 1, "pitch");
+      } else if (kind == 's' && tagNamed(note, lt, "step")) {
+        const std::string_view step = simpleText(note, lt, next);
+        letter = step.size() == 1 ? letterOf(step[0]).value_or(0) : 0;
+      } else if (kind == 'a' && tagNamed(note, lt, "alter")) {
+        alter = parseDecimalAlter(simpleText(note, lt, next)).value_or(DecimalAlter{});
+      } else if (kind == 'o' && tagNamed(note, lt, "octave")) {
+        octave = parseWholeNumber(simpleText(note, lt, next)).value_or(0);
+      }
+      if (next == std::string_view::npos) break;
+      pos = next;
+      continue;
+    }
+    if (kind == 'c' && tagNamed(note, lt, "cue")) return;  // a cue note is left out
+    if (kind == 'p' && tagNamed(note, lt, "pitch")) pitched = inPitch = true;
+    if (kind == 's' && tagNamed(note, lt, "staff")) {
+      std::size_t next = 0;
+      staff = parseWholeNumber(simpleText(note, lt, next)).value_or(1);
+    }
+  }
+  if (!pitched) return;
+  // Octaves as written stay small: a digit, or a number of a few digits.
+  octave = std::clamp<std::int64_t>(octave, -100, 100);
+  const SpelledPitch written{kLettersPerOctave * octave + letter, alter};
+  ++part_->notes;
+  const SpelledInterval shift = transposeOn(staff);
+  const double writtenHeight = semitonesOf(written);
+  widen(part_->written, written, writtenHeight);
+  const SpelledPitch sounding =
+      shift == SpelledInterval{} ? written : movePitch(written, shift);
+  const double height = writtenHeight + static_cast<double>(shift.semitones);
+  widen(part_->sounding, sounding, height);
+  ++part_->soundingCounts[height];
+}
 
 bool PartNotesFinder::feed(std::string_view piece) { return events_.feed(piece); }
 
@@ -65,8 +146,7 @@ void PartNotesFinder::read(const ElementEvent& event) {
       inScorePart_ = true;
       notes_.listed.push_back(ListedPart{id ? withEntitiesResolved(id->value) : "", {}, {}});
     } else if (name == "note") {
-      note_ = ReadNote{};
-      note_.open = part_ != nullptr;
+      if (part_ != nullptr) events_.holdWhole();
     } else if (name == "attributes") {
       inAttributes_ = part_ != nullptr;
     } else if (inAttributes_ && name == "key") {
@@ -76,10 +156,6 @@ void PartNotesFinder::read(const ElementEvent& event) {
       transpose_ = ReadTranspose{};
       const auto number = attributeOf(event.attributes, "number");
       if (number) transpose_.staff = parseWholeNumber(number->value).value_or(0);
-    } else if (note_.open && name == "cue") {
-      note_.cue = true;
-    } else if (note_.open && name == "pitch") {
-      note_.pitched = true;
     }
     return;
   }
@@ -93,18 +169,8 @@ void PartNotesFinder::read(const ElementEvent& event) {
     }
     return;
   }
-  if (note_.open) {
-    if (name == "note") {
-      noteEnd();
-    } else if (name == "step" && text.size() == 1) {
-      note_.letter = letterOf(text[0]).value_or(0);
-    } else if (name == "alter") {
-      note_.alter = parseDecimalAlter(text).value_or(DecimalAlter{});
-    } else if (name == "octave") {
-      note_.octave = parseWholeNumber(text).value_or(0);
-    } else if (name == "staff") {
-      note_.staff = parseWholeNumber(text).value_or(1);
-    }
+  if (name == "note" && part_ != nullptr) {
+    measureNote(text);
     return;
   }
   if (!inAttributes_) return;
@@ -132,20 +198,6 @@ void PartNotesFinder::read(const ElementEvent& event) {
     std::erase_if(transposes_, [&](const auto& known) { return known.first == transpose_.staff; });
     transposes_.emplace_back(transpose_.staff, interval);
   }
-}
-
-void PartNotesFinder::noteEnd() {
-  const ReadNote note = note_;
-  note_ = ReadNote{};
-  if (!note.pitched || note.cue) return;
-  // Octaves as written stay small: a digit, or a number of a few digits.
-  const std::int64_t octave = std::clamp<std::int64_t>(note.octave, -100, 100);
-  const SpelledPitch written{kLettersPerOctave * octave + note.letter, note.alter};
-  ++part_->notes;
-  widen(part_->written, written);
-  const SpelledPitch sounding = movePitch(written, transposeOn(note.staff));
-  widen(part_->sounding, sounding);
-  ++part_->soundingCounts[semitonesOf(sounding)];
 }
 
 }  // namespace notavo

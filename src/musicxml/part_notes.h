@@ -24,6 +24,7 @@ namespace notavo {
 // The lowest and highest of some pitches, each the first of its height.
 struct PitchSpan {
   SpelledPitch lowest, highest;
+  double lowestHeight = 0, highestHeight = 0;  // in semitones, kept while measuring
 };
 
 struct PartNotes {
@@ -56,7 +57,9 @@ class PartNotesFinder {
 
  private:
   void read(const ElementEvent& event);
-  void noteEnd();
+  // Measures the note whose bytes, from its '<' past its end tag, are
+  // `note`.
+  void measureNote(std::string_view note);
   // The interval from written to sounding pitch on `staff` of the part.
   SpelledInterval transposeOn(std::int64_t staff) const;
 
@@ -70,13 +73,6 @@ class PartNotesFinder {
     std::int64_t staff = 0;
     std::int64_t diatonic = 0, chromatic = 0, octaves = 0;
   } transpose_;
-  // The note open now.
-  struct ReadNote {
-    bool open = false, cue = false, pitched = false;
-    int letter = 0;
-    std::int64_t octave = 0, staff = 1;
-    DecimalAlter alter;
-  } note_;
   ElementEvents events_;
 };
 

@@ -15,12 +15,44 @@ constexpr std::size_t kLongestHeld = std::size_t{16} << 20;
 
 }  // namespace
 
+std::optional<std::size_t> ElementEvents::heldEnd() {
+  const std::string_view text = carry_;
+  for (std::size_t from = holdFrom_;;) {
+    const std::size_t lt = findEndTagOrMarkup(text, from, heldName_.front());
+    // The end tag's name and the byte behind it must be there to tell.
+    if (lt == std::string_view::npos || lt + 3 + heldName_.size() > text.size()) {
+      holdFrom_ = lt == std::string_view::npos ? text.size() : lt;
+      return std::nullopt;
+    }
+    from = lt + 2;
+    if (text[lt + 1] != '/' || text.compare(lt + 2, heldName_.size(), heldName_) != 0) continue;
+    const char after = text[lt + 2 + heldName_.size()];
+    if (after != '>' && after != ' ' && after != '\t' && after != '\r' && after != '\n') continue;
+    const std::size_t close = text.find('>', lt);
+    if (close == std::string_view::npos) {
+      holdFrom_ = lt;
+      return std::nullopt;
+    }
+    return close + 1;
+  }
+}
+
 bool ElementEvents::feed(std::string_view piece) {
   if (stopped_) return false;
   carry_.append(piece);
   std::size_t pos = 0;
   std::size_t openStart = 0;
   for (;;) {
+    if (holding_) {
+      const std::optional<std::size_t> end = heldEnd();
+      if (!end) break;
+      holding_ = false;
+      handle_(ElementEvent{heldName_, true, {},
+                           std::string_view(carry_).substr(heldStart_, *end - heldStart_)});
+      pos = *end;
+      if (stopped_) return false;
+      continue;
+    }
     if (!whole_) {
       const std::size_t lt = findTagStartingWith(carry_, pos, wanted_);
       if (lt == std::string_view::npos) {
@@ -42,6 +74,15 @@ bool ElementEvents::feed(std::string_view piece) {
       openStart = tag->start;
       openEnd_ = tag->end;
       handle_(ElementEvent{name, false, tag->attributes, {}});
+      if (holdWanted_) {
+        holdWanted_ = false;
+        holding_ = true;
+        heldStart_ = tag->start;
+        holdFrom_ = tag->end;
+        heldName_ = std::string(name);
+        open_ = {};
+        continue;
+      }
       // A text matters only inside what is read whole: nothing else is kept
       // for one.
       if (!whole_) open_ = {};
@@ -58,7 +99,8 @@ bool ElementEvents::feed(std::string_view piece) {
   }
   // The bytes still needed: an open simple element's, or the tag the walker
   // could not read whole.
-  const std::size_t keepFrom = open_.empty() ? pos : std::min(openStart, pos);
+  const std::size_t keepFrom =
+      holding_ ? heldStart_ : (open_.empty() ? pos : std::min(openStart, pos));
   if (carry_.size() - keepFrom > kLongestHeld) {
     stopped_ = true;
     return false;
@@ -68,6 +110,10 @@ bool ElementEvents::feed(std::string_view piece) {
       open_.empty() ? 0 : static_cast<std::size_t>(open_.data() - carry_.data()) - keepFrom;
   const std::size_t nameSize = open_.size();
   carry_.erase(0, keepFrom);
+  if (holding_) {
+    heldStart_ -= keepFrom;
+    holdFrom_ -= keepFrom;
+  }
   openEnd_ -= open_.empty() ? 0 : keepFrom;
   if (!open_.empty()) open_ = std::string_view(carry_).substr(nameAt, nameSize);
   return true;

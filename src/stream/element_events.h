@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ class ElementEvents {
   // Called by the handler: every tag from here on is read (true), or only
   // the wanted ones (false).
   void readWhole(bool whole) { whole_ = whole; }
+  // Called by the handler at a start tag: the element is held whole, to
+  // past its end tag, and given as one end event whose content is all its
+  // bytes (markup inside it is not looked into).
+  void holdWhole() { holdWanted_ = true; }
   // Called by the handler: nothing more is read.
   void stop() { stopped_ = true; }
   bool stopped() const { return stopped_; }
@@ -45,8 +50,16 @@ class ElementEvents {
  private:
   const TagSet& wanted_;
   std::function<void(const ElementEvent&)> handle_;
+  // Where the end tag of the held element `heldName_`, which starts at
+  // `heldStart_`, ends; nothing while the text ends first (`holdFrom_`
+  // is then where looking goes on).
+  std::optional<std::size_t> heldEnd();
+
   bool whole_ = false;
   bool stopped_ = false;
+  bool holdWanted_ = false, holding_ = false;
+  std::size_t heldStart_ = 0, holdFrom_ = 0;
+  std::string heldName_;
   std::string carry_;      // from a tag not yet read whole
   std::string_view open_;  // the simple element open now, while its tag lives
   std::size_t openEnd_ = 0;

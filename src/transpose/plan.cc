@@ -94,18 +94,23 @@ std::variant<MeasuredScore, FileFailure> measureScore(ScoreContainer& score) {
   MeasuredScore measured;
   if (auto failure = score.look([&](ScoreReader& text) {
         PartNotesFinder notes;
-        ScoreKeysFinder keys([](const ScoreKeys&) { return false; });
-        std::optional<std::string> reason = text.lookAhead(
-            [&](std::string_view piece) {
-              keys.feed(piece);
-              return !notes.feed(piece);
-            },
-            kLongestMeasured, messages::kTooLargeToMeasure);
+        std::optional<std::string> reason =
+            text.lookAhead([&](std::string_view piece) { return !notes.feed(piece); },
+                           kLongestMeasured, messages::kTooLargeToMeasure);
         measured.notes = notes.notes();
-        measured.keys = keys.keys();
         return reason;
       })) {
     return *failure;
+  }
+  // The keys as the look ahead finds them, from what was measured: each
+  // part's first key, at sounding pitch by its <transpose> there.
+  ScoreKeys& keys = measured.keys;
+  keys.listed = measured.notes.listed;
+  keys.listEnded = true;
+  for (const PartNotes& part : measured.notes.parts) {
+    if (!part.fifths) continue;
+    keys.parts.push_back(
+        PartKey{part.id, *part.fifths, part.mode, *part.fifths + part.transposeAtKey.fifths()});
   }
   return measured;
 }
