@@ -109,8 +109,7 @@ void PartNotesFinder::measureNote(std::string_view note) {
   const SpelledInterval shift = transposeOn(staff);
   const double writtenHeight = semitonesOf(written);
   widen(part_->written, written, writtenHeight);
-  const SpelledPitch sounding =
-      shift == SpelledInterval{} ? written : movePitch(written, shift);
+  const SpelledPitch sounding = shift == SpelledInterval{} ? written : movePitch(written, shift);
   const double height = writtenHeight + static_cast<double>(shift.semitones);
   widen(part_->sounding, sounding, height);
   ++part_->soundingCounts[height];
