@@ -105,6 +105,23 @@ TEST_F(FullEndToEnd, ToNamesTheNewTonicAndTheOutputCarriesTheAmount) {
   const Outcome sharp = run({"-to", "E#", "song.musicxml"});
   EXPECT_EQ(sharp.status, 0) << sharp.errors;
   EXPECT_EQ(readFile(folder_ / "song(1).musicxml"), kFMinor);
+
+  // A sign asks for the way: F minor below (11 down), E minor an octave up
+  // or down; the nearer way to B minor is down a fourth, +B up a fifth.
+  for (const auto& [tonic, output] :
+       std::vector<std::pair<std::string, std::string>>{{"-F", "song(-11).musicxml"},
+                                                        {"+E", "song(12).musicxml"},
+                                                        {"-E", "song(-12).musicxml"},
+                                                        {"B", "song(-5).musicxml"},
+                                                        {"+B", "song(7).musicxml"}}) {
+    const Outcome way = run({"-q", "-to", tonic, "song.musicxml"});
+    EXPECT_EQ(way.status, 0) << tonic << ": " << way.errors;
+    EXPECT_TRUE(exists(folder_ / output)) << tonic;
+  }
+  EXPECT_EQ(readFile(folder_ / "song(-11).musicxml"),
+            std::string(kFMinor)
+                .replace(kFMinor.find("<octave>4"), 9, "<octave>3")
+                .replace(kFMinor.rfind("<octave>4"), 9, "<octave>3"));
 }
 
 TEST_F(FullEndToEnd, ByMovesByTheIntervalNamedAndNamesTheOutputByIt) {
@@ -142,10 +159,13 @@ TEST_F(FullEndToEnd, AnythingButANoteAfterToIsRefusedBeforeAnyFileIsTouched) {
   for (const Case& c : {
            Case{{"-to", "H", "song.musicxml"},
                 "notavo: -to: not a note name: a letter from A to G, then # or b at most "
-                "twice (-to Eb)\n"},
+                "twice, a + or - before it for up or down (-to Eb, -to +Eb)\n"},
+           Case{{"-to", "++C", "song.musicxml"},
+                "notavo: -to: not a note name: a letter from A to G, then # or b at most "
+                "twice, a + or - before it for up or down (-to Eb, -to +Eb)\n"},
            Case{{"-to", "C###", "song.musicxml"},
                 "notavo: -to: not a note name: a letter from A to G, then # or b at most "
-                "twice (-to Eb)\n"},
+                "twice, a + or - before it for up or down (-to Eb, -to +Eb)\n"},
            Case{{"song.musicxml", "-to"}, "notavo: -to: a note name must follow (-to Eb)\n"},
            Case{{"-key", "2", "-to", "D", "song.musicxml"},
                 "notavo: -to: -key and -to cannot be given together\n"},

@@ -81,7 +81,8 @@ inline constexpr std::string_view kNoAmountGiven =
 inline constexpr std::string_view kConsoleWriteFailed = "cannot write to the console";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
 inline constexpr std::string_view kNotATonic =
-    "not a note name: a letter from A to G, then # or b at most twice (-to Eb)";
+    "not a note name: a letter from A to G, then # or b at most twice, a + or - before it for "
+    "up or down (-to Eb, -to +Eb)";
 inline constexpr std::string_view kToNeedsAName = "a note name must follow (-to Eb)";
 inline constexpr std::string_view kKeyAndTo = "-key and -to cannot be given together";
 inline constexpr std::string_view kNotAnInterval =

@@ -70,10 +70,14 @@ const Option kOptions[] = {
     {"-full", "", "as a musician writes it: keys, spelling, accidentals, chords",
      "notavo -full -key 3 song.musicxml", OptionValue::kNone, true, {}, {}, {},
      +[](Choices&, std::string_view) -> Refusal { return std::nullopt; }},
-    {"-to", "NOTE", "to a new tonic", "notavo -to Eb song.musicxml",
+    {"-to", "NOTE", "to a new tonic, the nearer way; +NOTE up, -NOTE down", "notavo -to -Eb song.musicxml",
      OptionValue::kNext, true, kWithKey, messages::kKeyAndTo, messages::kToNeedsAName,
      +[](Choices& c, std::string_view value) -> Refusal {
+       // A sign first asks for the way: + up, - down.
+       const int direction = value.starts_with('+') ? 1 : value.starts_with('-') ? -1 : 0;
+       if (direction != 0) value.remove_prefix(1);
        if (!(c.request.how.tonic = parseTonic(value))) return messages::kNotATonic;
+       c.request.how.tonic->direction = direction;
        return std::nullopt;
      }},
     {"-by", "INTERVAL", "by an interval named", "notavo -by -P5 song.musicxml",

@@ -256,6 +256,9 @@ SpelledInterval intervalBetweenTonics(std::int64_t fromFifths, const Tonic& to) 
   // Seven fifths make a semitone: the semitones are 7 × fifths, mod 12.
   std::int64_t semitones = floorMod(7 * fifths, 12);
   if (semitones > 6) semitones -= 12;
+  // Up or down as asked: an octave more the other way keeps the spelling.
+  if (to.direction > 0 && semitones <= 0) semitones += 12;
+  if (to.direction < 0 && semitones >= 0) semitones -= 12;
   return SpelledInterval{(7 * semitones - fifths) / 12, semitones};
 }
 

@@ -109,6 +109,7 @@ std::int64_t tonicOfKey(std::int64_t fifths, std::string_view mode);
 struct Tonic {
   std::int64_t fifths;
   int letter;
+  int direction = 0;  // the way to it: 1 up, -1 down, 0 the nearer (a tritone up)
 };
 std::optional<Tonic> parseTonic(std::string_view text);
 
@@ -117,8 +118,9 @@ std::optional<Tonic> parseTonic(std::string_view text);
 // nothing for a name that does not exist ("P3", "M5", "d1").
 std::optional<SpelledInterval> parseIntervalName(std::string_view text);
 
-// The interval from the tonic `fromFifths` to `to`: semitones in −5 … 6, the
-// letter steps from one letter to the other.
+// The interval from the tonic `fromFifths` to `to`: semitones in −5 … 6 (in
+// 1 … 12 where `to` goes up, −12 … −1 where it goes down), the letter steps
+// from one letter to the other.
 SpelledInterval intervalBetweenTonics(std::int64_t fromFifths, const Tonic& to);
 
 // The accidental text of an alter (flat-flat … double-sharp and the quarter
