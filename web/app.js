@@ -3,7 +3,7 @@
 // compiled to WebAssembly) and drawn before and after by Verovio.
 'use strict';
 
-const state = { scores: [], results: [], notavo: null, toolkit: null };
+const state = { scores: [], results: [], notavo: null, toolkit: null, instruments: [] };
 window.notavoResults = state.results;  // read by the page's test
 
 const $ = (id) => document.getElementById(id);
@@ -18,6 +18,36 @@ const hints = {
         'A range with octaves (A3-E5, C4 is middle C) or a voice or instrument: alto, tenor, clarinet…'],
 };
 
+// What is wrong with the value typed for the move chosen, in the field's
+// own words; empty when nothing is.
+function problemWith(move, value) {
+  if (move === 'full' || move === 'plain') {
+    const n = Number(value);
+    return /^[+-]?\d+$/.test(value) && n !== 0 && n >= -12 && n <= 12 ? ''
+      : 'The semitones must be a whole number from -12 to 12, not 0.';
+  }
+  if (move === 'to') {
+    return /^[A-Ga-g](#|b|♯|♭){0,2}$/.test(value) ? ''
+      : 'The new key is its tonic: a letter from A to G, then # or b (Eb, F#, C).';
+  }
+  if (move === 'by') {
+    return /^[+-]?(P|M|m|A|d|AA|dd)[1-9]\d?$/.test(value) ? ''
+      : 'An interval is a quality and a number, - for down: M3, -P5, d4, m10.';
+  }
+  if (move === 'diatonic') {
+    const n = Number(value);
+    return /^[+-]?\d+$/.test(value) && n !== 0 && Math.abs(n) <= 700 ? ''
+      : 'The steps must be a whole number other than 0: 2 is a third up in the key.';
+  }
+  if (move === 'fit') {
+    const range = /^[A-Ga-g](#|b|♯|♭){0,2}\d[-–][A-Ga-g](#|b|♯|♭){0,2}\d$/.test(value);
+    const known = state.instruments.some((i) => i.id === value.toLowerCase());
+    return range || known ? ''
+      : 'A range is two notes with octaves, the lower first (A3-E5), or a voice or instrument (alto, tenor, clarinet).';
+  }
+  return '';
+}
+
 // The arguments notavo is given for the choices made.
 function argumentsFor() {
   const move = $('move').value;
@@ -31,7 +61,7 @@ function argumentsFor() {
   }
   if (move === 'full') args.push('-full', '-key', value);
   if (move === 'plain') args.push('-key', value);
-  if (move === 'to') args.push('-to', value);
+  if (move === 'to') args.push('-to', $('way').value + value);
   if (move === 'by') args.push('-by', value);
   if (move === 'diatonic') args.push('-diatonic', value);
   if ($('pitch').value) args.push('-' + $('pitch').value);
@@ -40,24 +70,13 @@ function argumentsFor() {
 
 function decode(bytes, encoding) { return new TextDecoder(encoding).decode(bytes); }
 
-// A note as the trace writes it ("4 F+") in a musician's words ("F♯4").
-function noteName(trace) {
-  const [octave, name] = trace.trim().split(/\s+/);
-  return name.replace(/\+/g, '♯').replace(/-/g, '♭') + octave;
-}
-
 // What notavo said of a score, in words: its range, the amount a fit chose,
 // the notes outside an instrument's range, warnings and failure.
 function reportOf(consoleText, errorsText, folder) {
-  const report = { range: '', fit: '', outside: [], warnings: [], failure: '' };
+  const report = { change: '', fit: '', outside: [], warnings: [], failure: '' };
   const lines = consoleText.replace(/\uff5e|\u301c/g, '–').split('\n');
   report.fit = lines.find((line) => / (into|fits) .*, (now|in) /.test(line)) || '';
   report.outside = lines.filter((line) => /: \d+ notes? (below|above) its range/.test(line));
-  const range = consoleText.split('--- RANGE ---\n')[1];
-  if (range) {
-    const match = range.match(/^(-?\d+ \S+)\s*-?\d+ - (-?\d+ \S+)/);
-    if (match) report.range = `from ${noteName(match[1])} to ${noteName(match[2])}`;
-  }
   for (let line of errorsText.split('\n').filter(Boolean)) {
     line = line.replace(/^notavo: /, '').split(folder + '/').join('');
     const lineNumber = line.match(/^[^:]+:(\d+): /);
@@ -67,6 +86,56 @@ function reportOf(consoleText, errorsText, folder) {
     else report.failure = reason + where;
   }
   return report;
+}
+
+// The parts of the score at `path` as notavo measures them (-range -json):
+// each part's notes, its written span and its key.
+function measure(path) {
+  const { FS } = state.notavo;
+  if (state.notavo.ccall('notavo_run', 'number', ['string'], [['-range', '-json', path].join('\n')]) !== 0) {
+    return null;
+  }
+  return decode(FS.readFile('/console.txt'), 'utf-8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+}
+
+// A note's height in semitones from its name ("Bb3"), and the name as a
+// musician writes it ("B♭3").
+function heightOf(name) {
+  const letter = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 }[name[0]];
+  const signs = name.slice(1, -1);
+  return 12 * Number(name.slice(-1)) + letter + [...signs].reduce((n, c) => n + (c === '#' ? 1 : -1), 0);
+}
+const musicians = (name) => name.replace(/#/g, '♯').replace(/(?<=^[A-G]♭*)b/g, '♭');
+
+// The lowest and highest written note of a score's parts, and its first key.
+function summaryOf(parts) {
+  let low = null, high = null, key = '', notes = 0;
+  for (const part of parts || []) {
+    notes += part.notes;
+    if (!key && part.key) key = part.key.replace(/b(?= )/, '♭').replace(/#(?= )/, '♯');
+    if (!part.written) continue;
+    if (!low || heightOf(part.written[0]) < heightOf(low)) low = part.written[0];
+    if (!high || heightOf(part.written[1]) > heightOf(high)) high = part.written[1];
+  }
+  return { low, high, key, notes };
+}
+
+// What became of a score, in a musician's words: "up 5 semitones, F major
+// to B♭ major; the notes B♭1–D6, now E♭2–G6".
+function changeOf(outputName, before, after) {
+  const words = [];
+  const amount = (outputName.match(/\((-?\d+)[,)]/) || [])[1];
+  if (amount) {
+    const n = Number(amount);
+    words.push(`${n > 0 ? 'up' : 'down'} ${Math.abs(n)} semitone${Math.abs(n) === 1 ? '' : 's'}`);
+  }
+  if (before.key && after.key) words.push(`${before.key} to ${after.key}`);
+  let text = words.join(', ');
+  if (before.low && after.low) {
+    text += `${text ? '; ' : ''}the notes ${musicians(before.low)}–${musicians(before.high)}, ` +
+            `now ${musicians(after.low)}–${musicians(after.high)}`;
+  }
+  return text;
 }
 
 // Transposes one score with notavo, in a folder of its own.
@@ -86,7 +155,21 @@ function transpose(score, index, args) {
       result.outputName = name;
       result.bytes = FS.readFile(`${folder}/${name}`);
     }
-    FS.unlink(`${folder}/${name}`);
+  }
+  if (!result.report.failure) {
+    const before = summaryOf(measure(path));
+    if (before.notes === 0) {
+      // Nothing a musician would call a score: nothing to download.
+      result.report.failure = 'it holds no notes: is it a MusicXML score?';
+      result.bytes = null;
+      result.outputName = undefined;
+    } else if (result.outputName) {
+      result.report.change = changeOf(result.outputName, before,
+                                       summaryOf(measure(`${folder}/${result.outputName}`)));
+    }
+  }
+  for (const name of FS.readdir(folder)) {
+    if (name !== '.' && name !== '..') FS.unlink(`${folder}/${name}`);
   }
   FS.rmdir(folder);
   return result;
@@ -121,7 +204,7 @@ function showResult(result) {
   } else {
     if (result.report.fit) box.append(element('p', { className: 'fit' }, `Fitted: ${result.report.fit}.`));
     box.append(element('p', {}, `Transposed into ${result.outputName}` +
-                                (result.report.range ? `; the score ranges ${result.report.range}.` : '.')));
+                                (result.report.change ? `: ${result.report.change}.` : '.')));
   }
   for (const outside of result.report.outside) {
     box.append(element('p', { className: 'warning' }, `Out of range: ${outside}.`));
@@ -163,6 +246,12 @@ function showResult(result) {
 
 async function transposeAll(event) {
   event.preventDefault();
+  const problem = problemWith($('move').value, $('amount').value.trim());
+  $('amount-problem').textContent = problem;
+  if (problem) {
+    $('amount').focus();
+    return;
+  }
   const args = argumentsFor();
   $('results').replaceChildren();
   state.results.length = 0;
@@ -203,13 +292,29 @@ function offerParts() {
   $('parts-box').hidden = false;
 }
 
+// Why a file the page cannot take is left out, by its extension.
+function notAScore(name) {
+  const kinds = [
+    [/\.midi?$/i, 'a MIDI file'], [/\.pdf$/i, 'a PDF'], [/\.mscz|\.mscx$/i, 'a MuseScore file'],
+    [/\.sib$/i, 'a Sibelius file'], [/\.(mus|musx)$/i, 'a Finale file'],
+    [/\.(png|jpe?g|gif)$/i, 'a picture'], [/\.(mp3|wav|ogg|flac)$/i, 'a recording'],
+  ];
+  const kind = (kinds.find(([pattern]) => pattern.test(name)) || [null, 'not a MusicXML score'])[1];
+  return `${kind}: notavo reads MusicXML (.musicxml, .xml, .mxl); a notation program exports it`;
+}
+
 async function choose(files) {
   state.scores = [];
+  const refused = [];
   for (const file of files) {
-    if (!/\.(musicxml|xml|mxl)$/i.test(file.name)) continue;
+    if (!/\.(musicxml|xml|mxl)$/i.test(file.name)) {
+      refused.push(element('li', {}, `${file.name}: ${notAScore(file.name)}.`));
+      continue;
+    }
     state.scores.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
   }
   $('chosen').replaceChildren(...state.scores.map((s) => element('li', {}, s.name)));
+  $('refused').replaceChildren(...refused);
   $('transpose').disabled = !state.scores.length || !state.notavo;
   offerParts();
 }
@@ -226,6 +331,8 @@ $('move').addEventListener('change', () => {
   $('amount-label').hidden = !label;
   $('amount').value = value;
   $('amount-hint').textContent = hint;
+  $('amount-problem').textContent = '';
+  $('way-label').hidden = $('move').value !== 'to';
 });
 $('choices').addEventListener('submit', transposeAll);
 $('download-all').addEventListener('click', () => {
@@ -248,6 +355,7 @@ $('download-all').addEventListener('click', () => {
   });
   if (state.notavo.ccall('notavo_instruments', 'number', [], []) === 0) {
     const instruments = JSON.parse(decode(state.notavo.FS.readFile('/instruments.json'), 'utf-8'));
+    state.instruments = instruments;
     for (const instrument of instruments.filter((i) => !i.voice)) {
       $('instrument').append(element('option', { value: instrument.id }, instrument.name));
     }

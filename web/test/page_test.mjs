@@ -29,6 +29,12 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('META-INF/container.xml', '<container><rootfiles><rootfile full-path="score.musicxml"/></rootfiles></container>')
     z.write(sys.argv[2], 'score.musicxml')
 `, compressed, example]);
+// Beside them, files a musician may drop that are no scores: a PDF, and a
+// text renamed as a score.
+const pdf = path.join(work, 'part.pdf');
+fs.writeFileSync(pdf, '%PDF-1.4\n');
+const text = path.join(work, 'notes.musicxml');
+fs.writeFileSync(text, 'shopping: bread, milk\n');
 const broken = path.join(work, 'broken.musicxml');
 fs.writeFileSync(broken, '<score-partwise><part id="P1"><measure number="1"><note><pitch><step>H');
 
@@ -74,25 +80,41 @@ try {
   // Each choice, the arguments the tool is given for it, and what the cut
   // score fails with (a fit measures the score first, and finds no notes).
   const cut = /ends inside a <pitch> element/;
-  for (const [move, value, args, instrument, failure] of [
+  // A value out of range is refused in the field's own words, and nothing runs.
+  await (await page.$('#scores')).uploadFile(example);
+  await page.select('#move', 'full');
+  await page.$eval('#amount', (field) => { field.value = '13'; });
+  await page.click('#transpose');
+  assert.equal(await page.$eval('#amount-problem', (p) => p.textContent),
+               'The semitones must be a whole number from -12 to 12, not 0.');
+  assert.equal(await page.evaluate(() => window.notavoResults.length), 0);
+
+  for (const [move, value, args, instrument, failure, way = ''] of [
     ['plain', '-2', ['-key', '-2'], '', cut],
     ['to', 'Bb', ['-to', 'Bb'], '', cut],
+    ['to', 'Bb', ['-to', '+Bb'], '', cut, '+'],
     ['full', '3', ['-full', '-key', '3'], '', cut],
     ['fit', 'alto', ['-fit', 'alto'], '', /no part has pitched notes to fit/],
     ['none', '', ['-for', 'clarinet'], 'clarinet', /lists no parts/],
   ]) {
     const input = await page.$('#scores');
-    await input.uploadFile(example, compressed, broken);
+    await input.uploadFile(example, compressed, broken, pdf, text);
     await page.select('#move', move);
     await page.select('#instrument', instrument);
+    if (move === 'to') await page.select('#way', way);
     await page.$eval('#amount', (field, v) => { field.value = v; }, value);
     await page.click('#transpose');
-    await page.waitForFunction(() => window.notavoResults.length === 3, { timeout: 60000 });
+    await page.waitForFunction(() => window.notavoResults.length === 4, { timeout: 60000 });
     const results = await page.evaluate(() => window.notavoResults.map((r) => ({
       name: r.outputName, bytes: r.bytes ? Array.from(r.bytes) : null, failure: r.report.failure,
     })));
     const expected = toolOutputs(args);
-    assert.equal(results.length, 3);
+    assert.equal(results.length, 4);
+    // The text renamed as a score: no notes, nothing to download.
+    assert.equal(results[3].bytes, null);
+    assert.match(results[3].failure, /holds no notes|no part has pitched notes|lists no parts/);
+    assert.match(await page.$eval('#refused', (list) => list.textContent),
+                 /part\.pdf: a PDF: notavo reads MusicXML/);
     for (const result of results.slice(0, 2)) {
       assert.ok(result.name in expected, `${args.join(' ')}: ${result.name} is not what the tool writes`);
       assert.deepEqual(Buffer.from(result.bytes), expected[result.name], `${result.name} differs`);
@@ -103,6 +125,12 @@ try {
     assert.match(shown, /broken\.musicxml.*cannot be transposed/s);
     // A fit says what it chose, a part for an instrument what lies outside.
     if (move === 'fit') assert.match(shown, /Fitted: Melody .* into alto F3–D5: -2, D major to C major/);
+    // What became of the score, in a musician's words.
+    if (args[0] === '-to') {
+      assert.match(shown, args[1] === '+Bb'
+        ? /ode_to_joy\(8\)\.musicxml: up 8 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭4–A5/
+        : /ode_to_joy\(-4\)\.musicxml: down 4 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭3–A4/);
+    }
     if (instrument) assert.match(shown, /Transposed into ode_to_joy\(clarinet\)\.musicxml/);
   }
   // Both drawings of the first score, with notes in them.
