@@ -3,7 +3,10 @@
 // compiled to WebAssembly) and drawn before and after by Verovio.
 'use strict';
 
-const state = { scores: [], results: [], notavo: null, toolkit: null, instruments: [] };
+// (`parts`: each part's name, with the scores that have a part of that name
+// and its id in each.)
+const state = { scores: [], results: [], notavo: null, toolkit: null, instruments: [],
+                parts: new Map() };
 window.notavoResults = state.results;  // read by the page's test
 
 const $ = (id) => document.getElementById(id);
@@ -48,12 +51,21 @@ function problemWith(move, value) {
   return '';
 }
 
-// The arguments notavo is given for the choices made.
-function argumentsFor() {
+// The parts ticked, by name.
+function tickedParts() {
+  return [...document.querySelectorAll('#parts input:checked')].map((box) => box.value);
+}
+
+// The arguments notavo is given for the choices made, for the score
+// `index`: the ticked parts by its own ids.
+function argumentsFor(index) {
   const move = $('move').value;
   const value = $('amount').value.trim();
   const args = ['-q'];
-  const parts = [...document.querySelectorAll('#parts input:checked')].flatMap((box) => ['-part', box.value]);
+  const parts = tickedParts().flatMap((name) => {
+    const found = state.parts.get(name).find((p) => p.score === index);
+    return found ? ['-part', found.id] : [];
+  });
   if (move === 'fit') args.push('-fit', value);
   if ($('instrument').value) {
     // The part keeps its sound: only a fit moves the score first.
@@ -196,7 +208,9 @@ function element(tag, attributes = {}, text = '') {
 function showResult(result) {
   const box = element('article', { className: 'result' + (result.report.failure ? ' failed' : '') });
   box.append(element('h3', {}, result.input.name));
-  if (result.report.failure) {
+  if (result.passedOver) {
+    box.append(element('p', {}, 'Passed over: it has none of the parts ticked.'));
+  } else if (result.report.failure) {
     box.append(element('p', { className: 'failure' },
                        `This score cannot be transposed: ${result.report.failure}.`));
   } else if (!result.bytes) {
@@ -221,7 +235,8 @@ function showResult(result) {
                                          ['After', result.outputName, result.bytes]]) {
       const side = element('div');
       const view = element('div', { className: 'drawing', tabIndex: 0 });
-      view.setAttribute('aria-label', `${label}: ${name}`);
+      view.setAttribute('role', 'img');
+      view.setAttribute('aria-label', `${label}: ${name}, drawn`);
       const pager = element('div', { className: 'pager' });
       let page = 1;
       const show = () => {
@@ -231,8 +246,11 @@ function showResult(result) {
         pager.querySelector('.previous').disabled = page <= 1;
         pager.querySelector('.next').disabled = page >= drawn.pages;
       };
-      pager.append(element('button', { type: 'button', className: 'small previous' }, '‹'),
-                   element('span'), element('button', { type: 'button', className: 'small next' }, '›'));
+      const previous = element('button', { type: 'button', className: 'small previous' }, '‹');
+      const next = element('button', { type: 'button', className: 'small next' }, '›');
+      previous.setAttribute('aria-label', `${label}: previous page`);
+      next.setAttribute('aria-label', `${label}: next page`);
+      pager.append(previous, element('span'), next);
       pager.querySelector('.previous').addEventListener('click', () => { page -= 1; show(); });
       pager.querySelector('.next').addEventListener('click', () => { page += 1; show(); });
       side.append(pager, view);
@@ -252,41 +270,61 @@ async function transposeAll(event) {
     $('amount').focus();
     return;
   }
-  const args = argumentsFor();
   $('results').replaceChildren();
   state.results.length = 0;
   $('status').textContent = 'Transposing…';
   await new Promise(requestAnimationFrame);
+  const ticked = tickedParts();
   state.scores.forEach((score, index) => {
-    const result = transpose(score, index, args);
+    const args = argumentsFor(index);
+    // A score without any of the parts ticked is passed over.
+    const result = ticked.length && !args.includes('-part')
+      ? { input: score, status: 0, passedOver: true,
+          report: { change: '', fit: '', outside: [], warnings: [], failure: '' } }
+      : transpose(score, index, args);
     state.results.push(result);
     showResult(result);
   });
   const failed = state.results.filter((r) => r.report.failure).length;
-  const asTheyAre = state.results.filter((r) => !r.report.failure && !r.bytes).length;
-  $('status').textContent = `${state.results.length - failed - asTheyAre} of ${state.results.length} ` +
-                            `transposed${asTheyAre ? `, ${asTheyAre} fit as they are` : ''}` +
+  const asTheyAre = state.results.filter((r) => !r.report.failure && !r.bytes && !r.passedOver).length;
+  const passed = state.results.filter((r) => r.passedOver).length;
+  $('status').textContent = `${state.results.length - failed - asTheyAre - passed} of ` +
+                            `${state.results.length} transposed` +
+                            `${asTheyAre ? `, ${asTheyAre} fit as they are` : ''}` +
+                            `${passed ? `, ${passed} passed over` : ''}` +
                             `${failed ? `, ${failed} could not be` : ''}.`;
   $('download-all').hidden = state.results.length - failed < 2;
 }
 
-// The parts of the first score, offered by name.
+// The parts of every score, offered by name, with the scores each is in.
 function offerParts() {
   const box = $('parts');
   box.replaceChildren();
   $('parts-box').hidden = true;
+  state.parts = new Map();
   if (!state.scores.length || !state.notavo) return;
   const { FS } = state.notavo;
-  FS.writeFile('/work/parts', state.scores[0].bytes);
-  const failed = state.notavo.ccall('notavo_parts', 'number', ['string'], ['/work/parts']);
-  FS.unlink('/work/parts');
-  if (failed) return;
-  const parts = JSON.parse(decode(FS.readFile('/parts.json'), 'utf-8'));
-  if (parts.length < 2) return;
-  for (const part of parts) {
+  state.scores.forEach((score, index) => {
+    FS.writeFile('/work/parts', score.bytes);
+    const failed = state.notavo.ccall('notavo_parts', 'number', ['string'], ['/work/parts']);
+    FS.unlink('/work/parts');
+    if (failed) return;
+    for (const part of JSON.parse(decode(FS.readFile('/parts.json'), 'utf-8'))) {
+      const name = part.name || part.id;
+      if (!state.parts.has(name)) state.parts.set(name, []);
+      state.parts.get(name).push({ score: index, id: part.id, abbreviation: part.abbreviation });
+    }
+  });
+  // Worth a choice where some score has more than one part.
+  const counts = state.scores.map((_, index) =>
+    [...state.parts.values()].filter((found) => found.some((p) => p.score === index)).length);
+  if (!counts.some((n) => n > 1)) return;
+  for (const [name, found] of state.parts) {
     const label = element('label');
-    label.append(element('input', { type: 'checkbox', value: part.id }),
-                 ` ${part.name || part.id}${part.abbreviation ? ` (${part.abbreviation})` : ''}`);
+    const abbreviation = found[0].abbreviation ? ` (${found[0].abbreviation})` : '';
+    const scores = state.scores.length > 1
+      ? ` — in ${found.map((p) => state.scores[p.score].name).join(', ')}` : '';
+    label.append(element('input', { type: 'checkbox', value: name }), ` ${name}${abbreviation}${scores}`);
     box.append(label);
   }
   $('parts-box').hidden = false;

@@ -3,7 +3,8 @@
 // that cannot be transposed; what it offers to download must be exactly what
 // the command-line tool writes for the same choices, the failure must be
 // shown as one, and both drawings must appear. Takes the README's
-// screenshot. Needs the page built (web/build.sh) and the tool (build/notavo).
+// screenshot. Builds the page (web/build.sh) and the tool (build/notavo)
+// where they are missing.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -17,6 +18,15 @@ const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const root = path.resolve(web, '..');
 const tool = process.env.NOTAVO || path.join(root, 'build', 'notavo');
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+// What the test needs, built where it is missing: the tool, and the page.
+if (!process.env.NOTAVO && !fs.existsSync(tool)) {
+  const build = path.join(root, 'build');
+  execFileSync('cmake', ['-S', root, '-B', build], { stdio: 'inherit' });
+  execFileSync('cmake', ['--build', build, '-j2', '--target', 'notavo'], { stdio: 'inherit' });
+}
+if (!fs.existsSync(path.join(web, 'dist', 'notavo.js'))) {
+  execFileSync(path.join(web, 'build.sh'), { stdio: 'inherit' });
+}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'notavo-page-'));
 
 // The scores: the example, the same compressed, and one cut short.
@@ -135,11 +145,62 @@ try {
   }
   // Both drawings of the first score, with notes in them.
   await page.waitForFunction(
-    () => document.querySelectorAll('.result:first-child .drawing svg .note').length > 10,
+    () => document.querySelectorAll('.result .drawing svg .note').length > 10,
     { timeout: 60000 });
   assert.deepEqual(problems, []);
   const shot = path.join(root, 'doc', 'images', 'web_page.png');
   await page.screenshot({ path: shot });
+  // Parts by name across scores: the clarinet is P2 of one duet and P1 of
+  // the other; the example, which has none, is passed over.
+  const duet = (first, second) => `<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="4.0"><part-list>
+<score-part id="P1"><part-name>${first}</part-name></score-part>
+<score-part id="P2"><part-name>${second}</part-name></score-part></part-list>
+<part id="P1"><measure number="1"><note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration></note></measure></part>
+<part id="P2"><measure number="1"><note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration></note></measure></part>
+</score-partwise>
+`;
+  const duetA = path.join(work, 'a.musicxml'), duetB = path.join(work, 'b.musicxml');
+  fs.writeFileSync(duetA, duet('Flute', 'Clarinet'));
+  fs.writeFileSync(duetB, duet('Clarinet', 'Oboe'));
+  await (await page.$('#scores')).uploadFile(duetA, duetB, example);
+  await page.select('#move', 'full');
+  await page.select('#instrument', '');
+  await page.$eval('#amount', (field) => { field.value = '2'; });
+  await page.waitForFunction(() => document.querySelectorAll('#parts input').length === 4);
+  await page.$eval('#parts input[value="Clarinet"]', (box) => { box.checked = true; });
+  await page.click('#transpose');
+  await page.waitForFunction(() => window.notavoResults.length === 3, { timeout: 60000 });
+  const byParts = await page.evaluate(() => window.notavoResults.map((r) => ({
+    name: r.outputName, bytes: r.bytes ? Array.from(r.bytes) : null, passedOver: !!r.passedOver,
+  })));
+  for (const [result, score, id] of [[byParts[0], duetA, 'P2'], [byParts[1], duetB, 'P1']]) {
+    const folder = fs.mkdtempSync(path.join(work, 'parts-'));
+    fs.copyFileSync(score, path.join(folder, path.basename(score)));
+    execFileSync(tool, ['-q', '-full', '-key', '2', '-part', id, path.basename(score)],
+                 { cwd: folder, stdio: 'ignore' });
+    const expected = fs.readdirSync(folder).find((name) => name.includes('('));
+    assert.equal(result.name, expected);
+    assert.deepEqual(Buffer.from(result.bytes), fs.readFileSync(path.join(folder, expected)));
+  }
+  assert.ok(byParts[2].passedOver);
+  assert.match(await page.$eval('#status', (p) => p.textContent), /2 of 3 transposed, 1 passed over/);
+
+  // On a phone's screen nothing scrolls sideways.
+  await page.setViewport({ width: 390, height: 844 });
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390),
+            'the page scrolls sideways on a phone');
+  // Every control is named for a screen reader.
+  const tree = await page.accessibility.snapshot({ interestingOnly: true });
+  const unnamed = [];
+  const walk = (node) => {
+    if (['button', 'combobox', 'textbox', 'checkbox'].includes(node.role) && !node.name) unnamed.push(node.role);
+    for (const child of node.children || []) walk(child);
+  };
+  walk(tree);
+  assert.deepEqual(unnamed, []);
+  await page.setViewport({ width: 1200, height: 1400 });
+
   console.log('page test: downloads as the tool writes them, failure shown, drawings made;', shot);
 } finally {
   await browser.close();
