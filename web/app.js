@@ -5,7 +5,7 @@
 
 // (`parts`: each part's name, with the scores that have a part of that name
 // and its id in each.)
-const state = { scores: [], results: [], notavo: null, toolkit: null, instruments: [],
+const state = { scores: [], results: [], notavo: null, instruments: [], run: 0,
                 parts: new Map() };
 window.notavoResults = state.results;  // read by the page's test
 
@@ -187,15 +187,57 @@ function transpose(score, index, args) {
   return result;
 }
 
-// The first page (or page `page`) of a score drawn by Verovio.
-function drawing(name, bytes, page) {
-  const toolkit = state.toolkit;
-  toolkit.setOptions({ pageWidth: 2100, pageHeight: 2970, scale: 30, adjustPageHeight: true });
-  const loaded = /\.mxl$/i.test(name) ? toolkit.loadZipDataBuffer(bytes.slice().buffer)
-                                      : toolkit.loadData(decode(bytes, 'utf-8'));
-  if (!loaded) return { svg: '<p>This score cannot be drawn.</p>', pages: 0 };
-  const pages = toolkit.getPageCount();
-  return { svg: toolkit.renderToSVG(Math.min(page, pages)), pages };
+// Scores are drawn by Verovio in a worker, so that the page never freezes
+// (on the page itself where no worker can start, as from a file): each page
+// asked for is drawn once and kept.
+const drawer = { worker: null, inline: null, next: 0, waiting: new Map(), kept: new Map() };
+function loadScript(source) {
+  return new Promise((loaded, failed) => {
+    const script = element('script', { src: source });
+    script.onload = loaded;
+    script.onerror = failed;
+    document.head.append(script);
+  });
+}
+async function drawInline(request) {
+  if (!drawer.inline) {
+    drawer.inline = loadScript('dist/verovio-toolkit-wasm.js')
+      .then(() => loadScript('draw.js')).then(() => makeDrawer());
+  }
+  return (await drawer.inline)(request);
+}
+function drawing(key, name, bytes, page) {
+  const keptKey = `${key}:${page}`;
+  if (drawer.kept.has(keptKey)) return drawer.kept.get(keptKey);
+  let drawn;
+  if (!drawer.worker && !drawer.inline) {
+    try {
+      drawer.worker = new Worker('draw_worker.js');
+      drawer.worker.onmessage = ({ data }) => {
+        drawer.waiting.get(data.id)(data);
+        drawer.waiting.delete(data.id);
+      };
+      drawer.worker.onerror = () => {
+        // No worker here: what waits is drawn on the page.
+        drawer.worker = null;
+        for (const [, retry] of drawer.waiting) retry(null);
+        drawer.waiting.clear();
+      };
+    } catch {
+      drawer.worker = null;
+    }
+  }
+  const request = { key, name, bytes, page };
+  if (drawer.worker) {
+    const id = drawer.next++;
+    drawn = new Promise((resolve) => drawer.waiting.set(id, resolve))
+      .then((answer) => answer || drawInline(request));
+    drawer.worker.postMessage({ id, ...request });
+  } else {
+    drawn = drawInline(request);
+  }
+  drawer.kept.set(keptKey, drawn);
+  return drawn;
 }
 
 function element(tag, attributes = {}, text = '') {
@@ -230,33 +272,53 @@ function showResult(result) {
     const link = element('a', { className: 'download', download: result.outputName,
       href: URL.createObjectURL(new Blob([result.bytes])) }, `Download ${result.outputName}`);
     box.append(link);
+    // One pager turns both drawings.
     const drawings = element('div', { className: 'drawings' });
-    for (const [label, name, bytes] of [['Before', result.input.name, result.input.bytes],
-                                         ['After', result.outputName, result.bytes]]) {
+    const pager = element('div', { className: 'pager' });
+    const previous = element('button', { type: 'button', className: 'small previous' }, '‹');
+    const next = element('button', { type: 'button', className: 'small next' }, '›');
+    previous.setAttribute('aria-label', `${result.input.name}: previous page`);
+    next.setAttribute('aria-label', `${result.input.name}: next page`);
+    const where = element('span', {}, 'Drawing…');
+    where.setAttribute('aria-live', 'polite');
+    pager.append(previous, where, next);
+    const sides = [['Before', result.input.name, result.input.bytes],
+                   ['After', result.outputName, result.bytes]].map(([label, name, bytes]) => {
+      const view = element('div', { className: 'drawing' });
       const side = element('div');
-      const view = element('div', { className: 'drawing', tabIndex: 0 });
-      view.setAttribute('role', 'img');
-      view.setAttribute('aria-label', `${label}: ${name}, drawn`);
-      const pager = element('div', { className: 'pager' });
-      let page = 1;
-      const show = () => {
-        const drawn = drawing(name, bytes, page);
-        view.innerHTML = drawn.svg;
-        pager.querySelector('span').textContent = `${label}, page ${page} of ${drawn.pages}`;
-        pager.querySelector('.previous').disabled = page <= 1;
-        pager.querySelector('.next').disabled = page >= drawn.pages;
-      };
-      const previous = element('button', { type: 'button', className: 'small previous' }, '‹');
-      const next = element('button', { type: 'button', className: 'small next' }, '›');
-      previous.setAttribute('aria-label', `${label}: previous page`);
-      next.setAttribute('aria-label', `${label}: next page`);
-      pager.append(previous, element('span'), next);
-      pager.querySelector('.previous').addEventListener('click', () => { page -= 1; show(); });
-      pager.querySelector('.next').addEventListener('click', () => { page += 1; show(); });
-      side.append(pager, view);
+      side.append(element('p', { className: 'side' }, label), view);
       drawings.append(side);
-      requestAnimationFrame(show);
-    }
+      return { key: `${state.run}:${state.results.length}:${label}`, label, name, bytes, view };
+    });
+    let page = 1;
+    const show = async () => {
+      const pageNow = page;
+      previous.disabled = next.disabled = true;
+      where.textContent = `Drawing page ${pageNow}…`;
+      let pages = 0;
+      for (const side of sides) {
+        const drawn = await drawing(side.key, side.name, side.bytes, pageNow);
+        if (pageNow !== page) return;
+        if (drawn.error) {
+          side.view.replaceChildren(element('p', { className: 'failure' },
+                                            `This score cannot be drawn: ${drawn.error}.`));
+          continue;
+        }
+        // As an image: decoded off the main thread, read out by its text.
+        const image = element('img', { alt: `${side.label}: ${side.name}, page ${pageNow}` });
+        image.src = URL.createObjectURL(new Blob([drawn.svg], { type: 'image/svg+xml' }));
+        image.onload = () => URL.revokeObjectURL(image.src);
+        side.view.replaceChildren(image);
+        pages = Math.max(pages, drawn.pages);
+      }
+      where.textContent = `Page ${pageNow} of ${pages}`;
+      previous.disabled = pageNow <= 1;
+      next.disabled = pageNow >= pages;
+    };
+    previous.addEventListener('click', () => { page -= 1; show(); });
+    next.addEventListener('click', () => { page += 1; show(); });
+    box.append(pager);
+    show();
     box.append(drawings);
   }
   $('results').append(box);
@@ -272,6 +334,7 @@ async function transposeAll(event) {
   }
   $('results').replaceChildren();
   state.results.length = 0;
+  state.run += 1;
   $('status').textContent = 'Transposing…';
   await new Promise(requestAnimationFrame);
   const ticked = tickedParts();
@@ -380,17 +443,6 @@ $('download-all').addEventListener('click', () => {
 (async () => {
   state.notavo = await createNotavo();
   state.notavo.FS.mkdir('/work');
-  // Verovio's module starts on its own: its toolkit is made once it has.
-  state.toolkit = await new Promise((ready) => {
-    const attempt = () => {
-      try {
-        ready(new verovio.toolkit());
-      } catch {
-        setTimeout(attempt, 50);
-      }
-    };
-    attempt();
-  });
   if (state.notavo.ccall('notavo_instruments', 'number', [], []) === 0) {
     const instruments = JSON.parse(decode(state.notavo.FS.readFile('/instruments.json'), 'utf-8'));
     state.instruments = instruments;

@@ -143,10 +143,10 @@ try {
     }
     if (instrument) assert.match(shown, /Transposed into ode_to_joy\(clarinet\)\.musicxml/);
   }
-  // Both drawings of the first score, with notes in them.
-  await page.waitForFunction(
-    () => document.querySelectorAll('.result .drawing svg .note').length > 10,
-    { timeout: 60000 });
+  // Both drawings of the first score, drawn.
+  const drawn = (result) => `[...document.querySelectorAll('.result:nth-child(${result}) .drawing img')]` +
+    '.filter((image) => image.complete && image.naturalWidth > 0).length === 2';
+  await page.waitForFunction(drawn(1), { timeout: 60000 });
   assert.deepEqual(problems, []);
   const shot = path.join(root, 'doc', 'images', 'web_page.png');
   await page.screenshot({ path: shot });
@@ -200,6 +200,34 @@ try {
   walk(tree);
   assert.deepEqual(unnamed, []);
   await page.setViewport({ width: 1200, height: 1400 });
+
+  // A UTF-16 score is drawn, and a 1 MB score is drawn without holding the
+  // page's main thread up for more than 200 ms at a time.
+  const odeText = fs.readFileSync(example, 'utf8');
+  const utf16 = path.join(work, 'ode16.musicxml');
+  fs.writeFileSync(utf16, Buffer.from('\ufeff' + odeText.replace('encoding="UTF-8"', 'encoding="UTF-16"'), 'utf16le'));
+  const firstMeasure = odeText.indexOf('<measure');
+  const lastMeasureEnd = odeText.lastIndexOf('</measure>') + '</measure>'.length;
+  const measures = odeText.slice(odeText.indexOf('</measure>', firstMeasure) + 10, lastMeasureEnd)
+    .replace(/<attributes>[\s\S]*?<\/attributes>/g, '');
+  let body = '';
+  while (body.length < 1 << 20) body += measures;
+  const big = path.join(work, 'big.musicxml');
+  fs.writeFileSync(big, odeText.slice(0, lastMeasureEnd) + body + odeText.slice(lastMeasureEnd));
+  await (await page.$('#scores')).uploadFile(utf16, big);
+  await page.select('#move', 'full');
+  await page.$eval('#amount', (field) => { field.value = '2'; });
+  await page.click('#transpose');
+  await page.waitForFunction(() => window.notavoResults.length === 2, { timeout: 60000 });
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const task of list.getEntries()) window.longTasks.push(task.duration);
+    }).observe({ type: 'longtask' });
+  });
+  await page.waitForFunction(`(${drawn(1)}) && (${drawn(2)})`, { timeout: 300000 });
+  const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
+  assert.ok(longest < 200, `the page was held up ${longest} ms while a 1 MB score was drawn`);
 
   console.log('page test: downloads as the tool writes them, failure shown, drawings made;', shot);
 } finally {
