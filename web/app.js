@@ -281,7 +281,16 @@ function showResult(result) {
     next.setAttribute('aria-label', `${result.input.name}: next page`);
     const where = element('span', {}, 'Drawing…');
     where.setAttribute('aria-live', 'polite');
-    pager.append(previous, where, next);
+    // Zoom: the width of the page, or larger, to scroll.
+    const zoom = element('select', { className: 'zoom' });
+    zoom.setAttribute('aria-label', `${result.input.name}: zoom`);
+    for (const [value, text] of [['100', 'fit to width'], ['150', '150 %'], ['200', '200 %'], ['300', '300 %']]) {
+      zoom.append(element('option', { value }, text));
+    }
+    zoom.addEventListener('change', () => {
+      for (const image of drawings.querySelectorAll('img')) image.style.width = `${zoom.value}%`;
+    });
+    pager.append(previous, where, next, zoom);
     const sides = [['Before', result.input.name, result.input.bytes],
                    ['After', result.outputName, result.bytes]].map(([label, name, bytes]) => {
       const view = element('div', { className: 'drawing' });
@@ -306,6 +315,7 @@ function showResult(result) {
         }
         // As an image: decoded off the main thread, read out by its text.
         const image = element('img', { alt: `${side.label}: ${side.name}, page ${pageNow}` });
+        image.style.width = `${zoom.value}%`;
         image.src = URL.createObjectURL(new Blob([drawn.svg], { type: 'image/svg+xml' }));
         image.onload = () => URL.revokeObjectURL(image.src);
         side.view.replaceChildren(image);
