@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "musicxml/part_notes.h"
 #include "support/scan_in_pieces.h"
 
 namespace {
@@ -98,8 +99,44 @@ std::string describe(const notavo::Transposed& r) { return r.summary(); }
 
 }  // namespace
 
+// What the measure of -fit and -range finds in `score` fed in pieces of
+// `step` bytes (all at once for 0), as one text.
+std::string measured(std::string_view score, std::size_t step) {
+  notavo::PartNotesFinder finder;
+  if (step == 0) {
+    finder.feed(score);
+  } else {
+    for (std::size_t at = 0; at < score.size(); at += step) finder.feed(score.substr(at, step));
+  }
+  std::string text;
+  for (const notavo::PartNotes& part : finder.notes().parts) {
+    text += part.id + " " + std::to_string(part.notes);
+    for (const auto& span : {part.written, part.sounding}) {
+      if (span) {
+        text += " " + std::to_string(span->lowest.position) + "," +
+                std::to_string(span->lowest.alter.scaled) + "-" +
+                std::to_string(span->highest.position) + "," +
+                std::to_string(span->highest.alter.scaled);
+      }
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  {
+    // The measure gives the same however the score arrives.
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string whole = measured(text, 0);
+    const std::string pieces = measured(text, 1 + size % 13);
+    if (pieces != whole) {
+      std::fprintf(stderr, "the measure in pieces differs:\n%s---\n%s", whole.c_str(),
+                   pieces.c_str());
+      std::abort();
+    }
+  }
   std::int64_t key = static_cast<std::int8_t>(data[0]);
   if (key == 0) key = 1;
   if (key == -128) key = std::numeric_limits<std::int32_t>::max();

@@ -132,14 +132,37 @@ function summaryOf(parts) {
   return { low, high, key, notes };
 }
 
-// What became of a score, in a musician's words: "up 5 semitones, F major
-// to B♭ major; the notes B♭1–D6, now E♭2–G6".
+// The interval from the key `from` to the key `to` ("F major", "B♭ major"),
+// `semitones` up or down, by name: "a perfect fourth"; empty where the
+// letters do not tell (the key stayed, as in plain mode).
+function intervalName(from, to, semitones) {
+  const letter = (key) => 'CDEFGAB'.indexOf(key[0]);
+  if (!from || !to || from === to || semitones === 0) return '';
+  let steps = letter(to) - letter(from);
+  if (semitones > 0 && steps < 0) steps += 7;
+  if (semitones < 0 && steps > 0) steps -= 7;
+  const size = Math.abs(semitones), number = Math.abs(steps);
+  const natural = [0, 2, 4, 5, 7, 9, 11][number % 7] + 12 * Math.floor(number / 7);
+  const perfect = [0, 3, 4].includes(number % 7);
+  const quality = perfect
+    ? { '-1': 'diminished', 0: 'perfect', 1: 'augmented' }[size - natural]
+    : { '-2': 'diminished', '-1': 'minor', 0: 'major', 1: 'augmented' }[size - natural];
+  const names = ['unison', 'second', 'third', 'fourth', 'fifth', 'sixth', 'seventh', 'octave',
+                 'ninth', 'tenth', 'eleventh', 'twelfth', 'thirteenth'];
+  if (!quality || !names[number]) return '';
+  return `${/^[aeiou]/.test(quality) ? 'an' : 'a'} ${quality} ${names[number]}`;
+}
+
+// What became of a score, in a musician's words: "up a perfect fourth, 5
+// semitones, F major to B♭ major; the notes B♭1–D6, now E♭2–G6".
 function changeOf(outputName, before, after) {
   const words = [];
   const amount = (outputName.match(/\((-?\d+)[,)]/) || [])[1];
   if (amount) {
     const n = Number(amount);
-    words.push(`${n > 0 ? 'up' : 'down'} ${Math.abs(n)} semitone${Math.abs(n) === 1 ? '' : 's'}`);
+    const named = intervalName(before.key, after.key, n);
+    const semitones = `${Math.abs(n)} semitone${Math.abs(n) === 1 ? '' : 's'}`;
+    words.push(`${n > 0 ? 'up' : 'down'} ${named ? `${named}, ${semitones}` : semitones}`);
   }
   if (before.key && after.key) words.push(`${before.key} to ${after.key}`);
   let text = words.join(', ');

@@ -33,7 +33,8 @@ function makeDrawer() {
     try {
       if (!loaded || loaded.key !== key) {
         loaded = null;
-        toolkit.setOptions({ pageWidth: 2100, pageHeight: 2970, scale: 30, adjustPageHeight: true });
+        toolkit.setOptions({ pageWidth: 2100, pageHeight: 2970, scale: 30, adjustPageHeight: true,
+                            svgFormatRaw: true, removeIds: true });
         const ok = /\.mxl$/i.test(name) ? toolkit.loadZipDataBuffer(bytes.slice().buffer)
                                         : toolkit.loadData(scoreText(bytes));
         if (!ok) throw new Error('the drawing library could not read it');

@@ -138,8 +138,8 @@ try {
     // What became of the score, in a musician's words.
     if (args[0] === '-to') {
       assert.match(shown, args[1] === '+Bb'
-        ? /ode_to_joy\(8\)\.musicxml: up 8 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭4–A5/
-        : /ode_to_joy\(-4\)\.musicxml: down 4 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭3–A4/);
+        ? /ode_to_joy\(8\)\.musicxml: up a minor sixth, 8 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭4–A5/
+        : /ode_to_joy\(-4\)\.musicxml: down a major third, 4 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭3–A4/);
     }
     if (instrument) assert.match(shown, /Transposed into ode_to_joy\(clarinet\)\.musicxml/);
   }
