@@ -229,7 +229,8 @@ try {
   const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
   assert.ok(longest < 200, `the page was held up ${longest} ms while a 1 MB score was drawn`);
 
-  console.log('page test: downloads as the tool writes them, failure shown, drawings made;', shot);
+  console.log('page test: downloads as the tool writes them, failure shown, drawings made;', shot,
+              `; longest task while a 1 MB score was drawn: ${Math.round(longest)} ms`);
 } finally {
   await browser.close();
   server.close();
