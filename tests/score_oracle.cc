@@ -191,4 +191,16 @@ Verdict judgeTransposition(const std::string& input, const std::string& output, 
   return verdict;
 }
 
+std::vector<std::filesystem::path> corpusScores() {
+  std::filesystem::path corpus = NOTAVO_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) corpus = "/work/shared/corpus";
+  std::vector<std::filesystem::path> scores;
+  if (!std::filesystem::is_directory(corpus)) return scores;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() == ".musicxml") scores.push_back(entry.path());
+  }
+  std::sort(scores.begin(), scores.end());
+  return scores;
+}
+
 }  // namespace notavo::testing

@@ -3,10 +3,16 @@
 #ifndef NOTAVO_TESTS_SCORE_ORACLE_H_
 #define NOTAVO_TESTS_SCORE_ORACLE_H_
 
+#include <filesystem>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 namespace notavo::testing {
+
+// The scores of the corpus, or none (the test is then skipped) where there
+// is no corpus beside the checkout or at the workplace's own path.
+std::vector<std::filesystem::path> corpusScores();
 
 struct Verdict {
   bool ok = true;
