@@ -213,6 +213,12 @@ TEST_F(FitEndToEnd, RangeTellsEachPartsNotesWithoutWritingAnything) {
             std::string::npos)
       << horn.console;
   EXPECT_EQ(folder_.names(), Names{"band.musicxml"});
+  // From standard input too, on standard output.
+  const Outcome piped = run({"-range", "-"}, readFile(folder_ / "band.musicxml"));
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_EQ(piped.console,
+            text.console.substr(0, text.console.find('\n') + 1).replace(0, 13, "-") +
+                text.console.substr(text.console.find('\n') + 1).replace(0, 13, "-"));
   const Outcome refused = run({"-json", "band.musicxml"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.errors,

@@ -6,6 +6,8 @@
 // What is wrong with the value typed for the move chosen, in the field's
 // own words; empty when nothing is.
 function problemWith(move, value) {
+  // A part written for an instrument keeps its sound: only a fit moves it.
+  if ($('instrument').value && move !== 'fit') return '';
   if (move === 'full' || move === 'plain') {
     const n = Number(value);
     return /^[+-]?\d+$/.test(value) && n !== 0 && n >= -12 && n <= 12 ? ''

@@ -152,6 +152,8 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
   // the console goes to standard error.
   const bool readsInput =
       std::find(names.begin(), names.end(), std::string(kStandardStreams)) != names.end();
+  // (-range writes nothing but its lines: they stay on standard output.)
+  std::FILE* const standardOutput = consoleStream;
   if (readsInput) consoleStream = errors;
   StreamConsole console(consoleStream, consoleCharsetOf(consoleStream));
   if (arguments.empty() || asksForHelp(arguments)) {
@@ -171,7 +173,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     return listTheScores(*choices, names, consoleStream, errors);
   }
   if (const Choices* choices = std::get_if<Choices>(&checked); choices && choices->range) {
-    return reportTheRanges(*choices, names, consoleStream, errors);
+    return reportTheRanges(*choices, names, standardOutput, errors);
   }
   console.write(argumentLines(commandLine, console.charset()));
   if (const FileFailure* refused = std::get_if<FileFailure>(&checked)) {
