@@ -41,12 +41,13 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
 
 }  // namespace
 
-ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines)
+ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines, bool banners)
     : key_(how.key),
       full_(how.full ? std::optional<FullMode>(std::in_place, *how.full) : std::nullopt),
       mover_(how.key, full_ ? &*full_ : nullptr),
       window_(countLines),
-      only_(how.only) {}
+      only_(how.only),
+      banners_(banners) {}
 
 ScoreScanner::~ScoreScanner() = default;
 
@@ -308,7 +309,7 @@ ScoreScanner::Step ScoreScanner::startAt(std::span<char> writable, std::size_t l
   }
   // (A tidy one has been moved already.)
   if (startsPitch(rest)) return openPitch(text, lt, atEnd);
-  if (startsNumberedMeasure(rest)) {
+  if (banners_ && startsNumberedMeasure(rest)) {
     measure_ = MeasureNumber{};
     pos_ = lt + kMeasureTag.size();
     return Step::kGoOn;

@@ -23,7 +23,7 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
   RunOutcome outcome;
   // A score that cannot be read again has its lines counted as it goes, for
   // a failure to name its line.
-  ScoreScanner scanner(how, !reader.canReadAgain());
+  ScoreScanner scanner(how, !reader.canReadAgain(), !quiet);
   // Room for a piece and the lines a transposition adds to it.
   OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
   OutputBuffer trace(2 * kFlushSize);
