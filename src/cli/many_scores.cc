@@ -140,10 +140,14 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   // Every score's file, taken before anything is written, so that no output
   // replaces a score still to be read.
   std::vector<FileId> inputs;
+  // Each score's size, looked up once: for the progress line and the summary.
   std::uint64_t bytes = 0;
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(scores.size());
   for (const ScoreJob& score : scores) {
     if (score.file) inputs.push_back(*score.file);
-    bytes += sizeOf(score.input);
+    sizes.push_back(sizeOf(score.input));
+    bytes += sizes.back();
   }
   const std::vector<bool> cannotRun = makeOutputFolders(scores, errors);
   std::optional<ProgressLine> progress;
@@ -159,7 +163,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     if (cannotRun[i]) {
       // Counted where its folder was reported.
       ++failed;
-      blocks.end(i, sizeOf(score.input));
+      blocks.end(i, sizes[i]);
       return;
     }
     BlockConsole scoreConsole(blocks, i, charset);
@@ -195,7 +199,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
       if (failure->file == "standard output") consoleFailureShown = true;
       ++failed;
     }
-    blocks.end(i, sizeOf(score.input));
+    blocks.end(i, sizes[i]);
   };
   const auto work = [&] {
     for (std::size_t i = next++; i < scores.size(); i = next++) transpose(i);

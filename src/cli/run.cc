@@ -7,7 +7,6 @@
 #include "cli/messages.h"
 #include "cli/score_name.h"
 #include "io/open_score.h"
-#include "io/score_folders.h"
 #include "transpose/plan.h"
 
 namespace notavo {
@@ -79,14 +78,6 @@ RunOutcome runTransposition(const ScoreRun& score, const RunRequest& request, Co
   if (score.claimOutput && !score.claimOutput(outputName)) {
     return failed(FileFailure{inputName, messages::outputOfAnother(shownName(outputName))});
   }
-  if (!score.outputFolder.empty()) {
-    // Named by the score it costs, with the folder in the reason.
-    if (auto reason = makeFolders(score.outputFolder)) {
-      return failed(FileFailure{inputName, "cannot make the output folder " +
-                                               shownName(score.outputFolder) + ": " + *reason});
-    }
-  }
-
   ScoreWriter writer;
   RunOutcome outcome = runPlan(
       plan, *container, outputName, writer, [&](std::string_view trace) { console.write(trace); },

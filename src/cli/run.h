@@ -16,7 +16,8 @@ namespace notavo {
 
 // One score of a run: the file read, the name the console shows for it (the
 // file's, or "-" for standard input, whose output is then named "-" too),
-// where its output goes (empty: beside it), and what the whole run shares.
+// where its output goes (empty: beside it; a folder the run has made), and
+// what the whole run shares.
 struct ScoreRun {
   std::string input;
   std::string shown;
