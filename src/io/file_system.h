@@ -21,6 +21,15 @@ std::string systemReason();
 
 // A descriptor open for reading, or -1; a folder fails with EISDIR.
 int openForReading(const std::string& path);
+// The same, with what one look at the file tells: whether it is a regular
+// file (one that can be read again), and its permissions where the system
+// has them.
+struct ReadableFile {
+  int fd = -1;
+  bool regular = false;
+  std::optional<unsigned> permissions;
+};
+ReadableFile openForReadingWithStatus(const std::string& path);
 // Bytes read or written, or -1; a call cut short by a signal is made again.
 long long readSome(int fd, char* buffer, std::size_t count);
 long long writeSome(int fd, const char* bytes, std::size_t count);
@@ -54,7 +63,6 @@ bool readAt(int fd, std::uint64_t offset, char* buffer, std::size_t count);
 bool writeAt(int fd, std::uint64_t offset, const char* bytes, std::size_t count);
 // Back to the first byte; false when the file cannot seek.
 bool rewindFile(int fd);
-bool isRegularFile(int fd);
 bool fileExists(const std::string& path);
 void removeFile(const std::string& path);
 
@@ -67,9 +75,6 @@ struct FileId {
 // The file `path` names, links followed; nothing when there is none.
 std::optional<FileId> fileIdOf(const std::string& path);
 
-// The permission bits (rwx for user, group and others), where the system has
-// them.
-std::optional<unsigned> permissionsOf(int fd);
 // Reads the process's umask once, before threads that make files start (on
 // Windows there is none).
 void settleFileMask();

@@ -16,16 +16,22 @@ namespace notavo {
 
 std::size_t lastSeparatorIn(const std::string& path) { return path.rfind('/'); }
 
-int openForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+ReadableFile openForReadingWithStatus(const std::string& path) {
+  ReadableFile file;
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
-  if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
+  if (file.fd < 0 || ::fstat(file.fd, &status) != 0) return file;
+  if (S_ISDIR(status.st_mode)) {
+    ::close(file.fd);
     errno = EISDIR;
-    return -1;
+    file.fd = -1;
+    return file;
   }
-  return fd;
+  file.regular = S_ISREG(status.st_mode);
+  file.permissions = static_cast<unsigned>(status.st_mode & 0777);
+  return file;
 }
+int openForReading(const std::string& path) { return openForReadingWithStatus(path).fd; }
 long long readSome(int fd, char* buffer, std::size_t count) {
   ssize_t got = -1;
   do {
@@ -63,10 +69,6 @@ bool writeAt(int fd, std::uint64_t offset, const char* bytes, std::size_t count)
   }
   return true;
 }
-bool isRegularFile(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
 bool fileExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
@@ -79,11 +81,6 @@ std::optional<FileId> fileIdOf(const std::string& path) {
                 static_cast<std::uint64_t>(status.st_ino)};
 }
 
-std::optional<unsigned> permissionsOf(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::nullopt;
-  return static_cast<unsigned>(status.st_mode & 0777);
-}
 namespace {
 // The process's file mask, read once: reading it sets it for a moment, which
 // another thread making a file then would suffer.

@@ -84,9 +84,17 @@ bool writeAt(int fd, std::uint64_t offset, const char* bytes, std::size_t count)
   }
   return true;
 }
-bool isRegularFile(int fd) {
+// True when the file open as `fd` is a regular one.
+static bool isRegularFile(int fd) {
   struct _stat64 status {};
   return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+ReadableFile openForReadingWithStatus(const std::string& path) {
+  ReadableFile file;
+  file.fd = openForReading(path);
+  if (file.fd >= 0) file.regular = isRegularFile(file.fd);
+  return file;
 }
 bool fileExists(const std::string& path) {
   return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -105,7 +113,6 @@ std::optional<FileId> fileIdOf(const std::string& path) {
                 (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
-std::optional<unsigned> permissionsOf(int) { return std::nullopt; }
 void settleFileMask() {}
 std::optional<std::string> givePermissions(int, std::optional<unsigned>) { return std::nullopt; }
 

@@ -47,13 +47,12 @@ class FileSource : public ByteSource {
 }  // namespace
 
 std::optional<std::string> ScoreReader::open(const std::string& path) {
-  const int fd = openForReading(path);
-  if (fd < 0) return systemReason();
+  const ReadableFile file = openForReadingWithStatus(path);
+  if (file.fd < 0) return systemReason();
   // A regular file can be read again; a pipe or a device cannot.
-  const bool regular = isRegularFile(fd);
-  permissions_ = permissionsOf(fd);
-  auto reason = open(std::make_unique<FileSource>(fd));
-  canReadAgain_ = regular;
+  permissions_ = file.permissions;
+  auto reason = open(std::make_unique<FileSource>(file.fd));
+  canReadAgain_ = file.regular;
   return reason;
 }
 
