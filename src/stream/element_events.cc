@@ -47,8 +47,8 @@ bool ElementEvents::feed(std::string_view piece) {
       const std::optional<std::size_t> end = heldEnd();
       if (!end) break;
       holding_ = false;
-      handle_(ElementEvent{heldName_, true, {},
-                           std::string_view(carry_).substr(heldStart_, *end - heldStart_)});
+      handle_(ElementEvent{
+          heldName_, true, {}, std::string_view(carry_).substr(heldStart_, *end - heldStart_)});
       pos = *end;
       if (stopped_) return false;
       continue;
@@ -66,6 +66,14 @@ bool ElementEvents::feed(std::string_view piece) {
     if (!tag) {
       pos = walker.position();  // a tag or markup to finish, or the end
       break;
+    }
+    // Past markup the walker goes on to the next tag, wanted or not: one
+    // not wanted is looked past as the search would, from its '<' on, so
+    // that the score reads the same however it is cut.
+    if (!whole_ && (tag->kind == Tag::Kind::kEnd || tag->name.empty() ||
+                    !wanted_.contains(tag->name.front()))) {
+      pos = tag->start + 1;
+      continue;
     }
     pos = walker.position();
     const std::string_view name = tag->name;
@@ -87,8 +95,9 @@ bool ElementEvents::feed(std::string_view piece) {
       // for one.
       if (!whole_) open_ = {};
     } else if (tag->kind == Tag::Kind::kEnd) {
-      const std::string_view content =
-          name == open_ ? contentBetween(carry_, openEnd_, tag->start).text : std::string_view();
+      const std::string_view content = !open_.empty() && name == open_
+                                           ? contentBetween(carry_, openEnd_, tag->start).text
+                                           : std::string_view();
       handle_(ElementEvent{name, true, {}, content});
       open_ = {};
     } else {
