@@ -6,8 +6,11 @@
 // (`parts`: each part's name, with the scores that have a part of that name
 // and its id in each.)
 const state = { scores: [], results: [], notavo: null, instruments: [], run: 0,
-                parts: new Map() };
+                parts: new Map(), timings: {} };
 window.notavoResults = state.results;  // read by the page's test
+// When the page became usable, and how long each run of Transpose took
+// (ms), read by the page's test.
+window.notavoTimings = state.timings;
 
 const $ = (id) => document.getElementById(id);
 const hints = {
@@ -99,10 +102,39 @@ function transpose(score, index, args) {
   return result;
 }
 
+// What a new key means for each score, before anything runs: the amount
+// notavo will move it by and the keys, as its own plan finds them.
+function showPlan() {
+  const list = $('amount-plan');
+  const value = $('amount').value.trim();
+  if ($('move').value !== 'to' || !state.notavo || problemWith('to', value)) {
+    list.replaceChildren();
+    return;
+  }
+  const { FS } = state.notavo;
+  list.replaceChildren(...state.scores.map((score) => {
+    FS.mkdir('/work/plan');
+    const path = `/work/plan/${score.name}`;
+    FS.writeFile(path, score.bytes);
+    const failed = state.notavo.ccall('notavo_plan', 'number', ['string'],
+                                      [['-to', $('way').value + value, path].join('\n')]);
+    FS.unlink(path);
+    FS.rmdir('/work/plan');
+    const plan = JSON.parse(decode(FS.readFile('/plan.json'), 'utf-8'));
+    if (failed) return element('li', {}, `${score.name}: ${plan.failure}.`);
+    const n = plan.amount;
+    const named = intervalName(plan.from, plan.to, n);
+    const semitones = `${Math.abs(n)} semitone${Math.abs(n) === 1 ? '' : 's'}`;
+    return element('li', {}, `${score.name}: ${plan.from} to ${plan.to}, ` +
+                             `${n > 0 ? 'up' : 'down'} ${named ? `${named}, ${semitones}` : semitones}.`);
+  }));
+}
+
 // Scores are drawn by Verovio in a worker, so that the page never freezes
 // (on the page itself where no worker can start, as from a file): each page
 // asked for is drawn once and kept.
-const drawer = { worker: null, inline: null, next: 0, waiting: new Map(), kept: new Map() };
+const drawer = { worker: null, noWorker: false, inline: null, next: 0, waiting: new Map(),
+                 kept: new Map() };
 function loadScript(source) {
   return new Promise((loaded, failed) => {
     const script = element('script', { src: source });
@@ -118,27 +150,32 @@ async function drawInline(request) {
   }
   return (await drawer.inline)(request);
 }
+// Starts the drawing worker, which loads Verovio once; where no worker can
+// start, scores are drawn on the page.
+function startDrawer() {
+  if (drawer.worker || drawer.noWorker) return;
+  try {
+    drawer.worker = new Worker('draw_worker.js');
+    drawer.worker.onmessage = ({ data }) => {
+      drawer.waiting.get(data.id)(data);
+      drawer.waiting.delete(data.id);
+    };
+    drawer.worker.onerror = () => {
+      // No worker here: what waits is drawn on the page.
+      drawer.worker = null;
+      drawer.noWorker = true;
+      for (const [, retry] of drawer.waiting) retry(null);
+      drawer.waiting.clear();
+    };
+  } catch {
+    drawer.noWorker = true;
+  }
+}
 function drawing(key, name, bytes, page) {
   const keptKey = `${key}:${page}`;
   if (drawer.kept.has(keptKey)) return drawer.kept.get(keptKey);
   let drawn;
-  if (!drawer.worker && !drawer.inline) {
-    try {
-      drawer.worker = new Worker('draw_worker.js');
-      drawer.worker.onmessage = ({ data }) => {
-        drawer.waiting.get(data.id)(data);
-        drawer.waiting.delete(data.id);
-      };
-      drawer.worker.onerror = () => {
-        // No worker here: what waits is drawn on the page.
-        drawer.worker = null;
-        for (const [, retry] of drawer.waiting) retry(null);
-        drawer.waiting.clear();
-      };
-    } catch {
-      drawer.worker = null;
-    }
-  }
+  startDrawer();
   const request = { key, name, bytes, page };
   if (drawer.worker) {
     const id = drawer.next++;
@@ -259,6 +296,7 @@ async function transposeAll(event) {
   state.run += 1;
   $('status').textContent = 'Transposing…';
   await new Promise(requestAnimationFrame);
+  const started = performance.now();
   const ticked = tickedParts();
   state.scores.forEach((score, index) => {
     const args = argumentsFor(index);
@@ -270,6 +308,7 @@ async function transposeAll(event) {
     state.results.push(result);
     showResult(result);
   });
+  (state.timings.runs = state.timings.runs || []).push(performance.now() - started);
   const failed = state.results.filter((r) => r.report.failure).length;
   const asTheyAre = state.results.filter((r) => !r.report.failure && !r.bytes && !r.passedOver).length;
   const passed = state.results.filter((r) => r.passedOver).length;
@@ -329,6 +368,7 @@ async function choose(files) {
   $('refused').replaceChildren(...refused);
   $('transpose').disabled = !state.scores.length || !state.notavo;
   offerParts();
+  showPlan();
 }
 
 $('scores').addEventListener('change', (e) => choose(e.target.files));
@@ -345,7 +385,10 @@ $('move').addEventListener('change', () => {
   $('amount-hint').textContent = hint;
   $('amount-problem').textContent = '';
   $('way-label').hidden = $('move').value !== 'to';
+  showPlan();
 });
+$('amount').addEventListener('input', showPlan);
+$('way').addEventListener('change', showPlan);
 $('choices').addEventListener('submit', transposeAll);
 $('download-all').addEventListener('click', () => {
   for (const link of document.querySelectorAll('a.download')) link.click();
@@ -362,7 +405,11 @@ $('download-all').addEventListener('click', () => {
     }
   }
   $('status').textContent = 'Ready: choose scores.';
+  state.timings.ready = performance.now();
   $('transpose').disabled = !state.scores.length;
   offerParts();
   window.notavoReady = true;
+  // The drawing library loads once the page is usable, not when the first
+  // score is drawn.
+  startDrawer();
 })();

@@ -1,9 +1,9 @@
 #include "cli/measure_report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <variant>
 
+#include "cli/json_text.h"
 #include "music/pitch_range.h"
 
 namespace notavo {
@@ -32,25 +32,6 @@ std::string rangeText(const FitRequest& fit, const Signs& signs) {
 }
 
 std::string amountText(int amount) { return (amount > 0 ? "+" : "") + std::to_string(amount); }
-
-// `text` as a JSON string, quotes included.
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string jsonSpan(const PitchSpan& span) {
   return "[" + jsonString(pitchName(span.lowest, kAscii.signs)) + "," +

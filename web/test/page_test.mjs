@@ -103,6 +103,7 @@ try {
     ['plain', '-2', ['-key', '-2'], '', cut],
     ['to', 'Bb', ['-to', 'Bb'], '', cut],
     ['to', 'Bb', ['-to', '+Bb'], '', cut, '+'],
+    ['to', 'Eb', ['-to', '-Eb'], '', cut, '-'],
     ['full', '3', ['-full', '-key', '3'], '', cut],
     ['fit', 'alto', ['-fit', 'alto'], '', /no part has pitched notes to fit/],
     ['none', '', ['-for', 'clarinet'], 'clarinet', /lists no parts/],
@@ -112,7 +113,22 @@ try {
     await page.select('#move', move);
     await page.select('#instrument', instrument);
     if (move === 'to') await page.select('#way', way);
-    await page.$eval('#amount', (field, v) => { field.value = v; }, value);
+    await page.$eval('#amount', (field, v) => { field.value = v; field.dispatchEvent(new Event('input')); }, value);
+    // A new key shows, score by score, the amount it will take before anything runs.
+    const planned = await page.$eval('#amount-plan', (list) => list.textContent);
+    // For a new key: what the page says before the run, and after it.
+    const words = {
+      '-to Bb': ['D major to B♭ major, down a major third, 4 semitones',
+                 'ode_to_joy(-4).musicxml: down a major third, 4 semitones, D major to B♭ major; ' +
+                 'the notes B♭3–C♯5, now G♭3–A4'],
+      '-to +Bb': ['D major to B♭ major, up a minor sixth, 8 semitones',
+                  'ode_to_joy(8).musicxml: up a minor sixth, 8 semitones, D major to B♭ major; ' +
+                  'the notes B♭3–C♯5, now G♭4–A5'],
+      '-to -Eb': ['D major to E♭ major, down a major seventh, 11 semitones',
+                  'ode_to_joy(-11).musicxml: down a major seventh, 11 semitones, D major to E♭ major; ' +
+                  'the notes B♭3–C♯5, now C♭3–D4'],
+    }[args.join(' ')];
+    assert.equal(planned.includes(`ode_to_joy.musicxml: ${words ? words[0] : ''}.`), !!words, planned);
     await page.click('#transpose');
     await page.waitForFunction(() => window.notavoResults.length === 4, { timeout: 60000 });
     const results = await page.evaluate(() => window.notavoResults.map((r) => ({
@@ -136,11 +152,7 @@ try {
     // A fit says what it chose, a part for an instrument what lies outside.
     if (move === 'fit') assert.match(shown, /Fitted: Melody .* into alto F3–D5: -2, D major to C major/);
     // What became of the score, in a musician's words.
-    if (args[0] === '-to') {
-      assert.match(shown, args[1] === '+Bb'
-        ? /ode_to_joy\(8\)\.musicxml: up a minor sixth, 8 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭4–A5/
-        : /ode_to_joy\(-4\)\.musicxml: down a major third, 4 semitones, D major to B♭ major; the notes B♭3–C♯5, now G♭3–A4/);
-    }
+    if (words) assert.ok(shown.includes(words[1]), shown);
     if (instrument) assert.match(shown, /Transposed into ode_to_joy\(clarinet\)\.musicxml/);
   }
   // Both drawings of the first score, drawn.
@@ -229,8 +241,13 @@ try {
   const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
   assert.ok(longest < 200, `the page was held up ${longest} ms while a 1 MB score was drawn`);
 
+  // Not asserted (timings are no test), but shown: when the page was usable
+  // and how long the first Transpose took (four scores, each measured
+  // before and after).
+  const timings = await page.evaluate(() => window.notavoTimings);
   console.log('page test: downloads as the tool writes them, failure shown, drawings made;', shot,
-              `; longest task while a 1 MB score was drawn: ${Math.round(longest)} ms`);
+              `; usable after ${Math.round(timings.ready)} ms, first Transpose ${Math.round(timings.runs[0])} ms;`,
+              `longest task while a 1 MB score was drawn: ${Math.round(longest)} ms`);
 } finally {
   await browser.close();
   server.close();
