@@ -404,6 +404,19 @@ $('download-all').addEventListener('click', () => {
       $('instrument').append(element('option', { value: instrument.id }, instrument.name));
     }
   }
+  // Warmed once on a small score, so that the first transposition runs
+  // code the engine has already compiled.
+  state.notavo.FS.writeFile('/work/warm.musicxml', '<?xml version="1.0" encoding="UTF-8"?>\n' +
+    '<score-partwise version="4.0"><part-list><score-part id="P1"><part-name>W</part-name>' +
+    '</score-part></part-list><part id="P1"><measure number="1"><attributes><key><fifths>0</fifths>' +
+    '</key></attributes><note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>' +
+    '</note></measure></part></score-partwise>\n');
+  for (const args of [['-q', '-full', '-key', '1'], ['-q', '-key', '1'], ['-range', '-json']]) {
+    state.notavo.ccall('notavo_run', 'number', ['string'], [[...args, '/work/warm.musicxml'].join('\n')]);
+  }
+  for (const name of state.notavo.FS.readdir('/work')) {
+    if (name.startsWith('warm')) state.notavo.FS.unlink(`/work/${name}`);
+  }
   $('status').textContent = 'Ready: choose scores.';
   state.timings.ready = performance.now();
   $('transpose').disabled = !state.scores.length;

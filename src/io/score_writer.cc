@@ -14,6 +14,15 @@ namespace {
 // putting it on disk, when an older output is replaced.
 constexpr std::uint64_t kWriteBehind = std::uint64_t{4} << 20;
 
+// In the page, files are arrays in memory that grow by an eighth at a time
+// past a megabyte, each time copied whole: there the output is held and
+// handed to the file in one write, which takes it with one copy.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kHoldWholeOutput = true;
+#else
+constexpr bool kHoldWholeOutput = false;
+#endif
+
 }  // namespace
 
 ScoreWriter::~ScoreWriter() { abandon(); }
@@ -60,6 +69,14 @@ std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
 }
 
 std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
+  if (kHoldWholeOutput) {
+    held_.append(bytes);
+    return std::nullopt;
+  }
+  return writeToFile(bytes);
+}
+
+std::optional<std::string> ScoreWriter::writeToFile(std::string_view bytes) {
   while (!bytes.empty()) {
     const long long put = writeSome(fd_, bytes.data(), bytes.size());
     if (put < 0) return systemReason();
@@ -77,6 +94,11 @@ std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
 }
 
 std::optional<std::string> ScoreWriter::handOver() {
+  if (!held_.empty()) {
+    const std::string held = std::move(held_);
+    held_.clear();
+    if (auto reason = writeToFile(held)) return reason;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && closeFile(fd) != 0) return systemReason();
@@ -93,6 +115,7 @@ std::optional<std::string> ScoreWriter::commit() {
 }
 
 void ScoreWriter::abandon() {
+  held_.clear();
   if (fd_ >= 0) {
     closeFile(fd_);
     fd_ = -1;

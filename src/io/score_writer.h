@@ -45,6 +45,7 @@ class ScoreWriter {
 
  private:
   std::optional<std::string> writeRaw(std::string_view bytes);
+  std::optional<std::string> writeToFile(std::string_view bytes);
 
   int fd_ = -1;
   std::string path_;
@@ -52,6 +53,7 @@ class ScoreWriter {
   std::optional<std::size_t> interruptSlot_;  // where it is named for removal on an interrupt
   TextEncoding encoding_ = TextEncoding::kBytes;
   std::string encoded_;
+  std::string held_;            // written, not yet handed to the file (in the page only)
   bool replacesOlder_ = false;  // an older output is being replaced
   std::uint64_t written_ = 0;   // bytes in the file
   std::uint64_t started_ = 0;   // bytes the system was asked to write to disk

@@ -4,11 +4,7 @@
 #include <cstring>
 
 #include "musicxml/pitch_memo.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define NOTAVO_X86 1
-#endif
+#include "stream/vectors.h"
 
 namespace notavo {
 
@@ -36,8 +32,8 @@ std::uint32_t equalScalar(const char* a, const char* b) {
   return mask;
 }
 
-#if defined(NOTAVO_X86)
-__attribute__((target("sse2"))) inline std::uint32_t equalSse2(const char* a, const char* b) {
+#if defined(NOTAVO_VECTORS16)
+NOTAVO_TARGET("sse2") inline std::uint32_t equalSse2(const char* a, const char* b) {
   const auto half = [](const char* x, const char* y) {
     return static_cast<std::uint32_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
@@ -45,8 +41,10 @@ __attribute__((target("sse2"))) inline std::uint32_t equalSse2(const char* a, co
   };
   return half(a, b) | half(a + 16, b + 16) << 16;
 }
+#endif
 
-__attribute__((target("avx2"))) inline std::uint32_t equalAvx2(const char* a, const char* b) {
+#if defined(NOTAVO_X86)
+NOTAVO_TARGET("avx2") inline std::uint32_t equalAvx2(const char* a, const char* b) {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
   const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)));
@@ -99,18 +97,21 @@ template <typename Equal>
 }
 
 #if defined(NOTAVO_X86)
-__attribute__((target("avx2"))) const KeptLayout* TidyLayouts::findAvx2(std::string_view text,
-                                                                        std::size_t start) {
+NOTAVO_TARGET("avx2")
+const KeptLayout* TidyLayouts::findAvx2(std::string_view text, std::size_t start) {
   return find(text, start, equalAvx2);
-}
-__attribute__((target("sse2"))) const KeptLayout* TidyLayouts::findSse2(std::string_view text,
-                                                                        std::size_t start) {
-  return find(text, start, equalSse2);
 }
 #else
 const KeptLayout* TidyLayouts::findAvx2(std::string_view text, std::size_t start) {
   return findScalar(text, start);
 }
+#endif
+#if defined(NOTAVO_VECTORS16)
+NOTAVO_TARGET("sse2")
+const KeptLayout* TidyLayouts::findSse2(std::string_view text, std::size_t start) {
+  return find(text, start, equalSse2);
+}
+#else
 const KeptLayout* TidyLayouts::findSse2(std::string_view text, std::size_t start) {
   return findScalar(text, start);
 }

@@ -58,6 +58,7 @@ class TidyLayouts {
       case VectorWidth::kAvx2:
         return findAvx2(text, start);
       case VectorWidth::kSse2:
+      case VectorWidth::kSsse3:
         return findSse2(text, start);
       default:
         return findScalar(text, start);

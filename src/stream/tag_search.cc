@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define NOTAVO_X86 1
-#endif
+#include "stream/vectors.h"
 
 namespace notavo {
 
@@ -26,11 +23,11 @@ std::size_t findScalar(std::string_view text, std::size_t at) {
   return std::string_view::npos;
 }
 
-#if defined(NOTAVO_X86)
+#if defined(NOTAVO_VECTORS16)
 
 // Sixteen bytes at a time: a mask of the '<'s and of the bytes behind them
 // that matter.
-__attribute__((target("sse2"))) std::size_t findSse2(std::string_view text, std::size_t at) {
+NOTAVO_TARGET("sse2") std::size_t findSse2(std::string_view text, std::size_t at) {
   const char* const bytes = text.data();
   const __m128i lessThan = _mm_set1_epi8('<');
   const __m128i bang = _mm_set1_epi8('!');
@@ -49,6 +46,10 @@ __attribute__((target("sse2"))) std::size_t findSse2(std::string_view text, std:
   }
   return findScalar(text, at);
 }
+
+#endif
+
+#if defined(NOTAVO_X86)
 
 // A mask of the thirty-two bytes from `from` that start a tag of interest.
 // The four bytes that may follow a '<' have four different low halves ('p'
@@ -172,34 +173,12 @@ VectorWidth widestVectors() {
 #if defined(NOTAVO_X86)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) return VectorWidth::kAvx2;
+  if (__builtin_cpu_supports("ssse3")) return VectorWidth::kSsse3;
   return VectorWidth::kSse2;
+#elif defined(NOTAVO_VECTORS16)
+  return VectorWidth::kSsse3;
 #else
   return VectorWidth::kScalar;
-#endif
-}
-
-std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from) {
-  if (from >= text.size()) return std::string_view::npos;
-  switch (width) {
-#if defined(NOTAVO_X86)
-    case VectorWidth::kAvx2:
-      return findAvx2(text, from);
-    case VectorWidth::kSse2:
-      return findSse2(text, from);
-#endif
-    default:
-      return findScalar(text, from);
-  }
-}
-
-std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
-  if (from >= text.size()) return std::string_view::npos;
-#if defined(NOTAVO_X86)
-  // Chosen once, by what the processor running the binary has.
-  static const auto find = widestVectors() == VectorWidth::kAvx2 ? findAvx2 : findSse2;
-  return find(text, from);
-#else
-  return findScalar(text, from);
 #endif
 }
 
@@ -243,14 +222,6 @@ std::size_t findInSetScalar(std::string_view text, std::size_t at, const TagSet&
   return std::string_view::npos;
 }
 
-#if defined(NOTAVO_X86)
-__attribute__((target("avx2"))) std::size_t findInSetVectors(std::string_view text, std::size_t at,
-                                                             const TagSet& set) {
-  const std::size_t found = findInSetAvx2(text, at, set);
-  return found != std::string_view::npos ? found : findInSetScalar(text, at, set);
-}
-#endif
-
 std::size_t findEndTagScalar(std::string_view text, std::size_t at, char letter) {
   for (; at < text.size(); ++at) {
     if (text[at] != '<') continue;
@@ -263,9 +234,15 @@ std::size_t findEndTagScalar(std::string_view text, std::size_t at, char letter)
 }
 
 #if defined(NOTAVO_X86)
+NOTAVO_TARGET("avx2")
+std::size_t findInSetAvx2Whole(std::string_view text, std::size_t at, const TagSet& set) {
+  const std::size_t found = findInSetAvx2(text, at, set);
+  return found != std::string_view::npos ? found : findInSetScalar(text, at, set);
+}
+
 // Thirty-two bytes a turn, looking at the two bytes behind each '<'.
-__attribute__((target("avx2"))) std::size_t findEndTagAvx2(std::string_view text, std::size_t at,
-                                                           char letter) {
+NOTAVO_TARGET("avx2")
+std::size_t findEndTagAvx2(std::string_view text, std::size_t at, char letter) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<'), bang = _mm256_set1_epi8('!'),
                 question = _mm256_set1_epi8('?'), slash = _mm256_set1_epi8('/'),
@@ -287,32 +264,148 @@ __attribute__((target("avx2"))) std::size_t findEndTagAvx2(std::string_view text
 }
 #endif
 
-// The searches, chosen once by what the processor running the binary has,
-// before the first score is read.
-template <typename Search>
-Search chosen([[maybe_unused]] Search avx2, Search scalar) {
-#if defined(NOTAVO_X86)
-  if (widestVectors() == VectorWidth::kAvx2) return avx2;
-#endif
-  return scalar;
+#if defined(NOTAVO_VECTORS16)
+// The set search sixteen bytes at a time, as setHitsAvx2 and
+// setHitsByOneLookupAvx2 do it with thirty-two (a byte from 0x80 up looks up
+// 0 in a shuffle, in WebAssembly as on x86).
+NOTAVO_TARGET("ssse3")
+inline std::uint32_t setHits16(const char* from, __m128i byLow, __m128i bitOfHigh) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+  const __m128i low = _mm_shuffle_epi8(byLow, _mm_and_si128(next, lowNibble));
+  const __m128i high =
+      _mm_shuffle_epi8(bitOfHigh, _mm_and_si128(_mm_srli_epi16(next, 4), lowNibble));
+  const __m128i wanted =
+      _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('<')), _mm_and_si128(low, high));
+  return ~static_cast<std::uint32_t>(
+             _mm_movemask_epi8(_mm_cmpeq_epi8(wanted, _mm_setzero_si128()))) &
+         0xFFFFu;
 }
-#if !defined(NOTAVO_X86)
-constexpr auto findInSetVectors = findInSetScalar;
-constexpr auto findEndTagAvx2 = findEndTagScalar;
+NOTAVO_TARGET("ssse3")
+inline std::uint32_t setHitsByOneLookup16(const char* from, __m128i byteOfLow, __m128i leftOver) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+  const __m128i wanted = _mm_or_si128(_mm_cmpeq_epi8(_mm_shuffle_epi8(byteOfLow, next), next),
+                                      _mm_cmpeq_epi8(next, leftOver));
+  return static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('<')), wanted)));
+}
+
+// The first '<' `hitsOf` finds with its tables, thirty-two bytes a turn
+// while the loads stay within the text; the last bytes one by one.
+template <std::uint32_t (*hitsOf)(const char*, __m128i, __m128i)>
+NOTAVO_TARGET("ssse3")
+inline std::size_t findHits16(std::string_view text, std::size_t at, __m128i first, __m128i second,
+                              const TagSet& set) {
+  const char* const bytes = text.data();
+  for (; text.size() - at > 32; at += 32) {
+    const std::uint32_t hits =
+        hitsOf(bytes + at, first, second) | hitsOf(bytes + at + 16, first, second) << 16;
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  for (; text.size() - at > 16; at += 16) {
+    const std::uint32_t hits = hitsOf(bytes + at, first, second);
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  return findInSetScalar(text, at, set);
+}
+
+NOTAVO_TARGET("ssse3")
+std::size_t findInSet16(std::string_view text, std::size_t at, const TagSet& set) {
+  if (set.byOneLookup) {
+    return findHits16<setHitsByOneLookup16>(
+        text, at, _mm_load_si128(reinterpret_cast<const __m128i*>(set.byteOfLowBits)),
+        _mm_set1_epi8(set.leftOver), set);
+  }
+  const __m128i bitOfHigh = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  return findHits16<setHits16>(
+      text, at, _mm_load_si128(reinterpret_cast<const __m128i*>(set.byLowBits)), bitOfHigh, set);
+}
+
+// The end-tag search sixteen bytes a turn, as findEndTagAvx2 does it.
+NOTAVO_TARGET("sse2")
+std::size_t findEndTag16(std::string_view text, std::size_t at, char letter) {
+  const char* const bytes = text.data();
+  const __m128i lessThan = _mm_set1_epi8('<'), bang = _mm_set1_epi8('!'),
+                question = _mm_set1_epi8('?'), slash = _mm_set1_epi8('/'),
+                first = _mm_set1_epi8(letter);
+  // The loads reach seventeen bytes past `at`.
+  for (; text.size() - at > 17; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 2));
+    const __m128i markup = _mm_or_si128(_mm_cmpeq_epi8(next, bang), _mm_cmpeq_epi8(next, question));
+    const __m128i endTag = _mm_and_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(after, first));
+    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(here, lessThan), _mm_or_si128(markup, endTag))));
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
+  }
+  return findEndTagScalar(text, at, letter);
+}
 #endif
-const auto kFindInSet = chosen(findInSetVectors, findInSetScalar);
-const auto kFindEndTag = chosen(findEndTagAvx2, findEndTagScalar);
+
+// The three searches for vectors of one width.
+struct Searches {
+  std::size_t (*tagOfInterest)(std::string_view, std::size_t);
+  std::size_t (*inSet)(std::string_view, std::size_t, const TagSet&);
+  std::size_t (*endTag)(std::string_view, std::size_t, char);
+};
+
+Searches searchesFor(VectorWidth width) {
+  switch (width) {
+#if defined(NOTAVO_X86)
+    case VectorWidth::kAvx2:
+      return {findAvx2, findInSetAvx2Whole, findEndTagAvx2};
+#endif
+#if defined(NOTAVO_VECTORS16)
+    case VectorWidth::kSsse3:
+      return {findSse2, findInSet16, findEndTag16};
+    case VectorWidth::kSse2:
+      // No shuffle: the set is looked up byte by byte.
+      return {findSse2, findInSetScalar, findEndTag16};
+#endif
+    default:
+      return {findScalar, findInSetScalar, findEndTagScalar};
+  }
+}
+
+// Chosen once, by what the processor running the binary has, before the
+// first score is read.
+const Searches kSearches = searchesFor(widestVectors());
 
 }  // namespace
 
+std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  return searchesFor(width).tagOfInterest(text, from);
+}
+
+std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  return kSearches.tagOfInterest(text, from);
+}
+
 std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set) {
   if (from >= text.size()) return std::string_view::npos;
-  return kFindInSet(text, from, set);
+  return kSearches.inSet(text, from, set);
+}
+
+std::size_t findTagStartingWithUsing(VectorWidth width, std::string_view text, std::size_t from,
+                                     const TagSet& set) {
+  if (from >= text.size()) return std::string_view::npos;
+  return searchesFor(width).inSet(text, from, set);
 }
 
 std::size_t findEndTagOrMarkup(std::string_view text, std::size_t from, char letter) {
   if (from >= text.size()) return std::string_view::npos;
-  return kFindEndTag(text, from, letter);
+  return kSearches.endTag(text, from, letter);
+}
+
+std::size_t findEndTagOrMarkupUsing(VectorWidth width, std::string_view text, std::size_t from,
+                                    char letter) {
+  if (from >= text.size()) return std::string_view::npos;
+  return searchesFor(width).endTag(text, from, letter);
 }
 
 std::size_t findTagStop(std::string_view text, std::size_t from) {

@@ -13,11 +13,13 @@ namespace notavo {
 // 'p' or 'm' (the only tags that can start a comment, CDATA section,
 // processing instruction, pitch or measure), or a '<' that is the last byte of
 // `text`, whose next byte is not known yet; npos when there is none. Uses
-// AVX2 where the processor has it, SSE2 otherwise.
+// the widest vectors the processor has (WebAssembly's SIMD in the page).
 std::size_t findTagOfInterest(std::string_view text, std::size_t from);
 
-// The vectors a search can use, narrowest first.
-enum class VectorWidth { kScalar, kSse2, kAvx2 };
+// The vectors a search can use, narrowest first: none, sixteen bytes
+// without a byte shuffle, sixteen with one (SSSE3, or WebAssembly's SIMD),
+// thirty-two.
+enum class VectorWidth { kScalar, kSse2, kSsse3, kAvx2 };
 // The widest the processor running this has.
 VectorWidth widestVectors();
 // findTagOfInterest with vectors of `width`, which the processor must have.
@@ -46,13 +48,19 @@ class TagSet {
 // The same for the tags a musician's transposition looks at as well: a '<'
 // followed by a byte of `set`, or a '<' that ends `text`.
 std::size_t findTagStartingWith(std::string_view text, std::size_t from, const TagSet& set);
+// findTagStartingWith with vectors of `width`, which the processor must have.
+std::size_t findTagStartingWithUsing(VectorWidth width, std::string_view text, std::size_t from,
+                                     const TagSet& set);
 
 // Where, at or after `from`, the next '<' stands that starts a comment, CDATA
 // section, processing instruction or declaration ("<!", "<?") or an end tag
 // whose name starts with `letter`; or a '<' or "</" that ends `text`, whose
-// next byte is not known yet. npos when there is none. Uses AVX2 where the
-// processor has it.
+// next byte is not known yet. npos when there is none. Uses the widest
+// vectors the processor has.
 std::size_t findEndTagOrMarkup(std::string_view text, std::size_t from, char letter);
+// findEndTagOrMarkup with vectors of `width`, which the processor must have.
+std::size_t findEndTagOrMarkupUsing(VectorWidth width, std::string_view text, std::size_t from,
+                                    char letter);
 
 // Where the tag whose bytes go on at `from` stops: its '>', or a '<' or line
 // feed that cuts it short; the end of the text when none comes.

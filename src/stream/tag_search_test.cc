@@ -118,8 +118,12 @@ TEST(TagSearch, AnySetOfSecondBytesAgreesWithAByteByByteSearch) {
           break;
         }
       }
-      ASSERT_EQ(findTagStartingWith(text, from, TagSet(seconds)), expected)
-          << seconds << ": " << text;
+      const TagSet set(seconds);
+      ASSERT_EQ(findTagStartingWith(text, from, set), expected) << seconds << ": " << text;
+      for (const VectorWidth width : widthsHere()) {
+        ASSERT_EQ(findTagStartingWithUsing(width, text, from, set), expected)
+            << static_cast<int>(width) << ", " << seconds << ": " << text;
+      }
     }
   }
 }
@@ -142,6 +146,10 @@ TEST(TagSearch, EndTagsAndMarkupAgreeWithAByteByByteSearch) {
       }
     }
     ASSERT_EQ(findEndTagOrMarkup(text, from, 'a'), expected) << from << ": " << text;
+    for (const VectorWidth width : widthsHere()) {
+      ASSERT_EQ(findEndTagOrMarkupUsing(width, text, from, 'a'), expected)
+          << static_cast<int>(width) << ", " << from << ": " << text;
+    }
   }
 }
 
