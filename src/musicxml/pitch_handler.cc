@@ -266,14 +266,33 @@ TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const K
   const TidyPitch& pitch = layout.pitch;
   writeMovedParts(writable, start, pitch, moved, sinks);
   const std::string_view text(writable.data(), writable.size());
-  if (!indentPitchLine(text, start, pitch, sinks)) return TidyOutcome::kOverlap;
-  // Kept when it reads as the new one would.
-  if (moved.sharp ? layout.alterIsSharp : !pitch.hasAlter) return TidyOutcome::kWritten;
+  // An alter line that reads as the new one would is kept.
+  const bool alterKept = moved.sharp ? layout.alterIsSharp : !pitch.hasAlter;
   const std::size_t at = start + pitch.afterStep;
   const std::size_t oldLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
-  const bool replaced = moved.sharp
-                            ? sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out)
-                            : sinks.output.replace(text, at, oldLength, {}, sinks.out);
+  bool replaced = true;
+  if (pitch.eightSpaces) {
+    if (!alterKept) {
+      replaced = moved.sharp
+                     ? sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out)
+                     : sinks.output.replace(text, at, oldLength, {}, sinks.out);
+    }
+  } else {
+    // The "<pitch>" line is indented by eight spaces, in the same edit as
+    // the alter line where that changes (the lines between copied as they
+    // now read).
+    const std::size_t from = start - pitch.pitchIndent;
+    const std::string_view between(text.data() + start, pitch.afterStep);
+    if (alterKept) {
+      replaced = sinks.output.replace(text, from, pitch.pitchIndent, {"        "}, sinks.out);
+    } else if (moved.sharp) {
+      replaced = sinks.output.replace(text, from, at + oldLength - from,
+                                      {"        ", between, layout.sharp()}, sinks.out);
+    } else {
+      replaced =
+          sinks.output.replace(text, from, at + oldLength - from, {"        ", between}, sinks.out);
+    }
+  }
   return replaced ? TidyOutcome::kWritten : TidyOutcome::kOverlap;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scan_in_pieces.h"
 #include "support/scan_test_support.h"
 
 namespace notavo {
@@ -82,6 +83,44 @@ TEST(ScoreScanner, WritesTheFixedPitchLineAndIndentsANewAlterWithTheStepLinesByt
             "\t\t<alter>1</alter>\r\n"
             "   <octave>2</octave>\r\n"
             "</pitch>\r\n");
+}
+
+TEST(ScoreScanner, KeptLayoutsWithTheirOwnPitchLineComeOutAsOneElementAtATime) {
+  // Notes laid out alike, with a "<pitch>" line indented otherwise than by
+  // eight spaces: from the second on, their layout is kept and each note is
+  // one edit (the pitch line and a gained or lost alter line together).
+  // Whole, they take that way; cut before every note, each is read on its
+  // own. Both must agree.
+  for (const std::string_view pitchIndent : {"    ", "\t\t\t", "            "}) {
+    for (const std::string_view end : {"\n", "\r\n"}) {
+      std::string score;
+      std::vector<std::size_t> cuts;
+      for (const std::string_view step : {"C", "D", "E", "F", "G", "A", "B", "C", "F"}) {
+        for (const bool sharp : {false, true}) {
+          cuts.push_back(score.size() + 1);
+          score += std::string("\n") + std::string(pitchIndent) + "<pitch>" + std::string(end) +
+                   "\t\t\t\t<step>" + std::string(step) + "</step>" + std::string(end);
+          if (sharp) score += "\t\t\t\t<alter>1</alter>" + std::string(end);
+          score += "\t\t\t\t<octave>4</octave>" + std::string(end) + "\t\t\t</pitch>";
+        }
+      }
+      for (const int key : {1, -1, 2, 6}) {
+        ScoreTransposition plain;
+        plain.key = key;
+        const Transposed whole = transposeInPieces(score, plain, {});
+        const Transposed apart = transposeInPieces(score, plain, cuts);
+        ASSERT_FALSE(whole.failure);
+        EXPECT_EQ(whole.summary(), apart.summary()) << key << ": " << score;
+        // Every "<pitch>" line now reads as eight spaces and the tag.
+        std::size_t eight = 0;
+        for (std::size_t at = whole.out.find("\n        <pitch>"); at != std::string::npos;
+             at = whole.out.find("\n        <pitch>", at + 1)) {
+          ++eight;
+        }
+        EXPECT_EQ(eight, cuts.size());
+      }
+    }
+  }
 }
 
 TEST(ScoreScanner, ADeeplyIndentedStepGetsItsWholeAlterLine) {
