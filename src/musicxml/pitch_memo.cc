@@ -25,9 +25,25 @@ std::optional<std::size_t> PitchMemo::alterRow(std::string_view alter, bool hasA
   return std::nullopt;
 }
 
-PitchMemo::PitchMemo(std::int64_t key) : key_(key) {}
+// The table of the last score a thread moved is kept for its next score:
+// a run of many scores moves each by the same amount, and most write the
+// same pitches.
+PitchMemo::Kept& PitchMemo::kept() {
+  thread_local Kept table;
+  return table;
+}
 
-PitchMemo::~PitchMemo() = default;
+PitchMemo::PitchMemo(std::int64_t key) : key_(key) {
+  Kept& last = kept();
+  if (last.entries && last.key == key) entries_ = std::move(last.entries);
+}
+
+PitchMemo::~PitchMemo() {
+  if (!entries_) return;
+  Kept& last = kept();
+  last.key = key_;
+  last.entries = std::move(entries_);
+}
 
 const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {
   const std::size_t slot = memoSlot(step, alterRow, octave);
@@ -60,9 +76,19 @@ const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octa
   return entry.state == Entry::State::kMoved ? &entry.moved : nullptr;
 }
 
-SpelledMemo::SpelledMemo() = default;
+// As for PitchMemo: the table of a thread's last score serves its next (an
+// entry serves only while its letter's interval is the one it was spelled
+// for, whatever the score).
+std::unique_ptr<SpelledMemo::Entry[]>& SpelledMemo::kept() {
+  thread_local std::unique_ptr<Entry[]> table;
+  return table;
+}
 
-SpelledMemo::~SpelledMemo() = default;
+SpelledMemo::SpelledMemo() : entries_(std::move(kept())) {}
+
+SpelledMemo::~SpelledMemo() {
+  if (entries_) kept() = std::move(entries_);
+}
 
 const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char octave,
                                          const LetterIntervals& intervals) {

@@ -73,8 +73,15 @@ class PitchMemo {
   // The entry for a pitch, filled in the first time it is asked for.
   const MovedPitch* moveOnce(char step, std::size_t alterRow, char octave);
 
+  // The table a thread keeps from one score to the next, and its amount.
+  struct Kept {
+    std::int64_t key = 0;
+    std::unique_ptr<Entry[]> entries;
+  };
+  static Kept& kept();
+
   std::int64_t key_;
-  std::unique_ptr<Entry[]> entries_;  // made at the first note
+  std::unique_ptr<Entry[]> entries_;  // made at the first note, or kept from the last score
 };
 
 // What a pitch becomes in a musician's transposition: as above, its
@@ -130,8 +137,9 @@ class SpelledMemo {
   // its letter's interval.
   const SpelledMove* moveOnce(char step, std::size_t alterRow, char octave,
                               const LetterIntervals& intervals);
+  static std::unique_ptr<Entry[]>& kept();  // the table a thread keeps for its next score
 
-  std::unique_ptr<Entry[]> entries_;  // made at the first note
+  std::unique_ptr<Entry[]> entries_;  // made at the first note, or kept from the last score
 };
 
 }  // namespace notavo
