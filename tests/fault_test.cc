@@ -248,6 +248,35 @@ TEST_F(Faults, AFolderThatCannotBeWrittenIsNamed) {
   EXPECT_EQ(readFile(folder_ / "ro/song(1).musicxml"), "older");
 }
 
+TEST_F(Faults, ReadOnlyScoresAreTransposedAndTheirOutputsKeepTheirPermissions) {
+  // As an ordinary user: a compressed score's output is written in two
+  // steps, the second opening the file again by its name, which a file made
+  // read-only at once would refuse.
+  const std::string container =
+      "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>";
+  writeZip(folder_ / "ro.mxl", {{"META-INF/container.xml", container}, {"s.xml", bigScore(1)}});
+  writeFile(folder_ / "ro.musicxml", bigScore(1));
+  writeFile(folder_ / "others.musicxml", bigScore(1));
+  chmod(folder_.path().c_str(), 0777);
+  chmod((folder_ / "ro.mxl").c_str(), 0444);
+  chmod((folder_ / "ro.musicxml").c_str(), 0444);
+  chmod((folder_ / "others.musicxml").c_str(), 0604);
+  Invocation invocation = invocationOf(
+      {"-q", "-key", "1", "ro.mxl", "ro.musicxml", "others.musicxml"}, "", folder_.path());
+  invocation.asOrdinaryUser = true;
+  const Outcome o = runNotavo(invocation);
+  EXPECT_EQ(o.status, 0) << o.errors;
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const auto& [output, mode] :
+       {std::pair{"ro(1).mxl", 0444}, std::pair{"ro(1).musicxml", 0444},
+        std::pair{"others(1).musicxml", 0604}}) {
+    struct stat status {};
+    ASSERT_EQ(stat((folder_ / output).c_str(), &status), 0) << output;
+    EXPECT_EQ(status.st_mode & 0777, static_cast<mode_t>(mode) & ~mask) << output;
+  }
+}
+
 TEST_F(Faults, AFolderThatCannotBeReadCostsOnlyItselfAndTheWalkGoesOn) {
   // As an ordinary user, for whom a folder's permissions hold.
   for (const std::string below : {"lib/a", "lib/locked", "lib/z"}) {

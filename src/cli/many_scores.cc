@@ -206,8 +206,6 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   };
   const std::size_t jobs = std::min(
       options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency())), scores.size());
-  // Read before the workers make files: reading it sets it for a moment.
-  settleFileMask();
   if (jobs <= 1) {
     work();
   } else {

@@ -75,16 +75,14 @@ struct FileId {
 // The file `path` names, links followed; nothing when there is none.
 std::optional<FileId> fileIdOf(const std::string& path);
 
-// Reads the process's umask once, before threads that make files start (on
-// Windows there is none).
-void settleFileMask();
-// Gives the file `permissions` (those of a new file when there are none) less
-// the umask, as cp does. The reason on failure.
-std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions);
-
 // Makes a new file from `pattern`, whose last six bytes are XXXXXX and are
-// replaced by the name found; a descriptor open for writing, or -1.
-int createTemporary(std::string& pattern);
+// replaced by the name found, with `permissions` less the umask, as cp gives
+// a new file; readable and writable by its owner while it is written,
+// whatever `permissions` say. A descriptor open for writing, or -1.
+int createTemporary(std::string& pattern, unsigned permissions);
+// Takes away from the file `path` (made by createTemporary) the owner's read
+// and write permissions that `permissions` lack. The reason on failure.
+std::optional<std::string> withdrawOwnerAccess(const std::string& path, unsigned permissions);
 // Puts `from` in the place of `to`, replacing a file of that name. The reason
 // on failure.
 std::optional<std::string> replaceFile(const std::string& from, const std::string& to);

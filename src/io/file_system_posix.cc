@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -81,29 +80,37 @@ std::optional<FileId> fileIdOf(const std::string& path) {
                 static_cast<std::uint64_t>(status.st_ino)};
 }
 
-namespace {
-// The process's file mask, read once: reading it sets it for a moment, which
-// another thread making a file then would suffer.
-std::atomic<int> fileMask{-1};
-}  // namespace
-
-void settleFileMask() {
-  if (fileMask.load() >= 0) return;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  fileMask.store(static_cast<int>(mask));
+int createTemporary(std::string& pattern, unsigned permissions) {
+  static constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  if (pattern.size() < 6) {
+    errno = EINVAL;
+    return -1;
+  }
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  // The kernel takes the umask away, as from any new file.
+  const auto mode = static_cast<mode_t>((permissions & 0777) | 0600);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+      pattern[i] = kLetters[random() % kLetters.size()];
+    }
+    const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
-std::optional<std::string> givePermissions(int fd, std::optional<unsigned> permissions) {
-  settleFileMask();
-  const auto mask = static_cast<mode_t>(fileMask.load());
-  if (::fchmod(fd, static_cast<mode_t>(permissions.value_or(0666)) & ~mask & 0777) != 0) {
+std::optional<std::string> withdrawOwnerAccess(const std::string& path, unsigned permissions) {
+  const auto withdrawn = static_cast<mode_t>(0600 & ~permissions);
+  if (withdrawn == 0) return std::nullopt;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 ||
+      ::chmod(path.c_str(), status.st_mode & 07777 & ~withdrawn) != 0) {
     return systemReason();
   }
   return std::nullopt;
 }
-
-int createTemporary(std::string& pattern) { return ::mkstemp(pattern.data()); }
 
 std::optional<std::string> replaceFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return systemReason();

@@ -113,10 +113,11 @@ std::optional<FileId> fileIdOf(const std::string& path) {
                 (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
-void settleFileMask() {}
-std::optional<std::string> givePermissions(int, std::optional<unsigned>) { return std::nullopt; }
+std::optional<std::string> withdrawOwnerAccess(const std::string&, unsigned) {
+  return std::nullopt;
+}
 
-int createTemporary(std::string& pattern) {
+int createTemporary(std::string& pattern, unsigned) {
   static constexpr std::string_view kLetters =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device seed;

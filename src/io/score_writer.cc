@@ -32,7 +32,7 @@ std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEnco
                                                std::optional<unsigned> permissions) {
   path_ = path;
   encoding_ = encoding;
-  replacesOlder_ = fileExists(path);
+  permissions_ = permissions.value_or(0666) & 0777;
   // The temporary file goes into the output's folder, so that the rename
   // stays on one file system.
   const std::size_t slash = lastSeparatorIn(path);
@@ -45,7 +45,7 @@ std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEnco
     // Made and named for removal on an interrupt in one step.
     const InterruptsHeld held;
     interruptSlot_ = reserveRemoval();
-    fd_ = createTemporary(pattern);
+    fd_ = createTemporary(pattern, permissions_);
     if (fd_ < 0) {
       const int error = errno;
       keepOnInterrupt(interruptSlot_);
@@ -56,7 +56,6 @@ std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEnco
     temporaryPath_ = pattern;
     nameForRemoval(interruptSlot_, temporaryPath_.c_str());
   }
-  if (auto reason = givePermissions(fd_, permissions)) return FileFailure{path, *reason};
   if (!byteOrderMark) return std::nullopt;
   if (auto reason = writeRaw(byteOrderMarkOf(encoding_))) return FileFailure{path, *reason};
   return std::nullopt;
@@ -86,8 +85,10 @@ std::optional<std::string> ScoreWriter::writeToFile(std::string_view bytes) {
   // Where an older output is replaced, its pages would have to be written
   // out at the rename: start on the new ones as they pile up instead. For a
   // new output this only costs.
-  if (replacesOlder_ && written_ - started_ >= kWriteBehind) {
-    writeBehind(fd_, started_, written_ - started_);
+  // (Whether there is one is asked once that much has been written.)
+  if (written_ - started_ >= kWriteBehind) {
+    if (!replacesOlder_) replacesOlder_ = fileExists(path_);
+    if (*replacesOlder_) writeBehind(fd_, started_, written_ - started_);
     started_ = written_;
   }
   return std::nullopt;
@@ -107,6 +108,10 @@ std::optional<std::string> ScoreWriter::handOver() {
 
 std::optional<std::string> ScoreWriter::commit() {
   if (auto reason = handOver()) return reason;
+  // Made readable and writable by its owner, so that a compressed score's
+  // writer could open it again by its name: a score that is not so keeps
+  // its own permissions.
+  if (auto reason = withdrawOwnerAccess(temporaryPath_, permissions_)) return reason;
   if (auto reason = replaceFile(temporaryPath_, path_)) return reason;
   keepOnInterrupt(interruptSlot_);
   interruptSlot_.reset();

@@ -22,8 +22,9 @@ class ScoreWriter {
 
   // Starts the temporary file, with a byte order mark when asked for one.
   // The file gets `permissions` (those of a new file when there are none),
-  // less the bits the umask takes away, as cp gives them. A file that cannot
-  // be made names its folder. The file is removed should an interrupt end
+  // less the bits the umask takes away, as cp gives them (until commit it
+  // stays readable and writable by its owner). A file that cannot be made
+  // names its folder. The file is removed should an interrupt end
   // the process before commit.
   std::optional<FileFailure> create(const std::string& path, TextEncoding encoding,
                                     bool byteOrderMark = false,
@@ -53,10 +54,11 @@ class ScoreWriter {
   std::optional<std::size_t> interruptSlot_;  // where it is named for removal on an interrupt
   TextEncoding encoding_ = TextEncoding::kBytes;
   std::string encoded_;
-  std::string held_;            // written, not yet handed to the file (in the page only)
-  bool replacesOlder_ = false;  // an older output is being replaced
-  std::uint64_t written_ = 0;   // bytes in the file
-  std::uint64_t started_ = 0;   // bytes the system was asked to write to disk
+  std::string held_;                   // written, not yet handed to the file (in the page only)
+  unsigned permissions_ = 0666;        // the output's, before the umask
+  std::optional<bool> replacesOlder_;  // an older output is being replaced (asked late)
+  std::uint64_t written_ = 0;          // bytes in the file
+  std::uint64_t started_ = 0;          // bytes the system was asked to write to disk
 };
 
 }  // namespace notavo
