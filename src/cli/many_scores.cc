@@ -146,7 +146,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   sizes.reserve(scores.size());
   for (const ScoreJob& score : scores) {
     if (score.file) inputs.push_back(*score.file);
-    sizes.push_back(sizeOf(score.input));
+    sizes.push_back(score.size ? *score.size : sizeOf(score.input));
     bytes += sizes.back();
   }
   const std::vector<bool> cannotRun = makeOutputFolders(scores, errors);

@@ -55,8 +55,8 @@ void addFolder(const std::string& folder, const std::optional<std::string>& outp
     const std::optional<ScoreName> name = splitScoreName(file);
     if (!name) continue;  // not a score
     const std::string path = joined(folder, file);
-    const std::optional<FileId> id = fileIdOf(path);
-    if (!id) {
+    const std::optional<FileFacts> facts = fileFactsOf(path);
+    if (!facts) {
       // A link that leads nowhere: told, and passed over.
       list.warnings.push_back(FileFailure{path, std::string(messages::kLinkToNothing)});
       ++list.outputsPassedOver;
@@ -68,7 +68,7 @@ void addFolder(const std::string& folder, const std::optional<std::string>& outp
       ++list.outputsPassedOver;
       continue;
     }
-    ScoreJob job{path, {}, id};
+    ScoreJob job{path, {}, facts->id, facts->size};
     if (outputRoot) job.outputFolder = joined(outputTree, folderOf(file));
     list.jobs.push_back(std::move(job));
   }
@@ -118,11 +118,11 @@ ScoreList listScores(const std::vector<std::string>& names,
   }
   for (const std::string& name : names) {
     if (name == kStandardStreams) {
-      list.jobs.push_back(ScoreJob{name, {}, {}});
+      list.jobs.push_back(ScoreJob{name, {}, {}, {}});
     } else if (isFolder(name)) {
       addFolder(name, outputRoot, list);
     } else if (splitScoreName(name)) {
-      list.jobs.push_back(ScoreJob{name, outputRoot.value_or(std::string()), {}});
+      list.jobs.push_back(ScoreJob{name, outputRoot.value_or(std::string()), {}, {}});
     } else {
       std::string reason(messages::kNotAScoreName);
       // "--key 3" is two score names, as ever; the first is told the option.
@@ -137,7 +137,12 @@ ScoreList listScores(const std::vector<std::string>& names,
   std::set<FileId> seen;
   std::erase_if(list.jobs, [&](ScoreJob& job) {
     if (job.input == kStandardStreams) return false;
-    if (!job.file) job.file = fileIdOf(job.input);
+    if (!job.file) {
+      if (const std::optional<FileFacts> facts = fileFactsOf(job.input)) {
+        job.file = facts->id;
+        job.size = facts->size;
+      }
+    }
     // One that is not there fails by its name, once for each.
     return job.file && !seen.insert(*job.file).second;
   });

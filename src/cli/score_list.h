@@ -17,7 +17,8 @@ namespace notavo {
 struct ScoreJob {
   std::string input;
   std::string outputFolder;
-  std::optional<FileId> file;  // the input's, where it is there (not for "-")
+  std::optional<FileId> file;         // the input's, where it is there (not for "-")
+  std::optional<std::uint64_t> size;  // its size, where the listing looked it up
 };
 
 // The name that stands for standard input (and output).

@@ -74,6 +74,12 @@ struct FileId {
 };
 // The file `path` names, links followed; nothing when there is none.
 std::optional<FileId> fileIdOf(const std::string& path);
+// The same with the file's size, from the same look.
+struct FileFacts {
+  FileId id;
+  std::uint64_t size = 0;
+};
+std::optional<FileFacts> fileFactsOf(const std::string& path);
 
 // Makes a new file from `pattern`, whose last six bytes are XXXXXX and are
 // replaced by the name found, with `permissions` less the umask, as cp gives

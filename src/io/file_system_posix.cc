@@ -73,11 +73,16 @@ bool fileExists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
-std::optional<FileId> fileIdOf(const std::string& path) {
+std::optional<FileFacts> fileFactsOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileId{static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino)};
+  return FileFacts{
+      FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+      static_cast<std::uint64_t>(status.st_size)};
+}
+std::optional<FileId> fileIdOf(const std::string& path) {
+  const std::optional<FileFacts> facts = fileFactsOf(path);
+  return facts ? std::optional(facts->id) : std::nullopt;
 }
 
 int createTemporary(std::string& pattern, unsigned permissions) {

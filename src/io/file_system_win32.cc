@@ -101,6 +101,10 @@ bool fileExists(const std::string& path) {
 }
 void removeFile(const std::string& path) { ::_wunlink(wide(path).c_str()); }
 std::optional<FileId> fileIdOf(const std::string& path) {
+  const std::optional<FileFacts> facts = fileFactsOf(path);
+  return facts ? std::optional(facts->id) : std::nullopt;
+}
+std::optional<FileFacts> fileFactsOf(const std::string& path) {
   const HANDLE file =
       ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -109,8 +113,10 @@ std::optional<FileId> fileIdOf(const std::string& path) {
   const bool known = ::GetFileInformationByHandle(file, &information) != 0;
   ::CloseHandle(file);
   if (!known) return std::nullopt;
-  return FileId{information.dwVolumeSerialNumber,
-                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return FileFacts{
+      FileId{information.dwVolumeSerialNumber,
+             (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow},
+      (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow};
 }
 
 std::optional<std::string> withdrawOwnerAccess(const std::string&, unsigned) {
