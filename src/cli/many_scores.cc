@@ -150,6 +150,9 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     bytes += sizes.back();
   }
   const std::vector<bool> cannotRun = makeOutputFolders(scores, errors);
+  // A trace nobody can read is not made: with -q, or a console that throws
+  // everything away.
+  const bool quiet = options.quiet || discardsEverything(console);
   std::optional<ProgressLine> progress;
   if (scores.size() > 1 && isTerminal(errors)) progress.emplace(errors, scores.size(), bytes);
   StreamConsole shown(console, charset);
@@ -172,14 +175,14 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     // it made is cleaned up on the way here.
     try {
       if (score.input == kStandardStreams) {
-        outcome = runStandardStreams(request, options.quiet, scoreConsole);
+        outcome = runStandardStreams(request, quiet, scoreConsole);
       } else {
         std::string outputName;
         const ScoreRun run{
             score.input,
             score.input,
             score.outputFolder,
-            options.quiet,
+            quiet,
             inputs,
             scores.size() > 1 ? std::function<bool(const std::string&)>(
                                     [&](const std::string& output) { return claims.claim(output); })

@@ -20,6 +20,10 @@ ConsoleCharset consoleCharsetOf(std::FILE* stream);
 // True when `stream` is a terminal.
 bool isTerminal(std::FILE* stream);
 
+// True when `stream` writes to the null device, where what is written is
+// thrown away (on Windows it is never told).
+bool discardsEverything(std::FILE* stream);
+
 // A file name as the console and failure messages show it. Names are bytes,
 // shown as given; on Windows they are UTF-8 and are shown in code page 932,
 // a character that code page lacks as '?'.

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,6 +24,14 @@ bool namesUtf8(std::string_view locale) {
 }  // namespace
 
 bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+bool discardsEverything(std::FILE* stream) {
+  struct stat written {
+  }, null{};
+  return ::fstat(::fileno(stream), &written) == 0 && S_ISCHR(written.st_mode) &&
+         ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         written.st_rdev == null.st_rdev;
+}
 
 ConsoleCharset consoleCharsetOf(std::FILE* stream) {
   if (!isTerminal(stream)) return ConsoleCharset::kCp932;

@@ -7,6 +7,8 @@ namespace notavo {
 
 bool isTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
 
+bool discardsEverything(std::FILE*) { return false; }
+
 ConsoleCharset consoleCharsetOf(std::FILE*) { return ConsoleCharset::kCp932; }
 
 std::string shownOnConsole(std::string_view name) {
