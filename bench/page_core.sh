@@ -15,7 +15,7 @@
 # warms it when it loads. Medians, with least and greatest.
 #
 # Usage: bench/page_core.sh [SIZE_MB] [RUNS]   (after web/build.sh and a
-#   build into build/; NOTAVO names another native build)
+#   build into build/; NOTAVO names another native build, CORE another core)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/score_builder.sh
@@ -29,7 +29,7 @@ describe_machine
 build_score "$root/examples/ode_to_joy.musicxml" "$size_mb" cat "$work/score.musicxml"
 mkdir "$work/native"
 cp "$work/score.musicxml" "$work/native/"
-cp "$root/web/dist/notavo.js" "$work/core.cjs"
+cp "${CORE:-$root/web/dist/notavo.js}" "$work/core.cjs"
 cp "$root/examples/ode_to_joy.musicxml" "$work/example.musicxml"
 cat >"$work/core_runs.cjs" <<'JS'
 // Reads a command a line: "first", or the arguments of a run ("-q -key 3");

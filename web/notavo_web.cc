@@ -15,6 +15,7 @@
 #include "cli/json_text.h"
 #include "cli/options.h"
 #include "io/open_score.h"
+#include "io/score_writer.h"
 #include "music/instruments.h"
 #include "music/pitch_range.h"
 #include "music/spelled_interval.h"
@@ -58,6 +59,8 @@ EMSCRIPTEN_KEEPALIVE int notavo_run(const char* arguments) {
   // Emscripten's file system starts with a mask that takes every
   // permission away: the outputs are to be read.
   ::umask(022);
+  // Its files are arrays that grow by copying: each output is written once.
+  notavo::holdWholeOutputs(true);
   const std::unique_ptr<std::FILE, ClosedFile> console(std::fopen("/console.txt", "wb"));
   const std::unique_ptr<std::FILE, ClosedFile> errors(std::fopen("/errors.txt", "wb"));
   const std::unique_ptr<std::FILE, ClosedFile> input(std::fopen("/dev/null", "rb"));

@@ -1,5 +1,6 @@
 #include "io/score_writer.h"
 
+#include <atomic>
 #include <cerrno>
 
 #include "io/file_system.h"
@@ -14,16 +15,12 @@ namespace {
 // putting it on disk, when an older output is replaced.
 constexpr std::uint64_t kWriteBehind = std::uint64_t{4} << 20;
 
-// In the page, files are arrays in memory that grow by an eighth at a time
-// past a megabyte, each time copied whole: there the output is held and
-// handed to the file in one write, which takes it with one copy.
-#if defined(__EMSCRIPTEN__)
-constexpr bool kHoldWholeOutput = true;
-#else
-constexpr bool kHoldWholeOutput = false;
-#endif
+// Whether outputs are held whole and written once (see holdWholeOutputs).
+std::atomic<bool> holdWhole{false};
 
 }  // namespace
+
+void holdWholeOutputs(bool hold) { holdWhole.store(hold); }
 
 ScoreWriter::~ScoreWriter() { abandon(); }
 
@@ -68,7 +65,7 @@ std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
 }
 
 std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {
-  if (kHoldWholeOutput) {
+  if (holdWhole.load(std::memory_order_relaxed)) {
     held_.append(bytes);
     return std::nullopt;
   }

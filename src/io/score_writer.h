@@ -13,6 +13,12 @@
 
 namespace notavo {
 
+// Has every output held whole in memory and handed to its file in one
+// write, for a file system whose files are arrays that grow by copying
+// (the page's: by an eighth at a time past a megabyte, copied whole each
+// time). Set once, before any score runs; off by default.
+void holdWholeOutputs(bool hold);
+
 class ScoreWriter {
  public:
   ScoreWriter() = default;
