@@ -198,6 +198,25 @@ try {
   assert.ok(byParts[2].passedOver);
   assert.match(await page.$eval('#status', (p) => p.textContent), /2 of 3 transposed, 1 passed over/);
 
+  // A score in a flat key: its range is told as it and its output spell
+  // them, before and after.
+  const flat = path.join(work, 'flat.musicxml');
+  fs.writeFileSync(flat, `<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="4.0"><part-list>
+<score-part id="P1"><part-name>Voice</part-name></score-part></part-list>
+<part id="P1"><measure number="1"><attributes><divisions>1</divisions><key><fifths>-1</fifths></key></attributes>
+<note><pitch><step>B</step><alter>-1</alter><octave>3</octave></pitch><duration>1</duration></note>
+<note><pitch><step>F</step><octave>4</octave></pitch><duration>1</duration></note></measure></part>
+</score-partwise>
+`);
+  await (await page.$('#scores')).uploadFile(flat);
+  await page.select('#move', 'full');
+  await page.$eval('#amount', (field) => { field.value = '5'; });
+  await page.click('#transpose');
+  await page.waitForFunction(() => window.notavoResults.length === 1, { timeout: 60000 });
+  assert.match(await page.$eval('#results', (box) => box.textContent),
+               /flat\(5\)\.musicxml: up a perfect fourth, 5 semitones, F major to B♭ major; the notes B♭3–F4, now E♭4–B♭4/);
+
   // On a phone's screen nothing scrolls sideways.
   await page.setViewport({ width: 390, height: 844 });
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390),
