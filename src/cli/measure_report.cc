@@ -59,16 +59,7 @@ std::string outOfRangeLines(const std::vector<PartContext::OutOfRange>& parts,
                             ConsoleCharset charset) {
   const Signs signs = signsFor(charset);
   // The instrument's name with its signs in the console's character set.
-  std::string name;
-  for (std::size_t i = 0; i < instrument.name.size(); ++i) {
-    const std::string_view rest = instrument.name.substr(i);
-    if (rest.starts_with("\u266D") || rest.starts_with("\u266F")) {
-      name += rest.starts_with("\u266D") ? signs.signs.flat : signs.signs.sharp;
-      i += 2;
-    } else {
-      name += instrument.name[i];
-    }
-  }
+  const std::string name = withSigns(instrument.name, signs.signs);
   const PitchRange range = instrument.writtenRange();
   const auto notes = [](std::size_t count) {
     return std::to_string(count) + (count == 1 ? " note" : " notes");

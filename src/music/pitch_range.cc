@@ -69,6 +69,21 @@ std::string pitchName(const SpelledPitch& pitch, const SignTexts& signs) {
   return name + std::to_string(pitch.octave());
 }
 
+std::string withSigns(std::string_view name, const SignTexts& signs) {
+  constexpr std::string_view kFlat = "\u266D", kSharp = "\u266F";
+  std::string text;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const std::string_view rest = name.substr(i);
+    if (rest.starts_with(kFlat) || rest.starts_with(kSharp)) {
+      text += rest.starts_with(kFlat) ? signs.flat : signs.sharp;
+      i += kFlat.size() - 1;
+    } else {
+      text += name[i];
+    }
+  }
+  return text;
+}
+
 std::string keyName(std::int64_t fifths, std::string_view mode, const SignTexts& signs) {
   const std::int64_t tonic = tonicOfKey(fifths, mode);
   // On the line of fifths F C G D A E B, then each sharp or flat 7 on.

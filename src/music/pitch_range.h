@@ -41,6 +41,9 @@ struct SignTexts {
 // A pitch's name: "E♭4", "F♯♯3", "A4" (a microtone's alter is rounded to the
 // whole semitones toward zero).
 std::string pitchName(const SpelledPitch& pitch, const SignTexts& signs);
+// `name` (an instrument's, "Clarinet in B♭") with each ♭ and ♯ written as
+// `signs` write them.
+std::string withSigns(std::string_view name, const SignTexts& signs);
 // A key's name from its fifths and mode: "E♭ major", "F♯ minor", "D dorian"
 // (major where the mode is empty).
 std::string keyName(std::int64_t fifths, std::string_view mode, const SignTexts& signs);

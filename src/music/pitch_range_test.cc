@@ -39,6 +39,13 @@ TEST(PitchRange, NamesKeys) {
   EXPECT_EQ(keyName(-7, "", {"\u266F", "\u266D"}), "C\u266D major");
 }
 
+TEST(PitchRange, WritesAnInstrumentsSignsAsAsked) {
+  EXPECT_EQ(withSigns("Clarinet in B\u266D", kSigns), "Clarinet in Bb");
+  EXPECT_EQ(withSigns("Horn in F\u266F, E\u266D", SignTexts{"&#x266F;", "&#x266D;"}),
+            "Horn in F&#x266F;, E&#x266D;");
+  EXPECT_EQ(withSigns("Flute", kSigns), "Flute");
+}
+
 TEST(PitchRange, ChoosesTheAmountNearestTheRangesMiddle) {
   // A range and a melody's lowest and highest; the key after each amount
   // is C major moved, as -full moves it (the fewer signs the simpler).

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "music/pitch_range.h"
 #include "musicxml/interval_elements.h"
 #include "musicxml/messages.h"
 #include "stream/tag_walker.h"
@@ -16,21 +17,17 @@ namespace {
 // A name as element text: the markup characters as entities, and ♭ and ♯
 // as character references, which read the same in any encoding.
 std::string asText(std::string_view name) {
-  std::string text;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::string_view rest = name.substr(i);
-    if (rest.starts_with("\u266D") || rest.starts_with("\u266F")) {
-      text += rest.starts_with("\u266D") ? "&#x266D;" : "&#x266F;";
-      i += 2;
-    } else if (name[i] == '&') {
-      text += "&amp;";
-    } else if (name[i] == '<') {
-      text += "&lt;";
+  std::string escaped;
+  for (const char c : name) {
+    if (c == '&') {
+      escaped += "&amp;";
+    } else if (c == '<') {
+      escaped += "&lt;";
     } else {
-      text += name[i];
+      escaped += c;
     }
   }
-  return text;
+  return withSigns(escaped, SignTexts{"&#x266F;", "&#x266D;"});
 }
 
 // The instrument's <transpose>, on one line.

@@ -48,43 +48,48 @@ inline std::string cannotFit(const PitchSpan& melody, const FitRequest& fit) {
          semitones(fit.range.lowest, fit.range.highest);
 }
 
+// `text` as the messages show it: each character beyond ASCII as one '?'.
+inline std::string asAscii(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    // One '?' for each character: its first byte.
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte < 0xC0) continue;
+    shown.push_back(byte >= ' ' && byte <= '~' ? c : '?');
+  }
+  return shown;
+}
+
+// The parts a score lists, each by its id, name and abbreviation: `the parts
+// are P1 "Flute" (Fl.), P2 "Clarinet"`.
+inline std::string partsListed(const std::vector<ListedPart>& parts) {
+  std::string text("the parts are");
+  for (const ListedPart& part : parts) {
+    text.append(&part == &parts.front() ? " " : ", ").append(asAscii(part.id));
+    if (!part.name.empty()) text.append(" \"").append(asAscii(part.name)).append("\"");
+    if (!part.abbreviation.empty()) {
+      text.append(" (").append(asAscii(part.abbreviation)).append(")");
+    }
+  }
+  return text;
+}
+
 // A part asked for by a name that no part of the score has, and the parts
-// it has, each by its id, name and abbreviation: `no part is named "Oboe";
-// the parts are P1 "Flute" (Fl.), P2 "Clarinet"`. Bytes beyond ASCII show
-// as '?'.
-inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts);
+// it has: `no part is named "Oboe"; the parts are P1 "Flute" (Fl.), P2
+// "Clarinet"`.
+inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts) {
+  return "no part is named \"" + asAscii(name) + "\"; " +
+         (parts.empty() ? std::string("the score lists no parts") : partsListed(parts));
+}
 
 // A score of several parts given to -for without -part: `the score has
 // several parts: name the one for the instrument with -part; the parts are
 // P1 "Flute", P2 "Oboe"`.
 inline std::string whichPartFor(const std::vector<ListedPart>& parts) {
-  if (parts.empty()) return "the score lists no parts: there is no part to write for the instrument";
-  std::string listed = noPartNamed("", parts);
+  if (parts.empty())
+    return "the score lists no parts: there is no part to write for the instrument";
   return "the score has several parts: name the one for the instrument with -part; " +
-         listed.substr(listed.find("; ") + 2);
-}
-
-inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts) {
-  const auto ascii = [](std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-      // One '?' for each character beyond ASCII: its first byte.
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x80 && byte < 0xC0) continue;
-      shown.push_back(byte >= ' ' && byte <= '~' ? c : '?');
-    }
-    return shown;
-  };
-  std::string text("no part is named \"");
-  text.append(ascii(name)).append("\"; ");
-  if (parts.empty()) return text + "the score lists no parts";
-  text.append("the parts are");
-  for (const ListedPart& part : parts) {
-    text.append(&part == &parts.front() ? " " : ", ").append(ascii(part.id));
-    if (!part.name.empty()) text.append(" \"").append(ascii(part.name)).append("\"");
-    if (!part.abbreviation.empty()) text.append(" (").append(ascii(part.abbreviation)).append(")");
-  }
-  return text;
+         partsListed(parts);
 }
 
 }  // namespace notavo::messages
