@@ -310,6 +310,22 @@ TEST_F(Faults, AListThatCannotBeWrittenFails) {
   EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
 }
 
+TEST_F(Faults, RangeTellsAMissingScoreAndAConsoleThatCannotBeWritten) {
+  writeFile(folder_ / "song.musicxml",
+            "<score-partwise><part-list><score-part id=\"P1\"><part-name>Voice</part-name>"
+            "</score-part></part-list><part id=\"P1\"><measure number=\"1\"><note><pitch>"
+            "<step>E</step><octave>4</octave></pitch></note></measure></part></score-partwise>\n");
+  // The score that is there is measured all the same.
+  const Outcome missing = run({"-range", "gone.musicxml", "song.musicxml"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.errors, "notavo: gone.musicxml: No such file or directory\n");
+  EXPECT_EQ(missing.console.rfind("song.musicxml P1 ", 0), 0u) << missing.console;
+  const Outcome full = run({"-range", "-json", "song.musicxml"}, {}, "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.errors, "notavo: standard output: cannot write to the console\n");
+  EXPECT_EQ(folder_.names(), (Names{"song.musicxml"}));
+}
+
 TEST_F(Faults, ALineFarLongerThanTheMemoryAllowedStreamsThrough) {
 #ifdef NOTAVO_SANITIZED
   GTEST_SKIP() << "a sanitizer reserves far more address space than any limit here";

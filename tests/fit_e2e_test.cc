@@ -315,6 +315,41 @@ TEST_F(FitEndToEnd, ForWritesAPartForAnInstrumentAtTheSameSound) {
             readFile(folder_ / "flute(alto-sax).musicxml"));
 }
 
+TEST_F(FitEndToEnd, ForGivesAPartWithoutAttributesBeforeItsFirstNoteTheInstrumentsTranspose) {
+  // Its notes are written for the clarinet; a player must read them so.
+  const std::string flute =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
+      "  <part-list>\n    <score-part id=\"P1\"><part-name>Flute</part-name></score-part>\n"
+      "  </part-list>\n  <part id=\"P1\">\n    <measure number=\"1\">\n"
+      "      <note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration></note>\n"
+      "LATER"
+      "      <note><pitch><step>D</step><octave>5</octave></pitch><duration>1</duration></note>\n"
+      "    </measure>\n  </part>\n</score-partwise>\n";
+  const auto with = [&](const std::string& later, const std::string& c5, const std::string& d5) {
+    std::string text = flute;
+    text.replace(text.find("LATER"), 5, later);
+    text.replace(text.find("<step>D</step><octave>5</octave>"), 32, d5);
+    text.replace(text.find("<step>C</step><octave>5</octave>"), 32, c5);
+    return text;
+  };
+  const std::string transpose =
+      "<transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>";
+  const std::string clarinet = "<part-name>Clarinet in B&#x266D;</part-name>";
+  for (const std::string later :
+       {"", "      <attributes><divisions>1</divisions></attributes>\n"}) {
+    writeFile(folder_ / "flute.musicxml",
+              with(later, "<step>C</step><octave>5</octave>", "<step>D</step><octave>5</octave>"));
+    const Outcome o = run({"-q", "-for", "clarinet", "flute.musicxml"});
+    EXPECT_EQ(o.status, 0) << o.errors;
+    std::string expected =
+        with(later, "<step>D</step><octave>5</octave>", "<step>E</step><octave>5</octave>");
+    expected.replace(expected.find("<part-name>Flute</part-name>"), 28, clarinet);
+    expected.insert(expected.find("      <note>"),
+                    "      <attributes>" + transpose + "</attributes>\n");
+    EXPECT_EQ(readFile(folder_ / "flute(clarinet).musicxml"), expected) << later;
+  }
+}
+
 TEST_F(FitEndToEnd, ForNeedsThePartOfAScoreOfSeveral) {
   const std::string duet = score({{"P1", "Flute"}, {"P2", "Oboe"}},
                                  part("P1", 0, {"C5", "D5"}) + part("P2", 0, {"E4", "F4"}));

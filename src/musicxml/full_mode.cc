@@ -200,6 +200,12 @@ void FullMode::settleFretInterval() {
   everyStaff_ = state_.keys.sameOnEveryStaff();
 }
 
+const Instrument* FullMode::transposeOwed() {
+  const Instrument* instrument = state_.keys.instrument();
+  if (instrument == nullptr || !instrument->transposes()) return nullptr;
+  return state_.keys.firstAttributesOfInstrument() ? instrument : nullptr;
+}
+
 void FullMode::notePitched(const RespelledPitch& pitch) {
   notePitched(pitch.oldSpelling, pitch.newSpelling,
               state_.keys.intervalFor(state_.note.staff).of(pitch.oldSpelling.letter()));

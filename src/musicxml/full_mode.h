@@ -43,15 +43,23 @@ class FullMode {
                                           EndSearch& search);
 
   // A note starts: what a note without a pitch reads (its spelling is not
-  // read then).
-  void noteStarts() {
+  // read then). Gives the instrument whose <transpose> must come before it,
+  // the first note of a part rewritten for that instrument where no
+  // <attributes> came before it (see attributesBeforeNote); null otherwise.
+  const Instrument* noteStarts() {
     NoteState& note = state_.note;
     note.pitched = false;
     note.letters = nullptr;
     note.staff = 1;
     state_.staffRead = false;
-    if (!fretInterval_) settleFretInterval();
+    if (fretInterval_) {
+      note.interval = *fretInterval_;
+      return nullptr;
+    }
+    // The first note since the part or its attributes changed.
+    settleFretInterval();
     note.interval = *fretInterval_;
+    return transposeOwed();
   }
   // The current note as far as it has been read.
   const NoteState& note() const { return state_.note; }
@@ -112,6 +120,9 @@ class FullMode {
   void refresh();
   // What a fret moves by in the current part, kept until the part changes.
   void settleFretInterval();
+  // The instrument of a part rewritten for it whose <transpose> is still to
+  // be written (marked written now); null otherwise.
+  const Instrument* transposeOwed();
 
   PartState state_;
   const TagSet* seconds_ = nullptr;

@@ -121,6 +121,19 @@ std::optional<ReadFailure> rewriteForInstrument(const HeldElement& held, PartSta
   return std::nullopt;
 }
 
+std::string attributesBeforeNote(std::string_view text, std::size_t at,
+                                 const Instrument& instrument) {
+  std::string before = "<attributes>" + transposeOf(instrument) + "</attributes>";
+  std::size_t lineStart = at;
+  while (lineStart > 0 && (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\t')) {
+    --lineStart;
+  }
+  if (lineStart == 0 || text[lineStart - 1] != '\n') return before;
+  // On a line of its own: the note keeps its line, indented as it was.
+  before += lineStart >= 2 && text[lineStart - 2] == '\r' ? "\r\n" : "\n";
+  return before += text.substr(lineStart, at - lineStart);
+}
+
 void renameScorePart(const HeldElement& held, PartState& state, EditList& edits) {
   const auto& [text, start, end] = held;
   TagWalker walker(text.substr(0, end), start);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "musicxml/instrument_handler.h"
 #include "musicxml/messages.h"
 #include "musicxml/pitch_words.h"
 #include "musicxml/standing_elements.h"
@@ -71,6 +72,13 @@ void ScoreScanner::shiftBack(std::size_t by) {
 bool ScoreScanner::fail(std::string_view text, std::size_t at, std::string reason) {
   failure_ = window_.failureAt(text, at, std::move(reason));
   return false;
+}
+
+bool ScoreScanner::putBeforeNote(std::string_view text, std::size_t at,
+                                 const Instrument& instrument) {
+  const std::string before = attributesBeforeNote(text, at, instrument);
+  return window_.output().replace(text, at, 0, {before}, *out_) ||
+         fail(text, at, std::string(messages::kOverlappingEdits));
 }
 
 bool ScoreScanner::feed(std::string_view piece, OutputBuffer& out, OutputBuffer& console) {
@@ -242,7 +250,9 @@ template <bool kFull>
       // A note starts: nearly every one is a "<note" between two pitch
       // elements, told here without the rest of the loop.
       if (standing && startsNote(text, lt)) {
-        full_->noteStarts();
+        if (const Instrument* owed = full_->noteStarts(); owed && !putBeforeNote(text, lt, *owed)) {
+          return std::string_view::npos;
+        }
         pos_ = lt + 5;
         continue;
       }
@@ -368,7 +378,12 @@ ScoreScanner::Step ScoreScanner::holdOrNote(std::span<char> writable, std::size_
   if (rowOf(tag).hold == Hold::kNothing) {
     // A note that waited for its staff has none: it is on the first.
     if (waiting_ && !spellWaitingNote(writable)) return Step::kFail;
-    if (tag == FullTag::kNoteStart) full_->noteStarts();
+    if (tag == FullTag::kNoteStart) {
+      const Instrument* owed = full_->noteStarts();
+      if (owed && !putBeforeNote(std::string_view(writable.data(), writable.size()), lt, *owed)) {
+        return Step::kFail;
+      }
+    }
     return Step::kGoOn;
   }
   // Past its staff's place a note has none: it is on the first.

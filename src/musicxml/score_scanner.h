@@ -146,6 +146,10 @@ class ScoreScanner {
   // Where the bytes that must be held back start.
   std::size_t holdFrom(std::string_view text) const;
   bool fail(std::string_view text, std::size_t at, std::string reason);
+  // Puts before the note at `at` the <attributes> with `instrument`'s
+  // <transpose> that its part, rewritten for it, has not had yet; false on
+  // failure.
+  bool putBeforeNote(std::string_view text, std::size_t at, const Instrument& instrument);
 
   std::int64_t key_;
   std::optional<FullMode> full_;  // set for a musician's transposition
