@@ -8,7 +8,7 @@
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
 #include "stream/byte_words.h"
-#include "stream/tag_search.h"
+#include "stream/tag_set_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 

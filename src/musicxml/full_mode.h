@@ -15,7 +15,7 @@
 #include "musicxml/elements.h"
 #include "musicxml/pitch_reader.h"
 #include "stream/score_output.h"
-#include "stream/tag_search.h"
+#include "stream/tag_set_search.h"
 
 namespace notavo {
 

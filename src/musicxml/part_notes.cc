@@ -4,7 +4,7 @@
 
 #include "music/numbers.h"
 #include "music/pitch_range.h"
-#include "stream/tag_search.h"
+#include "stream/tag_set_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 

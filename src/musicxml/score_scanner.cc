@@ -8,6 +8,8 @@
 #include "musicxml/pitch_words.h"
 #include "musicxml/standing_elements.h"
 #include "stream/markup.h"
+#include "stream/tag_search.h"
+#include "stream/tag_set_search.h"
 #include "stream/xml_text.h"
 
 namespace notavo {

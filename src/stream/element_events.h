@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "stream/tag_search.h"
+#include "stream/tag_set_search.h"
 
 namespace notavo {
 
