@@ -61,15 +61,6 @@ bool ScoreOutput::apply(std::span<char> text, const ElementEdits& edits, OutputB
   return true;
 }
 
-bool ScoreOutput::replace(std::string_view text, std::size_t at, std::size_t length,
-                          std::initializer_list<std::string_view> parts, OutputBuffer& out) {
-  if (at < copied_ || at > text.size() || length > text.size() - at) return false;
-  copyUpTo(text, at, out);
-  for (const std::string_view part : parts) out.append(part);
-  copied_ = at + length;
-  return true;
-}
-
 void EditList::add(std::size_t at, std::size_t length, std::string text) {
   edits_.push_back(Edit{at, length, std::move(text)});
 }
