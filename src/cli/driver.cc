@@ -56,13 +56,20 @@ int listTheScores(const Choices& choices, const std::vector<std::string>& names,
 // -range: each part of each score measured, a line a part on standard
 // output (text or JSON), nothing written. A score that cannot be read is a
 // failure, and the rest go on.
-int reportTheRanges(const Choices& choices, const std::vector<std::string>& names,
-                    std::FILE* output, std::FILE* errors) {
-  const ScoreList list = listScores(names, std::nullopt);
-  bool anyFailed = !list.refused.empty() || names.empty();
+// Reports what the listing of `names` refused and warned of, and a command
+// that names no score; true when any of it is a failure.
+bool reportListing(const ScoreList& list, const std::vector<std::string>& names,
+                   std::FILE* errors) {
   for (const FileFailure& refused : list.refused) reportFailure(errors, refused);
   for (const FileFailure& warning : list.warnings) reportFailure(errors, warning);
   if (names.empty()) reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
+  return !list.refused.empty() || names.empty();
+}
+
+int reportTheRanges(const Choices& choices, const std::vector<std::string>& names,
+                    std::FILE* output, std::FILE* errors) {
+  const ScoreList list = listScores(names, std::nullopt);
+  bool anyFailed = reportListing(list, names, errors);
   const ConsoleCharset charset = consoleCharsetOf(output);
   for (const ScoreJob& score : list.jobs) {
     StandardStreams streams;
@@ -191,15 +198,7 @@ int notavoMain(int argc, const char* const* argv, std::FILE* input, std::FILE* c
     reportFailure(errors, *list.outputFolderHoldsScores);
     return 1;
   }
-  for (const FileFailure& refused : list.refused) {
-    reportFailure(errors, refused);
-    anyFailed = true;
-  }
-  for (const FileFailure& warning : list.warnings) reportFailure(errors, warning);
-  if (names.empty()) {
-    reportFailure(errors, FileFailure{"", std::string(messages::kNoScoreNamed)});
-    anyFailed = true;
-  }
+  if (reportListing(list, names, errors)) anyFailed = true;
   if (std::count(names.begin(), names.end(), std::string(kStandardStreams)) > 1) {
     console.flush();
     reportFailure(errors, FileFailure{"-", std::string(messages::kStandardInputOnce)});
