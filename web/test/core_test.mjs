@@ -5,24 +5,14 @@
 // and holds its output whole before writing it, the tool streams it: this
 // is where a difference between them would show.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const root = path.resolve(web, '..');
-const tool = process.env.NOTAVO || path.join(root, 'build', 'notavo');
-if (!process.env.NOTAVO && !fs.existsSync(tool)) {
-  const build = path.join(root, 'build');
-  execFileSync('cmake', ['-S', root, '-B', build], { stdio: 'inherit' });
-  execFileSync('cmake', ['--build', build, '-j2', '--target', 'notavo'], { stdio: 'inherit' });
-}
-if (!fs.existsSync(path.join(web, 'dist', 'notavo.js'))) {
-  execFileSync(path.join(web, 'build.sh'), { stdio: 'inherit' });
-}
+import { root, tool, web } from './built.mjs';
+
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'notavo-core-'));
 try {
   // The core is a CommonJS module; the page's package is not.

@@ -11,22 +11,11 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const root = path.resolve(web, '..');
-const tool = process.env.NOTAVO || path.join(root, 'build', 'notavo');
+import { root, tool, web } from './built.mjs';
+
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
-// What the test needs, built where it is missing: the tool, and the page.
-if (!process.env.NOTAVO && !fs.existsSync(tool)) {
-  const build = path.join(root, 'build');
-  execFileSync('cmake', ['-S', root, '-B', build], { stdio: 'inherit' });
-  execFileSync('cmake', ['--build', build, '-j2', '--target', 'notavo'], { stdio: 'inherit' });
-}
-if (!fs.existsSync(path.join(web, 'dist', 'notavo.js'))) {
-  execFileSync(path.join(web, 'build.sh'), { stdio: 'inherit' });
-}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'notavo-page-'));
 
 // The scores: the example, the same compressed, and one cut short.
