@@ -81,6 +81,12 @@ TEST_F(ChoicesEndToEnd, ChoicesThatCannotGoTogetherAreRefusedBeforeAnyFileIsTouc
            Case{{"-concert", "-diatonic", "2", "band.musicxml"}, diatonicAndOthers},
            Case{{"-concert", "-written", "band.musicxml"},
                 "notavo: -concert: -concert and -written cannot be given together\n"},
+           Case{{"-concert", "-part", "P2", "band.musicxml"},
+                "notavo: -part: -concert and -written turn a whole score: they cannot be given "
+                "with -part (to write one part at another pitch, use -for)\n"},
+           Case{{"-part", "P2", "-written", "band.musicxml"},
+                "notavo: -part: -concert and -written turn a whole score: they cannot be given "
+                "with -part (to write one part at another pitch, use -for)\n"},
            Case{{"band.musicxml", "-part"},
                 "notavo: -part: a part's id, name or abbreviation must follow (-part P2, -part "
                 "Clarinet)\n"},

@@ -253,6 +253,55 @@ TEST(Oracle, EveryOutputValidatesAgainstTheSchemaWhereItsScoreDoes) {
   EXPECT_GT(checked, 0u);
 }
 
+TEST(Oracle, AnOctaveTransposingPartGoesToConcertPitchAndBackValidEachWay) {
+  const std::filesystem::path schema = schemaFolder();
+  if (schema.empty()) GTEST_SKIP() << "no schema";
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI") != nullptr) FAIL() << "xmllint is missing (Debian: libxml2-utils)";
+    GTEST_SKIP() << "no xmllint (Debian: libxml2-utils)";
+  }
+  // A tenor saxophone part of one note, in a score of version 3.1: its
+  // <transpose> keeps the octave, and the rest goes to a <for-part>.
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.1 Partwise//EN\" "
+      "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+      "<score-partwise version=\"3.1\">\n";
+  const std::string body =
+      "  <part-list>\n    <score-part id=\"P1\">\n      <part-name>Tenor Saxophone</part-name>\n"
+      "    </score-part>\n  </part-list>\n  <part id=\"P1\">\n    <measure number=\"1\">\n"
+      "      <attributes>\n        <divisions>1</divisions>\n"
+      "        <key>\n          <fifths>2</fifths>\n        </key>\n"
+      "        <clef>\n          <sign>G</sign>\n          <line>2</line>\n        </clef>\n"
+      "        <transpose>\n          <diatonic>-1</diatonic>\n          "
+      "<chromatic>-2</chromatic>\n"
+      "          <octave-change>-1</octave-change>\n        </transpose>\n      </attributes>\n"
+      "      <note>\n        <pitch>\n          <step>E</step>\n          <octave>4</octave>\n"
+      "        </pitch>\n        <duration>4</duration>\n        <type>whole</type>\n"
+      "      </note>\n    </measure>\n  </part>\n</score-partwise>\n";
+  TempFolder folder;
+  writeFile(folder / "tenor.musicxml", head + body);
+  ASSERT_TRUE(validates(schema, folder / "tenor.musicxml"));
+  ASSERT_EQ(runNotavo(invocationOf({"-q", "-concert", "tenor.musicxml"}, "", folder.path())).status,
+            0);
+  const std::filesystem::path concert = folder / "tenor(concert).musicxml";
+  EXPECT_TRUE(validates(schema, concert)) << readFile(concert);
+  const std::string concertText = readFile(concert);
+  EXPECT_NE(concertText.find("MusicXML 4.0 Partwise"), std::string::npos);
+  EXPECT_NE(concertText.find("<score-partwise version=\"4.0\">"), std::string::npos);
+  ASSERT_EQ(
+      runNotavo(invocationOf({"-q", "-written", "tenor(concert).musicxml"}, "", folder.path()))
+          .status,
+      0);
+  const std::filesystem::path back = folder / "tenor(concert)(written).musicxml";
+  EXPECT_TRUE(validates(schema, back));
+  // As it was, but for the version it now declares.
+  std::string expected = head + body;
+  expected.replace(expected.find("3.1 Partwise"), 3, "4.0");
+  expected.replace(expected.find("version=\"3.1\""), 13, "version=\"4.0\"");
+  EXPECT_EQ(readFile(back), expected);
+}
+
 TEST(Oracle, EveryCorpusScoreTransposesRight) {
   // The shared corpus stands beside the project's checkout; a clone made
   // elsewhere finds it at the workplace's own path, or nowhere.

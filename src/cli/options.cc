@@ -40,6 +40,7 @@ constexpr std::array<std::string_view, 2> kWithKeyOrTo{"-key", "-to"};
 constexpr std::array<std::string_view, 5> kWithAnyMove{"-key", "-to", "-by", "-concert",
                                                        "-written"};
 constexpr std::array<std::string_view, 1> kWithWritten{"-written"};
+constexpr std::array<std::string_view, 2> kWithConcertOrWritten{"-concert", "-written"};
 constexpr std::array<std::string_view, 6> kWithAmount{"-key",      "-to",      "-by",
                                                       "-diatonic", "-concert", "-written"};
 
@@ -112,7 +113,8 @@ const Option kOptions[] = {
      }},
     {"-part", "NAME", "only that part: id, name or abbreviation, again for more",
      "notavo -key 2 -part Cl. band.mxl",
-     OptionValue::kNext, false, {}, {}, messages::kPartNeedsAName,
+     OptionValue::kNext, false, kWithConcertOrWritten, messages::kPartAndConcert,
+     messages::kPartNeedsAName,
      +[](Choices& c, std::string_view value) -> Refusal {
        c.request.how.parts.emplace_back(value);
        return std::nullopt;

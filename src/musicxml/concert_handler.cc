@@ -1,5 +1,6 @@
 #include "musicxml/concert_handler.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,35 @@ std::string childLines(std::string_view text, const std::vector<const Child*>& c
   return lines;
 }
 
-// -concert: a <transpose> gives its interval to a <for-part>.
-void toConcert(std::string_view text, const IntervalElement& element, EditList& edits) {
-  std::vector<const Child*> moved, kept;
+// The offset of a child's content in `text`.
+std::size_t contentAt(std::string_view text, const Child& child) {
+  return static_cast<std::size_t>(child.content.data() - text.data());
+}
+
+// True when `element` is a <transpose> that moves no pitch class: its
+// <diatonic> and <chromatic> are 0 or missing (an octave, or nothing).
+bool octaveOnly(const IntervalElement& element) {
+  if (element.forPart) return false;
+  bool bad = false;
+  const std::optional<std::int64_t> diatonic = valueOf(element, "diatonic", bad);
+  const std::optional<std::int64_t> chromatic = valueOf(element, "chromatic", bad);
+  return !bad && diatonic == 0 && chromatic == 0;
+}
+
+// True when `element` holds more than its interval: an <octave-change> or
+// a <double>, which stay written in a concert score.
+bool keepsOctave(const IntervalElement& element) {
+  return std::any_of(element.children.begin(), element.children.end(), [](const Child& child) {
+    return child.name != "diatonic" && child.name != "chromatic";
+  });
+}
+
+// -concert: the <for-part> that takes a <transpose>'s interval, laid out as
+// the <transpose> was.
+std::string forPartOf(std::string_view text, const IntervalElement& element) {
+  std::vector<const Child*> moved;
   for (const Child& child : element.children) {
-    (child.name == "diatonic" || child.name == "chromatic" ? moved : kept).push_back(&child);
+    if (child.name == "diatonic" || child.name == "chromatic") moved.push_back(&child);
   }
   const std::optional<std::string_view> indent = indentOf(text, element.start);
   const std::optional<std::string_view> childIndent =
@@ -56,32 +81,62 @@ void toConcert(std::string_view text, const IntervalElement& element, EditList& 
   forPart += "</part-transpose>";
   if (lines) forPart.append(eol).append(outer);
   forPart += "</for-part>";
-  if (kept.empty()) {
-    edits.add(element.start, element.end - element.start, forPart);
-    return;
+  return forPart;
+}
+
+// -concert, where the <transpose> keeps an octave: its interval reads 0
+// (the schema wants a <chromatic> before the octave).
+void keepOctave(std::string_view text, const IntervalElement& element, EditList& edits) {
+  for (const Child& child : element.children) {
+    if (child.name == "diatonic" || child.name == "chromatic") {
+      edits.add(contentAt(text, child), child.content.size(), "0");
+    }
   }
-  // An octave transposition stays written: the <transpose> keeps it.
-  for (const Child* child : moved) takeOut(text, child->start, child->end, edits);
-  edits.add(element.end, 0, std::string(eol) + outer + forPart);
+  if (childNamed(element, "chromatic")) return;
+  // Before the first child that is not a <diatonic>, on a line of its own
+  // where the children have lines.
+  const Child* before = nullptr;
+  for (const Child& child : element.children) {
+    if (child.name != "diatonic") {
+      before = &child;
+      break;
+    }
+  }
+  if (!before) return;
+  const std::optional<std::string_view> indent = indentOf(text, before->start);
+  std::string chromatic = "<chromatic>0</chromatic>";
+  if (indent) chromatic.append(lineEndAfter(text, before->start)).append(*indent);
+  edits.add(before->start, 0, chromatic);
 }
 
 // -written: a <for-part> gives its interval back to a <transpose>: the one
-// with only an octave on the same staff (`octave`) where there is one.
+// that kept only an octave on the same staff (`octave`) where there is one.
+// `takeOut`: the <for-part> goes (else the <attributes> around it goes
+// whole, and the caller takes it out).
 void toWritten(std::string_view text, const IntervalElement& element, const IntervalElement* octave,
-               EditList& edits) {
+               bool takeItOut, EditList& edits) {
   std::vector<const Child*> children;
   for (const Child& child : element.children) children.push_back(&child);
   if (octave) {
-    std::vector<const Child*> moved;
+    std::vector<const Child*> added;
     for (const Child* child : children) {
-      if (child->name == "diatonic" || child->name == "chromatic") moved.push_back(child);
+      if (child->name != "diatonic" && child->name != "chromatic") continue;
+      // The 0 the octave's <transpose> holds in its place takes the value.
+      if (const Child* zero = childNamed(*octave, child->name)) {
+        edits.add(zero->start, zero->end - zero->start,
+                  std::string(text.substr(child->start, child->end - child->start)));
+      } else if (!(child->name == "chromatic" && child->content == "0")) {
+        added.push_back(child);
+      }
     }
-    const std::optional<std::string_view> indent =
-        octave->children.empty() ? std::nullopt : indentOf(text, octave->children.front().start);
-    const std::string_view eol = indent ? lineEndAfter(text, octave->start) : "";
-    edits.add(octave->startTagEnd, 0,
-              childLines(text, moved, eol, indent ? *indent : std::string_view()));
-    takeOut(text, element.start, element.end, edits);
+    if (!added.empty()) {
+      const std::optional<std::string_view> indent =
+          octave->children.empty() ? std::nullopt : indentOf(text, octave->children.front().start);
+      const std::string_view eol = indent ? lineEndAfter(text, octave->start) : "";
+      edits.add(octave->startTagEnd, 0,
+                childLines(text, added, eol, indent ? *indent : std::string_view()));
+    }
+    if (takeItOut) takeOut(text, element.start, element.end, edits);
     return;
   }
   const std::optional<std::string_view> indent = indentOf(text, element.start);
@@ -96,6 +151,34 @@ void toWritten(std::string_view text, const IntervalElement& element, const Inte
   edits.add(element.start, element.end - element.start, transpose);
 }
 
+// Where a second <attributes> starts in text[start, end), held with the
+// first for its <for-part>s (-written); npos when the text holds one.
+std::size_t secondAttributes(std::string_view text, std::size_t start, std::size_t end) {
+  constexpr std::string_view kTag = "<attributes";
+  const std::size_t at = text.substr(0, end).find(kTag, start + 1);
+  if (at == std::string_view::npos || at + kTag.size() >= end ||
+      !isNameEnd(text[at + kTag.size()])) {
+    return std::string_view::npos;
+  }
+  return at;
+}
+
+// True when the <attributes> at `start` (ending at `end`) holds nothing but
+// the <for-part>s of `elements` that stand in it.
+bool holdsOnlyForParts(std::string_view text, std::size_t start, std::size_t end,
+                       const std::vector<IntervalElement>& elements) {
+  const std::optional<std::size_t> startTagEnd = tagEnd(text.substr(0, end), start);
+  const std::size_t closeStart = text.rfind('<', end - 1);
+  if (!startTagEnd || closeStart < *startTagEnd) return false;
+  std::size_t from = *startTagEnd;
+  for (const IntervalElement& element : elements) {
+    if (element.start < from || element.end > closeStart) continue;
+    if (!element.forPart || !trimmed(text.substr(from, element.start - from)).empty()) return false;
+    from = element.end;
+  }
+  return trimmed(text.substr(from, closeStart - from)).empty();
+}
+
 }  // namespace
 
 std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartState& state,
@@ -105,6 +188,21 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
   ConcertMarks& marks = state.concert;
   const PitchChange change = keys.change();
   const std::vector<IntervalElement> elements = intervalElementsOf(text, start, end);
+  // Where a <transpose> stays in the <attributes> (with its octave), the
+  // <for-part>s go into an <attributes> of their own behind it: the schema
+  // allows one kind or the other in one.
+  bool transposeStays = false;
+  // -written: the <attributes> of <for-part>s held behind the first.
+  const std::size_t second = change == PitchChange::kToWritten ? secondAttributes(text, start, end)
+                                                               : std::string_view::npos;
+  const bool secondGoes =
+      second != std::string_view::npos && holdsOnlyForParts(text, second, end, elements);
+  std::vector<std::string> forParts;
+  for (const IntervalElement& element : elements) {
+    if (change == PitchChange::kToConcert && !element.forPart) {
+      transposeStays = transposeStays || octaveOnly(element) || keepsOctave(element);
+    }
+  }
   for (const IntervalElement& element : elements) {
     if (element.forPart != (change == PitchChange::kToWritten)) continue;
     bool bad = false;
@@ -125,19 +223,71 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
     marks.moved = true;
     if (change == PitchChange::kToConcert) {
       keys.onShift(SpelledInterval{*diatonic, *chromatic}, staff);
-      toConcert(text, element, edits);
+      if (!transposeStays) {
+        edits.add(element.start, element.end - element.start, forPartOf(text, element));
+        continue;
+      }
+      // A <transpose> left with nothing else goes.
+      if (keepsOctave(element)) {
+        keepOctave(text, element, edits);
+      } else {
+        takeOut(text, element.start, element.end, edits);
+      }
+      forParts.push_back(forPartOf(text, element));
       continue;
     }
     keys.onShift(SpelledInterval{-*diatonic, -*chromatic}, staff);
     // A <transpose> left with only its octave takes the interval back.
     const IntervalElement* octave = nullptr;
     for (const IntervalElement& other : elements) {
-      if (!other.forPart && staffOf(other) == staff && !childNamed(other, "diatonic") &&
-          !childNamed(other, "chromatic")) {
-        octave = &other;
-      }
+      if (staffOf(other) == staff && octaveOnly(other)) octave = &other;
     }
-    toWritten(text, element, octave, edits);
+    const bool inSecond = second != std::string_view::npos && element.start > second;
+    toWritten(text, element, octave, !(inSecond && secondGoes && octave), edits);
+  }
+  if (secondGoes) {
+    // Every <for-part> behind found its <transpose>: the <attributes> that
+    // held them goes, with the blanks before it.
+    bool allMerged = true;
+    for (const IntervalElement& element : elements) {
+      if (!element.forPart || element.start < second) continue;
+      const int staff = staffOf(element);
+      allMerged = allMerged &&
+                  std::any_of(elements.begin(), elements.end(), [&](const IntervalElement& other) {
+                    return staffOf(other) == staff && octaveOnly(other);
+                  });
+    }
+    if (allMerged) {
+      std::size_t from = second;
+      while (from > start && isXmlSpace(text[from - 1])) --from;
+      edits.add(from, end - from, {});
+    }
+  }
+  if (!forParts.empty()) {
+    // Laid out as the <transpose> is, a level out: from the lines inside
+    // the held element, which are there however the score arrived.
+    const IntervalElement& first = elements.front();
+    const std::optional<std::string_view> inner = indentOf(text, first.start);
+    const std::optional<std::string_view> childIndent =
+        first.children.empty() ? std::nullopt : indentOf(text, first.children.front().start);
+    std::optional<std::string_view> indent;
+    if (inner && childIndent && childIndent->size() > inner->size() &&
+        childIndent->starts_with(*inner)) {
+      const std::string_view step = childIndent->substr(inner->size());
+      if (inner->ends_with(step)) indent = inner->substr(0, inner->size() - step.size());
+    }
+    const bool lines = indent && inner;
+    const std::string_view eol = lines ? lineEndAfter(text, start) : "";
+    std::string attributes;
+    if (lines) attributes.append(eol).append(*indent);
+    attributes += "<attributes>";
+    for (const std::string& forPart : forParts) {
+      if (lines) attributes.append(eol).append(*inner);
+      attributes += forPart;
+    }
+    if (lines) attributes.append(eol).append(*indent);
+    attributes += "</attributes>";
+    edits.add(end, 0, attributes);
   }
   return std::nullopt;
 }
@@ -223,6 +373,43 @@ void beforeCreditsOrParts(const HeldElement& held, PartState& state, EditList& e
     marks.defaultsSeen = true;
   }
   if (partList) marks.headerDone = true;
+}
+
+namespace {
+
+// True when `version` ("3.1", "2.0") names a version before 4.
+bool before4(std::string_view version) {
+  std::size_t digits = 0;
+  while (digits < version.size() && version[digits] >= '0' && version[digits] <= '9') ++digits;
+  const std::optional<std::int64_t> major = parseWholeNumber(version.substr(0, digits));
+  return major && *major < 4;
+}
+
+}  // namespace
+
+void raiseVersion(const HeldElement& held, EditList& edits) {
+  const std::string_view tag = held.text.substr(held.start, held.end - held.start);
+  if (tag.starts_with("<!")) {
+    // "-//Recordare//DTD MusicXML 3.1 Partwise//EN"
+    constexpr std::string_view kName = "MusicXML ";
+    const std::size_t name = tag.find(kName);
+    if (name == std::string_view::npos) return;
+    const std::size_t at = name + kName.size();
+    const std::size_t stop = tag.find_first_of(" /\"", at);
+    if (stop == std::string_view::npos || !before4(tag.substr(at, stop - at))) return;
+    edits.add(held.start + at, stop - at, "4.0");
+    return;
+  }
+  const std::optional<Tag> open = TagWalker(held.text.substr(0, held.end), held.start).next();
+  if (!open) return;
+  const std::optional<AttributeValue> version = attributeOf(open->attributes, "version");
+  if (!version) {
+    edits.add(held.start + 1 + open->name.size(), 0, " version=\"4.0\"");
+    return;
+  }
+  if (!before4(version->value)) return;
+  edits.add(static_cast<std::size_t>(version->value.data() - held.text.data()),
+            version->value.size(), "4.0");
 }
 
 }  // namespace notavo

@@ -30,6 +30,11 @@ void rewriteDefaults(const HeldElement& held, PartState& state, EditList& edits)
 // that has no <defaults> gets one with <concert-score/> (-concert).
 void beforeCreditsOrParts(const HeldElement& held, PartState& state, EditList& edits);
 
+// The DOCTYPE declaration or the root's start tag, held in `held`: a
+// version before 4.0 in its public identifier or its version attribute
+// (missing: 1.0) reads 4.0, for the MusicXML 4 elements a concert score holds.
+void raiseVersion(const HeldElement& held, EditList& edits);
+
 }  // namespace notavo
 
 #endif  // NOTAVO_MUSICXML_CONCERT_HANDLER_H_

@@ -63,7 +63,12 @@ std::optional<ReadFailure> staff(const HeldElement& held, PartState& state, Edit
   return std::nullopt;
 }
 
-constexpr std::array<ElementRow, 12> kRows{{
+std::optional<ReadFailure> version(const HeldElement& held, PartState& state, EditList& edits) {
+  if (state.keys.change() == PitchChange::kToConcert) raiseVersion(held, edits);
+  return std::nullopt;
+}
+
+constexpr std::array<ElementRow, 15> kRows{{
     {FullTag::kNoteStart, "<note", Hold::kNothing, Needed::kAlways, nullptr, false},
     {FullTag::kNoteEnd, "</note", Hold::kNothing, Needed::kStavesDiffer, nullptr, false},
     {FullTag::kPart, "<part", Hold::kStartTag, Needed::kAlways, enterPart, true},
@@ -76,6 +81,9 @@ constexpr std::array<ElementRow, 12> kRows{{
     {FullTag::kCredit, "<credit", Hold::kStartTag, Needed::kHead, creditOrParts, true},
     {FullTag::kPartList, "<part-list", Hold::kStartTag, Needed::kHead, creditOrParts, true},
     {FullTag::kScorePart, "<score-part", Hold::kWhole, Needed::kHead, scorePart, false},
+    {FullTag::kDoctype, "<!DOCTYPE", Hold::kStartTag, Needed::kHead, version, false},
+    {FullTag::kPartwise, "<score-partwise", Hold::kStartTag, Needed::kHead, version, false},
+    {FullTag::kTimewise, "<score-timewise", Hold::kStartTag, Needed::kHead, version, false},
 }};
 
 constexpr bool rowsInOrder() {

@@ -35,6 +35,9 @@ enum class FullTag {
   kCredit,    // pitch or back
   kPartList,
   kScorePart,  // needed only at the head of a score with parts written for an instrument
+  kDoctype,    // the declaration and the root's start tag, whose version a
+  kPartwise,   // concert score raises
+  kTimewise,
 };
 
 // How much of an element is held before its handler is given it.

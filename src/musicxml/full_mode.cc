@@ -97,7 +97,7 @@ const RowWords& rowWords() {
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
   if (rest.size() < 2) return atEnd ? FullTag::kNone : FullTag::kCut;
-  static_assert(static_cast<std::size_t>(FullTag::kScorePart) -
+  static_assert(static_cast<std::size_t>(FullTag::kTimewise) -
                         static_cast<std::size_t>(FullTag::kNoteStart) <
                     16,
                 "a bit for each row");

@@ -94,6 +94,14 @@ class FullMode {
   // its edits added to `edits`.
   std::optional<ReadFailure> rewrite(FullTag tag, std::string_view text, std::size_t start,
                                      std::size_t end, EditList& edits);
+  // True when the <attributes> `element` (-written) holds a <transpose> and
+  // no <for-part>: the <attributes> right behind it, where a concert score
+  // keeps the <for-part> of an octave transposition, is held with it.
+  bool holdsNextAttributes(std::string_view element) const {
+    return state_.keys.change() == PitchChange::kToWritten &&
+           element.find("<transpose") != std::string_view::npos &&
+           element.find("<for-part") == std::string_view::npos;
+  }
   // True when transposing instruments were to be turned to concert pitch or
   // back and none was.
   bool nothingTurned() const {

@@ -115,7 +115,7 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting)
   // are cut never changes the outcome.
   const std::string_view window(text.data(),
                                 std::min(text.size(), held.start + kLongestPitchElement));
-  const std::optional<std::size_t> end = FullMode::endOf(held.tag, window, held.start, held.search);
+  std::optional<std::size_t> end = FullMode::endOf(held.tag, window, held.start, held.search);
   if (!end) {
     if (window.size() < text.size())
       return fail(text, held.start, std::string(messages::kElementTooLong));
@@ -123,9 +123,41 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting)
     waiting = true;
     return true;
   }
+  std::size_t doneEnd = *end;
+  if (held.tag == FullTag::kAttributes &&
+      full_->holdsNextAttributes(text.substr(held.start, *end - held.start))) {
+    // The <attributes> right behind, when one follows, goes with it.
+    std::size_t next = *end;
+    while (next < window.size() && isXmlSpace(window[next])) ++next;
+    constexpr std::string_view kTag = "<attributes";
+    const std::string_view rest = window.substr(next);
+    if (rest.size() <= kTag.size() && kTag.starts_with(rest)) {
+      if (window.size() < text.size())
+        return fail(text, held.start, std::string(messages::kElementTooLong));
+      if (!atEnd) {
+        waiting = true;
+        return true;
+      }
+    } else if (rest.starts_with(kTag) && isNameEnd(rest[kTag.size()])) {
+      EndSearch search{next, false};
+      const std::optional<std::size_t> secondEnd =
+          FullMode::endOf(FullTag::kAttributes, window, next, search);
+      if (!secondEnd) {
+        if (window.size() < text.size())
+          return fail(text, held.start, std::string(messages::kElementTooLong));
+        if (!atEnd) {
+          waiting = true;
+          return true;
+        }
+      } else {
+        doneEnd = *secondEnd;
+      }
+    }
+  }
   const Held done = held;
   held_.reset();
-  pos_ = *end;
+  pos_ = doneEnd;
+  end = doneEnd;
   if (done.tag == FullTag::kAccidental && waiting_) {
     waiting_->accidental = std::make_pair(done.start, *end);
     return true;
