@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +161,46 @@ TEST_F(ChoicesEndToEnd, DiatonicAndPartsNameTheirOutputs) {
             "\"Clarinet in Bb\" (Cl.)\n");
   EXPECT_FALSE(exists(folder_ / "band(2,Oboe).musicxml"));
 }
+
+// (Windows shows the names in code page 932, which has no ä.)
+#if !defined(_WIN32)
+TEST_F(ChoicesEndToEnd, APartIsNamedAsTypedInAnyCaseAndScriptAndPassedOverWhereAScoreLacksIt) {
+  // A piano's lower staff named in German over two lines.
+  std::string piano = kWritten;
+  piano.replace(piano.find("Clarinet in Bb"), 14, "Klavier\n        B\xC3\xA4sse");
+  writeFile(folder_ / "piano.musicxml", piano);
+  const Outcome o = run({"-key", "2", "-part", "KLAVIER B\xC3\x84SSE", "piano.musicxml"});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_TRUE(exists(folder_ / "piano(2,KLAVIER_B__SSE).musicxml"));
+  // A name that matches none shows the names as written, each on one line.
+  const Outcome none = run({"-key", "2", "-part", "Oboe", "piano.musicxml"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.errors,
+            "notavo: piano.musicxml: no part is named \"Oboe\"; the parts are P1 \"Flute\", P2 "
+            "\"Klavier B\xC3\xA4sse\" (Cl.)\n");
+  // In a run of several, a score without the part is passed over.
+  std::filesystem::create_directory(folder_ / "band");
+  writeFile(folder_ / "band/a.musicxml", piano);
+  writeFile(folder_ / "band/b.musicxml", kWritten);
+  const Outcome run2 = run({"-q", "-j", "1", "-key", "2", "-part", "Klavier Bässe", "band"});
+  EXPECT_EQ(run2.status, 0) << run2.errors;
+  EXPECT_EQ(withoutSummary(run2.errors),
+            "notavo: band/b.musicxml: passed over: no part is named \"Klavier B\xC3\xA4sse\"; the "
+            "parts are P1 \"Flute\", P2 \"Clarinet in Bb\" (Cl.)\n");
+  EXPECT_EQ(summaryOf(run2.errors), "notavo: 2 scores: 1 transposed, 0 failed, 1 skipped, ");
+  EXPECT_TRUE(exists(folder_ / "band/a(2,Klavier_B__sse).musicxml"));
+  EXPECT_FALSE(exists(folder_ / "band/b(2,Klavier_B__sse).musicxml"));
+  // The run fails when no score has it (the output made above is passed
+  // over as notavo's own).
+  const Outcome run3 = run({"-q", "-key", "2", "-part", "Oboe", "band"});
+  EXPECT_EQ(run3.status, 1);
+  EXPECT_NE(run3.errors.find("notavo: -part: no score of the run has the parts asked for\n"),
+            std::string::npos)
+      << run3.errors;
+  EXPECT_EQ(summaryOf(run3.errors),
+            "notavo: 2 scores: 0 transposed, 0 failed, 3 skipped, 1 other failure, ");
+}
+#endif
 
 #if !defined(_WIN32)
 TEST_F(ChoicesEndToEnd, APartIsChosenInAScoreThatCanBeReadOnlyOnce) {

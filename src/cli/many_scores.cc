@@ -128,7 +128,8 @@ std::string failureLine(const FileFailure& failure) {
   std::string line(messages::kProgramName);
   line += ": ";
   if (!failure.file.empty()) line += shownOnConsole(failure.file) + ": ";
-  line += failure.reason;
+  // A reason may name a part as the score writes it.
+  line += shownOnConsole(failure.reason);
   line += '\n';
   return line;
 }
@@ -158,7 +159,10 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   StreamConsole shown(console, charset);
   ConsoleBlocks blocks(shown, errors, scores.size(), progress ? &*progress : nullptr);
   OutputClaims claims;
-  std::atomic<std::size_t> next{0}, failed{0}, asItIs{0};
+  // A score without the parts asked for by name is passed over in a run
+  // of several; the run fails only when every score lacks them.
+  const bool passOverPartless = scores.size() > 1;
+  std::atomic<std::size_t> next{0}, failed{0}, asItIs{0}, partless{0};
   std::atomic<bool> consoleFailureShown{false};
 
   const auto transpose = [&](std::size_t i) {
@@ -197,7 +201,11 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     for (const FileFailure& warning : outcome.warnings) blocks.writeError(i, failureLine(warning));
     const std::optional<FileFailure>& failure = outcome.failure;
     if (outcome.asItIs && !failure) ++asItIs;
-    if (failure) {
+    if (failure && failure->partMissing && passOverPartless) {
+      ++partless;
+      blocks.writeError(i,
+                        failureLine(FileFailure{failure->file, "passed over: " + failure->reason}));
+    } else if (failure) {
       blocks.writeError(i, failureLine(*failure));
       if (failure->file == "standard output") consoleFailureShown = true;
       ++failed;
@@ -223,6 +231,13 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     const std::string line = failureLine(FileFailure{"standard output", *consoleFailure});
     std::fwrite(line.data(), 1, line.size(), errors);
   }
+  const bool noScoreHasTheParts = passOverPartless && partless == scores.size();
+  if (noScoreHasTheParts) {
+    const std::string line =
+        failureLine(FileFailure{"-part", std::string(messages::kNoScoreHasTheParts)});
+    std::fwrite(line.data(), 1, line.size(), errors);
+    ++otherFailures;
+  }
   if (scores.size() > 1 || (!scores.empty() && otherFailures > 0)) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -230,11 +245,11 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
     // holds each score's console text and nothing else.
     // A score already as asked is counted skipped, as notavo's own outputs are.
     const std::string summary =
-        messages::runSummary(scores.size(), scores.size() - failed - asItIs, failed,
-                             passedOver + asItIs, otherFailures, bytes, seconds);
+        messages::runSummary(scores.size(), scores.size() - failed - asItIs - partless, failed,
+                             passedOver + asItIs + partless, otherFailures, bytes, seconds);
     std::fwrite(summary.data(), 1, summary.size(), errors);
   }
-  return failed == 0 && !consoleFailure;
+  return failed == 0 && !consoleFailure && !noScoreHasTheParts;
 }
 
 }  // namespace notavo

@@ -95,6 +95,8 @@ inline constexpr std::string_view kDiatonicAndOthers =
     "-diatonic cannot be given with -key, -to, -by, -concert or -written";
 inline constexpr std::string_view kConcertAndWritten =
     "-concert and -written cannot be given together";
+inline constexpr std::string_view kNoScoreHasTheParts =
+    "no score of the run has the parts asked for";
 inline constexpr std::string_view kPartAndConcert =
     "-concert and -written turn a whole score: they cannot be given with -part (to write one "
     "part at another pitch, use -for)";

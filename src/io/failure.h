@@ -11,6 +11,9 @@ namespace notavo {
 struct FileFailure {
   std::string file;
   std::string reason;
+  // The score has no part of those asked for by name: a run of several
+  // scores passes it over.
+  bool partMissing = false;
 };
 
 }  // namespace notavo

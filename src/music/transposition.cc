@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "music/note_table.h"
+#include "music/part_names.h"
 
 namespace notavo {
 
@@ -20,12 +21,6 @@ std::vector<std::int64_t> stepsWithin(std::int64_t concert, std::int64_t semiton
 
 std::int64_t concertOf(const ScoreKeys& keys) {
   return keys.parts.empty() ? 0 : keys.parts.front().sounding;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -52,8 +47,8 @@ std::vector<std::string> partsNamed(const std::vector<std::string>& names,
   for (const std::string& name : names) {
     bool found = false;
     for (const ListedPart& part : listed) {
-      if (part.id == name || sameIgnoringCase(part.name, name) ||
-          sameIgnoringCase(part.abbreviation, name)) {
+      if (part.id == name || (!part.name.empty() && namesPart(name, part.name)) ||
+          (!part.abbreviation.empty() && namesPart(name, part.abbreviation))) {
         found = true;
         if (std::find(ids.begin(), ids.end(), part.id) == ids.end()) ids.push_back(part.id);
       }

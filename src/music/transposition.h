@@ -90,8 +90,8 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
                                    std::vector<std::string> forParts = {});
 
 // The ids of the listed parts that `names` name, each by its id or by its
-// name or abbreviation in any case; the names that name none go to
-// `unmatched`.
+// name or abbreviation in any case and however its blanks and line breaks
+// run (part_names.h); the names that name none go to `unmatched`.
 std::vector<std::string> partsNamed(const std::vector<std::string>& names,
                                     const std::vector<ListedPart>& listed,
                                     std::vector<std::string>& unmatched);

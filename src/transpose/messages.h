@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "music/part_names.h"
 #include "music/pitch_range.h"
 #include "music/transposition.h"
 #include "musicxml/part_notes.h"
@@ -48,27 +49,15 @@ inline std::string cannotFit(const PitchSpan& melody, const FitRequest& fit) {
          semitones(fit.range.lowest, fit.range.highest);
 }
 
-// `text` as the messages show it: each character beyond ASCII as one '?'.
-inline std::string asAscii(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    // One '?' for each character: its first byte.
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 && byte < 0xC0) continue;
-    shown.push_back(byte >= ' ' && byte <= '~' ? c : '?');
-  }
-  return shown;
-}
-
 // The parts a score lists, each by its id, name and abbreviation: `the parts
 // are P1 "Flute" (Fl.), P2 "Clarinet"`.
 inline std::string partsListed(const std::vector<ListedPart>& parts) {
   std::string text("the parts are");
   for (const ListedPart& part : parts) {
-    text.append(&part == &parts.front() ? " " : ", ").append(asAscii(part.id));
-    if (!part.name.empty()) text.append(" \"").append(asAscii(part.name)).append("\"");
+    text.append(&part == &parts.front() ? " " : ", ").append(nameOnOneLine(part.id));
+    if (!part.name.empty()) text.append(" \"").append(nameOnOneLine(part.name)).append("\"");
     if (!part.abbreviation.empty()) {
-      text.append(" (").append(asAscii(part.abbreviation)).append(")");
+      text.append(" (").append(nameOnOneLine(part.abbreviation)).append(")");
     }
   }
   return text;
@@ -78,7 +67,7 @@ inline std::string partsListed(const std::vector<ListedPart>& parts) {
 // it has: `no part is named "Oboe"; the parts are P1 "Flute" (Fl.), P2
 // "Clarinet"`.
 inline std::string noPartNamed(std::string_view name, const std::vector<ListedPart>& parts) {
-  return "no part is named \"" + asAscii(name) + "\"; " +
+  return "no part is named \"" + nameOnOneLine(name) + "\"; " +
          (parts.empty() ? std::string("the score lists no parts") : partsListed(parts));
 }
 

@@ -29,6 +29,7 @@ class LookAhead {
   std::variant<ScorePlan, std::string> plan(const RunRequest& request) {
     return planFromKeys(finder_.keys(), request);
   }
+  const ScoreKeys& keys() const { return finder_.keys(); }
 
  private:
   bool enough(const ScoreKeys& found) {
@@ -57,6 +58,22 @@ constexpr std::size_t kLongestMeasured = std::size_t{256} << 20;
 std::pair<std::int64_t, std::string> concertKeyOf(const ScoreKeys& keys) {
   if (keys.parts.empty()) return {0, ""};
   return {keys.parts.front().sounding, keys.parts.front().mode};
+}
+
+// True when a part asked for by name is not among `listed`.
+bool lacksAPart(const TranspositionRequest& how, const std::vector<ListedPart>& listed) {
+  std::vector<std::string> unmatched;
+  partsNamed(how.parts, listed, unmatched);
+  return !unmatched.empty();
+}
+
+// The failure for `name` of a plan refused for `reason`, marked when the
+// score lacks a part asked for.
+FileFailure refusedPlan(const std::string& name, std::string reason,
+                        const TranspositionRequest& how, const std::vector<ListedPart>& listed) {
+  FileFailure failure{name, std::move(reason)};
+  failure.partMissing = lacksAPart(how, listed);
+  return failure;
 }
 
 }  // namespace
@@ -180,7 +197,9 @@ std::variant<ScorePlan, FileFailure> planScore(ScoreContainer& score, const RunR
     moved.how.key = std::get<FitChoice>(choice).amount;
     moved.how.full = true;
     std::variant<ScorePlan, std::string> plan = planFromKeys(found.keys, moved);
-    if (std::string* reason = std::get_if<std::string>(&plan)) return FileFailure{name, *reason};
+    if (std::string* reason = std::get_if<std::string>(&plan)) {
+      return refusedPlan(name, *reason, request.how, found.keys.listed);
+    }
     ScorePlan& planned = std::get<ScorePlan>(plan);
     planned.fit = std::get<FitChoice>(std::move(choice));
     return std::move(planned);
@@ -195,7 +214,9 @@ std::variant<ScorePlan, FileFailure> planScore(ScoreContainer& score, const RunR
     }
   }
   std::variant<ScorePlan, std::string> plan = ahead.plan(request);
-  if (std::string* reason = std::get_if<std::string>(&plan)) return FileFailure{name, *reason};
+  if (std::string* reason = std::get_if<std::string>(&plan)) {
+    return refusedPlan(name, *reason, request.how, ahead.keys().listed);
+  }
   return std::get<ScorePlan>(std::move(plan));
 }
 
