@@ -275,10 +275,23 @@ class FullJudge {
   }
   // A key of `fifths` moved: its new fifths and the steps of its notes; one
   // that lands on seven or more sharps or flats takes its twin, but for the
-  // key a new tonic asked for.
+  // key a new tonic asked for, and seven at concert pitch on the side of the
+  // new concert key.
   std::pair<int, int> flipped(int fifths, int steps) const {
     int key = fifths + 7 * semitones_ - 12 * steps;
     if (kept_ && key == *kept_) return {key, steps};
+    const int concert =
+        firstKeys_.empty() ? 0 : firstKeys_.front().second.sounding + 7 * semitones_ - 12 * steps_;
+    bool transposing = false;
+    for (const auto& [id, first] : firstKeys_) {
+      const auto found = parts_.find(id);
+      if (found != parts_.end() && &found->second == part_) {
+        transposing = first.sounding != first.written;
+      }
+    }
+    if (!transposing && ((key == 7 && concert > 0) || (key == -7 && concert < 0))) {
+      return {key, steps};
+    }
     if (key >= 7) return {key - 12, steps + 1};
     if (key <= -7) return {key + 12, steps - 1};
     return {key, steps};

@@ -103,7 +103,8 @@ EMSCRIPTEN_KEEPALIVE int notavo_plan(const char* arguments) {
           const notavo::PartKey& first = full->firstKeys.front();
           const notavo::SignTexts signs{"\u266f", "\u266d"};
           const std::int64_t after =
-              notavo::moveKey(first.sounding, full->interval, full->keptFifths, full->keepSeven)
+              notavo::moveKey(first.sounding, full->interval, full->keptFifths,
+                              full->keepSeven ? notavo::Sevens::kBothStay : notavo::Sevens::kTwin)
                   .fifths;
           json += ", \"from\": " +
                   notavo::jsonString(notavo::keyName(first.sounding, first.mode, signs)) +

@@ -140,15 +140,17 @@ SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interva
 }
 
 MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval,
-                 std::optional<std::int64_t> kept, bool keepSeven) {
+                 std::optional<std::int64_t> kept, Sevens sevens) {
   MovedKey moved{fifths + interval.fifths(), interval};
   if (moved.fifths == kept) return moved;
-  const std::int64_t largest = keepSeven ? 7 : 6;
-  while (moved.fifths > largest) {
+  const bool both = sevens == Sevens::kBothStay;
+  const std::int64_t mostSharps = both || sevens == Sevens::kSharpsStay ? 7 : 6;
+  const std::int64_t mostFlats = both || sevens == Sevens::kFlatsStay ? 7 : 6;
+  while (moved.fifths > mostSharps) {
     moved.fifths -= 12;
     ++moved.interval.steps;
   }
-  while (moved.fifths < -largest) {
+  while (moved.fifths < -mostFlats) {
     moved.fifths += 12;
     --moved.interval.steps;
   }

@@ -89,16 +89,25 @@ struct LetterIntervals {
 // to the neighbouring letter, the same pitch.
 SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interval);
 
+// Which keys of seven sharps or flats stay as they land; the others, like
+// every key past seven, become their enharmonic twins.
+enum class Sevens {
+  kTwin,        // none: a transposing instrument's part, or a concert key of none
+  kSharpsStay,  // seven sharps, beside a concert key of sharps
+  kFlatsStay,   // seven flats, beside a concert key of flats
+  kBothStay,    // both: an interval the user named
+};
+
 // A key of `fifths` moved by `interval`: its new fifths, and the interval its
 // notes move by, one letter more or less where the key would land on seven
-// or more sharps or flats (past seven with `keepSeven`) and becomes its
+// sharps or flats that `sevens` does not keep, or more, and becomes its
 // enharmonic twin; a key that lands on `kept` stays as it lands.
 struct MovedKey {
   std::int64_t fifths;
   SpelledInterval interval;
 };
 MovedKey moveKey(std::int64_t fifths, const SpelledInterval& interval,
-                 std::optional<std::int64_t> kept = std::nullopt, bool keepSeven = false);
+                 std::optional<std::int64_t> kept = std::nullopt, Sevens sevens = Sevens::kTwin);
 
 // The tonic of a key on the line of fifths (C 0, G 1, F −1), by its mode;
 // major for a mode it does not know. The mode is named in any case.

@@ -137,7 +137,10 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
                                    std::optional<std::vector<std::string>> only,
                                    std::vector<std::string> forParts) {
   ScoreTransposition how = transpositionOfParts(request, keys);
-  if (how.full) how.full->change = request.change;
+  if (how.full) {
+    how.full->change = request.change;
+    how.full->concertFifths = concertOf(keys) + how.full->interval.fifths();
+  }
   if (how.full && request.instrument) {
     how.full->instrument = ForInstrument{request.instrument, std::move(forParts)};
   }

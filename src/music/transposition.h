@@ -49,6 +49,8 @@ struct ForInstrument {
 // any, that stays as it lands even at seven sharps or flats, and whether
 // every key of seven stays (an interval the user named). Or, with
 // `diatonic`, every note that many letters within its key, keys staying.
+// `concertFifths`: the new concert key, whose side a key of seven at
+// concert pitch stays on.
 struct FullTransposition {
   SpelledInterval interval;
   std::vector<PartKey> firstKeys;
@@ -57,6 +59,7 @@ struct FullTransposition {
   std::optional<std::int64_t> diatonic = std::nullopt;
   PitchChange change = PitchChange::kNone;  // transposing instruments to concert pitch or back
   std::optional<ForInstrument> instrument = std::nullopt;  // parts written for an instrument
+  std::int64_t concertFifths = 0;
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would

@@ -115,6 +115,33 @@ TEST(AttributesHandler, APartsFirstKeyCountsWhereverItStands) {
             part(keyOf(-4) + note("A", "-1", 4)) + part(clarinetInA(5) + note("B", "", 4), "P2"));
 }
 
+TEST(AttributesHandler, AKeyOfSevenAtConcertPitchStaysOnTheConcertKeysSide) {
+  // Partial signatures: the cantus in A minor without signs, the lower
+  // voice with one flat. To E flat minor: the lower voice in seven flats,
+  // spelling its pitches as the cantus does, not in five sharps.
+  const auto minor = [](int fifths) {
+    return "<attributes><key><fifths>" + std::to_string(fifths) +
+           "</fifths><mode>minor</mode></key></attributes>";
+  };
+  const std::string score = part(minor(0) + note("A", "", 4)) +
+                            part(minor(-1) + note("B", "-1", 3) + note("A", "", 3), "P2");
+  EXPECT_EQ(outputOf(score, toTonic("Eb")),
+            part(minor(-6) + note("E", "-1", 5)) +
+                part(minor(-7) + note("F", "-1", 4) + note("E", "-1", 4), "P2"));
+  // Down a semitone, C major goes to B major: a voice in D major lands on
+  // C sharp major, seven sharps beside the concert key's five, and stays.
+  const std::string sharps =
+      part(keyOf(0) + note("C", "", 4)) + part(keyOf(2) + note("F", "1", 4), "P2");
+  EXPECT_EQ(outputOf(sharps, full(-1)),
+            part(keyOf(5) + note("B", "", 3)) + part(keyOf(7) + note("E", "1", 4), "P2"));
+  // Where the concert key has none, seven takes its twin: G major with a
+  // voice in G flat, down a fifth to C: that voice in B major, not C flat.
+  const std::string flats =
+      part(keyOf(1) + note("G", "", 4)) + part(keyOf(-6) + note("G", "-1", 4), "P2");
+  EXPECT_EQ(outputOf(flats, full(-7)),
+            part(keyOf(0) + note("C", "", 4)) + part(keyOf(5) + note("B", "", 3), "P2"));
+}
+
 TEST(AttributesHandler, AScoreWrittenMeasureByMeasureKeepsEachPartsKey) {
   // One interval for the score; each part goes on in its own key in every
   // measure where it comes again.

@@ -292,6 +292,16 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
   return std::nullopt;
 }
 
+void noteTransposes(const HeldElement& held, PartState& state) {
+  const auto& [text, start, end] = held;
+  // Most attributes hold none.
+  if (text.substr(start, end - start).find("<transpose") == std::string_view::npos) return;
+  for (const IntervalElement& element : intervalElementsOf(text, start, end)) {
+    if (element.forPart) continue;
+    state.keys.onTranspose(!octaveOnly(element), staffOf(element));
+  }
+}
+
 void rewriteDefaults(const HeldElement& held, PartState& state, EditList& edits) {
   const auto& [text, start, heldEnd] = held;
   const PitchChange change = state.keys.change();

@@ -22,6 +22,10 @@ namespace notavo {
 std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartState& state,
                                                   EditList& edits);
 
+// The <transpose> elements of the held <attributes>, which stay written:
+// the part's context told which staves are written away from their sound.
+void noteTransposes(const HeldElement& held, PartState& state);
+
 // The <defaults> element text[start, end): <concert-score/> put in
 // (-concert) or taken out (-written).
 void rewriteDefaults(const HeldElement& held, PartState& state, EditList& edits);

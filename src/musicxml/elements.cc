@@ -23,6 +23,8 @@ std::optional<ReadFailure> attributes(const HeldElement& held, PartState& state,
   // A transposing instrument's interval first: the keys before it move by it.
   if (state.keys.change() != PitchChange::kNone) {
     if (auto failure = rewriteConcertElements(held, state, edits)) return failure;
+  } else {
+    noteTransposes(held, state);
   }
   if (state.keys.instrument() != nullptr) {
     if (auto failure = rewriteForInstrument(held, state, edits)) return failure;

@@ -17,12 +17,15 @@ void PartContext::enterPart(std::string_view id) {
     for (const PartKey& key : transposition_.firstKeys) {
       if (key.part == id) {
         part.firstFifths = key.fifths;
+        // Its <transpose> at its first key, until one is read.
+        part.transposing = key.sounding != key.fifths;
         break;
       }
     }
     if (const std::optional<ForInstrument>& instrument = transposition_.instrument) {
       part.rewritten = std::find(instrument->parts.begin(), instrument->parts.end(), id) !=
                        instrument->parts.end();
+      if (part.rewritten) part.transposing = instrument->instrument->transposes();
     }
     part.order = parts_.size();
     part.outside.part = std::string(id);
@@ -87,6 +90,30 @@ PartContext::Part& PartContext::settled(std::int64_t firstFifths) {
   return part;
 }
 
+Sevens PartContext::sevensFor(const Part& part, int staff) const {
+  if (transposition_.keepSeven) return Sevens::kBothStay;
+  bool transposing = part.transposing;
+  if (const Staff* own = staff == 0 ? nullptr : findStaff(part, staff); own && own->transposing) {
+    transposing = *own->transposing;
+  }
+  if (transposing) return Sevens::kTwin;
+  // At concert pitch: seven on the concert key's side stays.
+  const std::int64_t concert = transposition_.concertFifths;
+  return concert > 0 ? Sevens::kSharpsStay : concert < 0 ? Sevens::kFlatsStay : Sevens::kTwin;
+}
+
+void PartContext::onTranspose(bool away, int staff) {
+  Part& part = current();
+  // A part rewritten for an instrument is written as the instrument reads.
+  if (part.rewritten) return;
+  if (staff == 0) {
+    part.transposing = away;
+    for (Staff& own : part.staves) own.transposing.reset();
+  } else {
+    staffOf(part, staff).transposing = away;
+  }
+}
+
 void PartContext::decide(Part& part, std::int64_t firstFifths) {
   part.decided = true;
   part.interval = forInstrument(part, transposition_.interval);
@@ -99,7 +126,7 @@ void PartContext::decide(Part& part, std::int64_t firstFifths) {
   }
   part.everyStaff =
       LetterIntervals::all(moveKey(part.firstFifths.value_or(firstFifths), part.interval,
-                                   transposition_.keptFifths, transposition_.keepSeven)
+                                   transposition_.keptFifths, sevensFor(part, 0))
                                .interval);
 }
 
@@ -107,7 +134,7 @@ PartContext::Staff& PartContext::staffOf(Part& part, int number) {
   for (Staff& staff : part.staves) {
     if (staff.number == number) return staff;
   }
-  part.staves.push_back(Staff{number, {}, {}, {}, {}, {}});
+  part.staves.push_back(Staff{number, {}, {}, {}, {}, {}, {}});
   return part.staves.back();
 }
 
@@ -143,7 +170,7 @@ MovedKey PartContext::applyKey(Part& part, std::optional<std::int64_t> fifths, i
   // A key spelled step by step has no place on the line of fifths: its notes
   // move by the part's interval.
   const MovedKey moved =
-      fifths ? moveKey(*fifths, interval, transposition_.keptFifths, transposition_.keepSeven)
+      fifths ? moveKey(*fifths, interval, transposition_.keptFifths, sevensFor(part, staff))
              : MovedKey{0, interval};
   setIntervals(part, staff, LetterIntervals::all(moved.interval));
   return moved;
@@ -170,6 +197,8 @@ MovedKey PartContext::onKey(std::optional<std::int64_t> fifths, int staff) {
 
 void PartContext::onShift(const SpelledInterval& shift, int staff) {
   Part& part = settled();
+  // At concert pitch from here on, or written away from it again.
+  onTranspose(change() == PitchChange::kToWritten && shift != SpelledInterval{}, staff);
   const SpelledInterval interval =
       forInstrument(part, SpelledInterval{transposition_.interval.steps + shift.steps,
                                           transposition_.interval.semitones + shift.semitones});
@@ -193,8 +222,8 @@ void PartContext::onShift(const SpelledInterval& shift, int staff) {
 }
 
 std::int64_t PartContext::movedFifths(std::int64_t fifths) {
-  return moveKey(fifths, partInterval(), transposition_.keptFifths, transposition_.keepSeven)
-      .fifths;
+  Part& part = settled();
+  return moveKey(fifths, part.interval, transposition_.keptFifths, sevensFor(part, 0)).fifths;
 }
 
 const LetterIntervals& PartContext::ownIntervalFor(int staff) {

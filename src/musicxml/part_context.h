@@ -43,6 +43,11 @@ class PartContext {
   // put back from here on, on staff `staff` only (0: every staff): the
   // notes and keys there move by it beside the run's interval.
   void onShift(const SpelledInterval& shift, int staff);
+  // A <transpose> of the current part, on staff `staff` only (0: every
+  // staff), where it stays written: `away` when it moves the pitch class
+  // (a <diatonic> or <chromatic> other than 0). A key of seven sharps or
+  // flats in such a part becomes its twin.
+  void onTranspose(bool away, int staff);
   // What is done with transposing instruments.
   PitchChange change() const { return transposition_.change; }
   // The instrument the current part is rewritten for (-for); null when it
@@ -127,6 +132,7 @@ class PartContext {
     std::map<int, std::int64_t> tunings;       // a tablature staff's: line (1 at the bottom)
                                                // to semitone
     std::optional<int> lines;                  // as <staff-lines> gives them
+    std::optional<bool> transposing;  // written away from its sound, by its own <transpose>
   };
   struct Part {
     std::optional<std::int64_t> firstFifths;  // its first key, as the look ahead found it
@@ -139,7 +145,8 @@ class PartContext {
     std::optional<WrittenKey> key;  // the key for every staff, once there is one
     std::vector<Staff> staves;      // the staves with anything of their own
     int staffCount = 1;
-    bool tablature = false;  // some staff has a tuning
+    bool tablature = false;    // some staff has a tuning
+    bool transposing = false;  // written away from its sound (see onTranspose)
     // Rewritten for the instrument of -for; its <transpose> written; its
     // notes outside the instrument's range.
     bool rewritten = false;
@@ -153,6 +160,8 @@ class PartContext {
   static Staff& staffOf(Part& part, int number);
   static const Staff* findStaff(const Part& part, int number);
   void setIntervals(Part& part, int staff, const LetterIntervals& intervals);
+  // Which keys of seven stay on `staff` of `part`.
+  Sevens sevensFor(const Part& part, int staff) const;
   // The key `fifths` on `staff` moved by the interval of that staff.
   MovedKey applyKey(Part& part, std::optional<std::int64_t> fifths, int staff);
   Part& current();
