@@ -19,11 +19,41 @@ std::vector<std::int64_t> stepsWithin(std::int64_t concert, std::int64_t semiton
   return found;
 }
 
+// A transposing instrument's part at 0 fifths: written without a key
+// signature (horns by tradition), where the concert key does not say so.
+bool atZeroAway(const PartKey& key) { return key.fifths == 0 && key.sounding != key.fifths; }
+
 std::int64_t concertOf(const ScoreKeys& keys) {
-  return keys.parts.empty() ? 0 : keys.parts.front().sounding;
+  if (keys.parts.empty() || inOpenKey(keys)) return 0;
+  // A part without a key signature tells nothing of the concert key.
+  for (const PartKey& key : keys.parts) {
+    if (!atZeroAway(key)) return key.sounding;
+  }
+  return keys.parts.front().sounding;
+}
+
+// True when every listed part has shown its first key.
+bool everyPartKnown(const ScoreKeys& keys) {
+  return !keys.listed.empty() &&
+         std::all_of(keys.listed.begin(), keys.listed.end(), [&](const ListedPart& listed) {
+           return std::any_of(keys.parts.begin(), keys.parts.end(),
+                              [&](const PartKey& key) { return key.part == listed.id; });
+         });
 }
 
 }  // namespace
+
+bool inOpenKey(const ScoreKeys& keys) {
+  std::vector<std::int64_t> distances;
+  for (const PartKey& key : keys.parts) {
+    if (key.fifths != 0) return false;
+    const std::int64_t away = key.sounding - key.fifths;
+    if (away != 0 && std::find(distances.begin(), distances.end(), away) == distances.end()) {
+      distances.push_back(away);
+    }
+  }
+  return distances.size() >= 2;
+}
 
 ScoreKeys keysOfParts(const ScoreKeys& keys, const std::vector<std::string>& ids) {
   const auto chosen = [&](const std::string& id) {
@@ -61,15 +91,15 @@ std::vector<std::string> partsNamed(const std::vector<std::string>& names,
 bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
   if (!request.full) return true;
   if (keys.parts.empty()) return false;
+  // Transposing parts at 0 fifths and nothing else yet: the score may be in
+  // open key, or its concert key still to come (a part at concert pitch
+  // first ends the look: its key is the concert key).
+  if (std::all_of(keys.parts.begin(), keys.parts.end(), atZeroAway)) return everyPartKnown(keys);
   if (request.tonic || request.interval || stepsWithin(concertOf(keys), request.key).size() == 1) {
     return true;
   }
   // A tie: every part listed must have shown its first key.
-  return !keys.listed.empty() &&
-         std::all_of(keys.listed.begin(), keys.listed.end(), [&](const ListedPart& listed) {
-           return std::any_of(keys.parts.begin(), keys.parts.end(),
-                              [&](const PartKey& key) { return key.part == listed.id; });
-         });
+  return everyPartKnown(keys);
 }
 
 namespace {
@@ -140,6 +170,7 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
   if (how.full) {
     how.full->change = request.change;
     how.full->concertFifths = concertOf(keys) + how.full->interval.fifths();
+    how.full->openKey = inOpenKey(keys);
   }
   if (how.full && request.instrument) {
     how.full->instrument = ForInstrument{request.instrument, std::move(forParts)};

@@ -20,6 +20,8 @@ struct PartKey {
   std::int64_t fifths = 0;
   std::string mode;
   std::int64_t sounding = 0;
+  // In a concert score: its <for-part> puts a distance back.
+  bool forPart = false;
 };
 // A part as the score's part list names it.
 struct ListedPart {
@@ -60,6 +62,7 @@ struct FullTransposition {
   PitchChange change = PitchChange::kNone;  // transposing instruments to concert pitch or back
   std::optional<ForInstrument> instrument = std::nullopt;  // parts written for an instrument
   std::int64_t concertFifths = 0;
+  bool openKey = false;  // every part at 0 fifths, in two transpositions or more: all stay at 0
 };
 
 // How a score is transposed: by `key` semitones, and as a musician would
@@ -98,6 +101,12 @@ ScoreTransposition transpositionOf(const TranspositionRequest& request, const Sc
 std::vector<std::string> partsNamed(const std::vector<std::string>& names,
                                     const std::vector<ListedPart>& listed,
                                     std::vector<std::string>& unmatched);
+
+// True when a score whose first keys are `keys` is in open key: every part
+// at 0 fifths, parts of two different transpositions among them (B flat
+// clarinets and horns in F), so that every part keeps 0 fifths. (A concert
+// score all at 0 fifths is in C major.)
+bool inOpenKey(const ScoreKeys& keys);
 
 // The keys and listed parts of the parts whose ids are `ids`.
 ScoreKeys keysOfParts(const ScoreKeys& keys, const std::vector<std::string>& ids);

@@ -142,6 +142,38 @@ TEST(AttributesHandler, AKeyOfSevenAtConcertPitchStaysOnTheConcertKeysSide) {
             part(keyOf(0) + note("C", "", 4)) + part(keyOf(5) + note("B", "", 3), "P2"));
 }
 
+TEST(AttributesHandler, APartWithoutAKeySignatureGetsNone) {
+  const std::string horn =
+      "<transpose><diatonic>-4</diatonic><chromatic>-7</chromatic></transpose>";
+  const std::string clarinet =
+      "<transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>";
+  const auto keyAnd = [](int fifths, const std::string& transpose) {
+    return "<attributes><key><fifths>" + std::to_string(fifths) + "</fifths></key>" + transpose +
+           "</attributes>";
+  };
+  // A horn in F written without signature in a concert E flat score: up a
+  // tone, the flute goes to F and the horn keeps none, its notes taking
+  // accidentals.
+  const std::string band = part(keyOf(-3) + note("E", "-1", 5)) +
+                           part(keyAnd(0, horn) + note("B", "-1", 4) + note("E", "", 4), "P2");
+  EXPECT_EQ(outputOf(band, full(2)),
+            part(keyOf(-1) + note("F", "", 5)) +
+                part(keyAnd(0, horn) + note("C", "", 5) + note("F", "1", 4), "P2"));
+  // A score in open key, clarinet and horn first: every part keeps 0
+  // fifths, the flute too, and the concert key is C.
+  const std::string open = part(keyAnd(0, clarinet) + note("D", "", 5)) +
+                           part(keyAnd(0, horn) + note("G", "", 4), "P2") +
+                           part(keyOf(0) + note("C", "", 5), "P3");
+  EXPECT_EQ(outputOf(open, full(2)), part(keyAnd(0, clarinet) + note("E", "", 5)) +
+                                         part(keyAnd(0, horn) + note("A", "", 4), "P2") +
+                                         part(keyOf(0) + note("D", "", 5), "P3"));
+  // A part with no key at all moves by the interval as it is spelled: down
+  // a diminished fourth, G to D sharp.
+  TranspositionRequest down = full(-4);
+  down.interval = SpelledInterval{-3, -4};
+  EXPECT_EQ(outputOf(part(note("G", "", 4)), down), part(note("D", "1", 4)));
+}
+
 TEST(AttributesHandler, AScoreWrittenMeasureByMeasureKeepsEachPartsKey) {
   // One interval for the score; each part goes on in its own key in every
   // measure where it comes again.

@@ -298,7 +298,10 @@ void noteTransposes(const HeldElement& held, PartState& state) {
   if (text.substr(start, end - start).find("<transpose") == std::string_view::npos) return;
   for (const IntervalElement& element : intervalElementsOf(text, start, end)) {
     if (element.forPart) continue;
-    state.keys.onTranspose(!octaveOnly(element), staffOf(element));
+    bool bad = false;
+    const std::int64_t fifths = 7 * valueOf(element, "chromatic", bad).value_or(0) -
+                                12 * valueOf(element, "diatonic", bad).value_or(0);
+    state.keys.onTranspose(!octaveOnly(element), bad ? 0 : fifths, staffOf(element));
   }
 }
 

@@ -169,6 +169,41 @@ TEST(ConcertHandler, AConcertScoreSaysVersion4) {
   }
 }
 
+TEST(ConcertHandler, KeysWithoutSignatureAndKeysOfSixComeBackAsTheyWere) {
+  struct Case {
+    std::string written, concert;
+    bool back = true;  // -written gives the written score again
+  };
+  const std::string horn = steps(-4, -7);
+  const std::string alto = steps(-5, -9);
+  for (const Case& c : {
+           // A horn without key signature beside a flute in E flat keeps
+           // none at concert pitch.
+           Case{part(keyOf(-3) + note("E", "-1", 5)) +
+                    part(transposed(0, transpose(horn)) + note("B", "-1", 4), "P2"),
+                part(keyOf(-3) + note("E", "-1", 5)) +
+                    part(transposed(0, forPart(horn)) + note("E", "-1", 4), "P2")},
+           // A score in open key: every part keeps 0 fifths. (Back, it
+           // cannot be told from a concert score in C major.)
+           Case{part(transposed(0, transpose(steps(-1, -2))) + note("D", "", 5)) +
+                    part(transposed(0, transpose(horn)) + note("G", "", 4), "P2"),
+                part(transposed(0, forPart(steps(-1, -2))) + note("C", "", 5)) +
+                    part(transposed(0, forPart(horn)) + note("C", "", 4), "P2"),
+                false},
+           // An alto saxophone in F sharp major (concert A major) and in G
+           // flat major (concert A major too: it comes back in F sharp, the
+           // way back being the interval as it is spelled).
+           Case{part(transposed(6, transpose(alto)) + note("F", "1", 5)),
+                part(transposed(3, forPart(alto)) + note("A", "", 4))},
+       }) {
+    EXPECT_EQ(outputOf(kHead + c.written, turned(PitchChange::kToConcert)),
+              kConcertHead + c.concert);
+    if (!c.back) continue;
+    EXPECT_EQ(outputOf(kConcertHead + c.concert, turned(PitchChange::kToWritten)),
+              kHead + c.written);
+  }
+}
+
 TEST(ConcertHandler, WhatCannotBeTurnedIsRefused) {
   const auto failureOf = [](const std::string& score, PitchChange change) {
     const Transposed t = transpose(score, asTheRunDoes(score, turned(change)));

@@ -97,10 +97,10 @@ const RowWords& rowWords() {
 
 FullTag FullMode::classify(std::string_view rest, bool atEnd) const {
   if (rest.size() < 2) return atEnd ? FullTag::kNone : FullTag::kCut;
-  static_assert(static_cast<std::size_t>(FullTag::kTimewise) -
-                        static_cast<std::size_t>(FullTag::kNoteStart) <
-                    16,
-                "a bit for each row");
+  static_assert(
+      static_cast<std::size_t>(FullTag::kTimewise) - static_cast<std::size_t>(FullTag::kNoteStart) <
+          16,
+      "a bit for each row");
   const auto second = static_cast<unsigned char>(rest[1]);
   if (second >= 0x80) return FullTag::kNone;
   const RowWords& words = rowWords();

@@ -18,7 +18,9 @@ void PartContext::enterPart(std::string_view id) {
       if (key.part == id) {
         part.firstFifths = key.fifths;
         // Its <transpose> at its first key, until one is read.
-        part.transposing = key.sounding != key.fifths;
+        part.transposing =
+            key.sounding != key.fifths || (change() == PitchChange::kToWritten && key.forPart);
+        part.awayFifths = key.sounding - key.fifths;
         break;
       }
     }
@@ -84,7 +86,19 @@ PartContext::Part& PartContext::current() {
   return *part_;
 }
 
-PartContext::Part& PartContext::settled(std::int64_t firstFifths) {
+bool PartContext::keylessAt(Part& part, std::int64_t fifths) const {
+  if (!part.keyless) {
+    // The old concert key at the part's written pitch.
+    const std::int64_t concert = transposition_.concertFifths - transposition_.interval.fifths();
+    // (Its distance as the input has it: none in a concert score.)
+    part.keyless = fifths == 0 && !part.rewritten &&
+                   (transposition_.openKey ||
+                    ((part.transposing || part.awayFifths != 0) && concert - part.awayFifths != 0));
+  }
+  return *part.keyless && fifths == 0;
+}
+
+PartContext::Part& PartContext::settled(std::optional<std::int64_t> firstFifths) {
   Part& part = current();
   if (!part.decided) decide(part, firstFifths);
   return part;
@@ -102,19 +116,20 @@ Sevens PartContext::sevensFor(const Part& part, int staff) const {
   return concert > 0 ? Sevens::kSharpsStay : concert < 0 ? Sevens::kFlatsStay : Sevens::kTwin;
 }
 
-void PartContext::onTranspose(bool away, int staff) {
+void PartContext::onTranspose(bool away, std::int64_t fifths, int staff) {
   Part& part = current();
   // A part rewritten for an instrument is written as the instrument reads.
   if (part.rewritten) return;
   if (staff == 0) {
     part.transposing = away;
+    part.awayFifths = fifths;
     for (Staff& own : part.staves) own.transposing.reset();
   } else {
     staffOf(part, staff).transposing = away;
   }
 }
 
-void PartContext::decide(Part& part, std::int64_t firstFifths) {
+void PartContext::decide(Part& part, std::optional<std::int64_t> firstFifths) {
   part.decided = true;
   part.interval = forInstrument(part, transposition_.interval);
   for (Staff& staff : part.staves) staff.intervals.reset();
@@ -124,10 +139,15 @@ void PartContext::decide(Part& part, std::int64_t firstFifths) {
     part.everyStaff = withinKey(*transposition_.diatonic, KeyAlters{});
     return;
   }
-  part.everyStaff =
-      LetterIntervals::all(moveKey(part.firstFifths.value_or(firstFifths), part.interval,
-                                   transposition_.keptFifths, sevensFor(part, 0))
-                               .interval);
+  const std::optional<std::int64_t> first = part.firstFifths ? part.firstFifths : firstFifths;
+  // Without a key signature, nothing lands beyond seven: the interval as
+  // it is spelled.
+  if (!first || keylessAt(part, *first)) {
+    part.everyStaff = LetterIntervals::all(part.interval);
+    return;
+  }
+  part.everyStaff = LetterIntervals::all(
+      moveKey(*first, part.interval, transposition_.keptFifths, sevensFor(part, 0)).interval);
 }
 
 PartContext::Staff& PartContext::staffOf(Part& part, int number) {
@@ -170,8 +190,9 @@ MovedKey PartContext::applyKey(Part& part, std::optional<std::int64_t> fifths, i
   // A key spelled step by step has no place on the line of fifths: its notes
   // move by the part's interval.
   const MovedKey moved =
-      fifths ? moveKey(*fifths, interval, transposition_.keptFifths, sevensFor(part, staff))
-             : MovedKey{0, interval};
+      fifths && !keylessAt(part, *fifths)
+          ? moveKey(*fifths, interval, transposition_.keptFifths, sevensFor(part, staff))
+          : MovedKey{fifths.value_or(0), interval};
   setIntervals(part, staff, LetterIntervals::all(moved.interval));
   return moved;
 }
@@ -179,6 +200,7 @@ MovedKey PartContext::applyKey(Part& part, std::optional<std::int64_t> fifths, i
 MovedKey PartContext::onKey(std::optional<std::int64_t> fifths, int staff) {
   // A part's first key settles its interval.
   Part& part = settled(fifths.value_or(0));
+  if (fifths) keylessAt(part, *fifths);
   if (staff == 0) {
     part.key = WrittenKey{fifths};
     for (Staff& own : part.staves) own.key.reset();
@@ -196,9 +218,11 @@ MovedKey PartContext::onKey(std::optional<std::int64_t> fifths, int staff) {
 }
 
 void PartContext::onShift(const SpelledInterval& shift, int staff) {
+  // At concert pitch from here on, or written away from it again; the
+  // distance is the input's (none in a concert score).
+  const bool written = change() == PitchChange::kToWritten;
+  onTranspose(written && shift != SpelledInterval{}, written ? 0 : shift.fifths(), staff);
   Part& part = settled();
-  // At concert pitch from here on, or written away from it again.
-  onTranspose(change() == PitchChange::kToWritten && shift != SpelledInterval{}, staff);
   const SpelledInterval interval =
       forInstrument(part, SpelledInterval{transposition_.interval.steps + shift.steps,
                                           transposition_.interval.semitones + shift.semitones});
@@ -210,8 +234,8 @@ void PartContext::onShift(const SpelledInterval& shift, int staff) {
   }
   // The keys in force move anew; before the part's first key, as its first
   // key will.
-  const std::optional<std::int64_t> every =
-      part.key ? part.key->fifths : std::optional<std::int64_t>(part.firstFifths.value_or(0));
+  // (A part with no key at all moves by the interval as it is spelled.)
+  const std::optional<std::int64_t> every = part.key ? part.key->fifths : part.firstFifths;
   applyKey(part, every, 0);
   for (std::size_t i = 0; i < part.staves.size(); ++i) {
     if (part.staves[i].shift) applyKey(part, every, part.staves[i].number);

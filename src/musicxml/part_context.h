@@ -47,7 +47,8 @@ class PartContext {
   // staff), where it stays written: `away` when it moves the pitch class
   // (a <diatonic> or <chromatic> other than 0). A key of seven sharps or
   // flats in such a part becomes its twin.
-  void onTranspose(bool away, int staff);
+  // `fifths`: how far it moves a spelling on the line of fifths.
+  void onTranspose(bool away, std::int64_t fifths, int staff);
   // What is done with transposing instruments.
   PitchChange change() const { return transposition_.change; }
   // The instrument the current part is rewritten for (-for); null when it
@@ -145,8 +146,13 @@ class PartContext {
     std::optional<WrittenKey> key;  // the key for every staff, once there is one
     std::vector<Staff> staves;      // the staves with anything of their own
     int staffCount = 1;
-    bool tablature = false;    // some staff has a tuning
-    bool transposing = false;  // written away from its sound (see onTranspose)
+    bool tablature = false;       // some staff has a tuning
+    bool transposing = false;     // written away from its sound (see onTranspose)
+    std::int64_t awayFifths = 0;  // how far, on the line of fifths
+    // Written without a key signature (a horn at 0 fifths in a concert key
+    // that is not, or a score in open key): its keys of 0 stay; decided at
+    // its first key.
+    std::optional<bool> keyless;
     // Rewritten for the instrument of -for; its <transpose> written; its
     // notes outside the instrument's range.
     bool rewritten = false;
@@ -154,9 +160,12 @@ class PartContext {
     std::size_t order = 0;
     OutOfRange outside;
   };
-  // The current part, its interval settled.
-  Part& settled(std::int64_t firstFifths = 0);
-  void decide(Part& part, std::int64_t firstFifths);
+  // The current part, its interval settled: at its first key, `firstFifths`
+  // (none: at something else).
+  Part& settled(std::optional<std::int64_t> firstFifths = std::nullopt);
+  void decide(Part& part, std::optional<std::int64_t> firstFifths);
+  // True when a key of `fifths` in `part` stays at 0 (see Part::keyless).
+  bool keylessAt(Part& part, std::int64_t fifths) const;
   static Staff& staffOf(Part& part, int number);
   static const Staff* findStaff(const Part& part, int number);
   void setIntervals(Part& part, int staff, const LetterIntervals& intervals);

@@ -15,6 +15,11 @@ const TagSet& wantedTags() {
   static const TagSet kWanted("!?pas");
   return kWanted;
 }
+// Once a part's first key is known, only the next part's start matters.
+const TagSet& partTags() {
+  static const TagSet kParts("!?p");
+  return kParts;
+}
 
 }  // namespace
 
@@ -37,6 +42,7 @@ void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view att
     if (name == "part") {
       const auto id = attributeOf(attributes, "id");
       part_ = id ? std::string(id->value) : std::string();
+      events_.want(wantedTags());
       // The parts follow the list.
       if (!keys_.listEnded) {
         keys_.listEnded = true;
@@ -53,8 +59,9 @@ void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view att
       attributes_ = Attributes{};
     } else if (attributes_ && name == "key") {
       attributes_->inKey = !attributes_->fifths;  // the first key of the element
-    } else if (attributes_ && name == "transpose") {
+    } else if (attributes_ && (name == "transpose" || name == "part-transpose")) {
       attributes_->inTranspose = !attributes_->transposed;
+      attributes_->forPart = name == "part-transpose";
     }
     return;
   }
@@ -75,7 +82,7 @@ void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view att
     attributesEnd();
   } else if (name == "key") {
     read.inKey = false;
-  } else if (name == "transpose") {
+  } else if (name == "transpose" || name == "part-transpose") {
     read.inTranspose = false;
     read.transposed = true;
   } else if (read.inKey && name == "fifths") {
@@ -94,7 +101,12 @@ void ScoreKeysFinder::attributesEnd() {
   attributes_.reset();
   auto transpose = std::find_if(transposes_.begin(), transposes_.end(),
                                 [&](const auto& known) { return known.first == part_; });
-  if (read.transposed) {
+  if (read.forPart) {
+    // A concert score's: its notes stand at concert pitch.
+    if (std::find(forParts_.begin(), forParts_.end(), part_) == forParts_.end()) {
+      forParts_.push_back(part_);
+    }
+  } else if (read.transposed) {
     // Written to sounding pitch on the line of fifths.
     const std::int64_t move = 7 * read.chromatic.value_or(0) - 12 * read.diatonic.value_or(0);
     if (transpose == transposes_.end()) {
@@ -107,9 +119,14 @@ void ScoreKeysFinder::attributesEnd() {
   if (!read.fifths) return;
   const bool known = std::any_of(keys_.parts.begin(), keys_.parts.end(),
                                  [&](const PartKey& key) { return key.part == part_; });
-  if (known) return;
+  if (known) {
+    events_.want(partTags(), "part");
+    return;
+  }
   const std::int64_t move = transpose == transposes_.end() ? 0 : transpose->second;
-  keys_.parts.push_back(PartKey{part_, *read.fifths, read.mode, *read.fifths + move});
+  const bool forPart = std::find(forParts_.begin(), forParts_.end(), part_) != forParts_.end();
+  keys_.parts.push_back(PartKey{part_, *read.fifths, read.mode, *read.fifths + move, forPart});
+  events_.want(partTags(), "part");
   if (enough_(keys_)) done_ = true;
 }
 

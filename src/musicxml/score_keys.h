@@ -37,10 +37,12 @@ class ScoreKeysFinder {
     std::string mode;
     std::optional<std::int64_t> chromatic, diatonic;
     bool inKey = false, inTranspose = false, transposed = false;
+    bool forPart = false;  // the interval read is a <for-part>'s
   };
   void read(std::string_view name, bool end, std::string_view attributes, std::string_view content);
   void attributesEnd();
 
+  std::vector<std::string> forParts_;  // the parts with a <for-part> so far
   std::function<bool(const ScoreKeys&)> enough_;
   ScoreKeys keys_;
   bool done_ = false;

@@ -54,12 +54,20 @@ bool ElementEvents::feed(std::string_view piece) {
       continue;
     }
     if (!whole_) {
-      const std::size_t lt = findTagStartingWith(carry_, pos, wanted_);
+      const std::size_t lt = findTagStartingWith(carry_, pos, *wanted_);
       if (lt == std::string_view::npos) {
         pos = carry_.size();
         break;
       }
       pos = lt;
+      // Past the tags of other names, told by their bytes: a walk costs more.
+      if (!only_.empty() && carry_.size() - lt > only_.size() + 1 && carry_[lt + 1] != '!' &&
+          carry_[lt + 1] != '?' &&
+          (carry_.compare(lt + 1, only_.size(), only_) != 0 ||
+           !isNameEnd(carry_[lt + 1 + only_.size()]))) {
+        pos = lt + 1;
+        continue;
+      }
     }
     TagWalker walker(carry_, pos);
     const std::optional<Tag> tag = walker.next();
@@ -71,7 +79,7 @@ bool ElementEvents::feed(std::string_view piece) {
     // not wanted is looked past as the search would, from its '<' on, so
     // that the score reads the same however it is cut.
     if (!whole_ && (tag->kind == Tag::Kind::kEnd || tag->name.empty() ||
-                    !wanted_.contains(tag->name.front()))) {
+                    !wanted_->contains(tag->name.front()))) {
       pos = tag->start + 1;
       continue;
     }

@@ -29,7 +29,15 @@ class ElementEvents {
   // of `wanted` (with "!?" for the markup that may hide them) go to
   // `handle`; inside, every tag does.
   ElementEvents(const TagSet& wanted, std::function<void(const ElementEvent&)> handle)
-      : wanted_(wanted), handle_(std::move(handle)) {}
+      : wanted_(&wanted), handle_(std::move(handle)) {}
+
+  // Called by the handler: from here on the tags wanted outside the
+  // elements read whole are those of `wanted` (which outlives the reader),
+  // and of those only the ones named `only` where it is given.
+  void want(const TagSet& wanted, std::string_view only = {}) {
+    wanted_ = &wanted;
+    only_ = only;
+  }
 
   // Called by the handler: every tag from here on is read (true), or only
   // the wanted ones (false).
@@ -48,7 +56,8 @@ class ElementEvents {
   bool feed(std::string_view piece);
 
  private:
-  const TagSet& wanted_;
+  const TagSet* wanted_;
+  std::string_view only_;
   std::function<void(const ElementEvent&)> handle_;
   // Where the end tag of the held element `heldName_`, which starts at
   // `heldStart_`, ends; nothing while the text ends first (`holdFrom_`
