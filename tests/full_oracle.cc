@@ -216,6 +216,8 @@ class FullJudge {
   // The alters of the keys in force within the key, by staff (0: every
   // staff).
   std::map<std::string, std::map<int, std::array<double, 7>>> inKey_;
+  // The tonic's letter of the minor keys in force, by staff.
+  std::map<std::string, std::map<int, int>> minorTonic_;
 
   // `from` on staff `staff` moved: by the interval, or within the key.
   Spelling moveNote(const Spelling& from, int staff) {
@@ -226,9 +228,19 @@ class FullJudge {
                                          : keys.count(0)   ? keys[0]
                                                            : std::array<double, 7>{};
     const int to = from.position + *diatonic_;
-    const double alter =
-        alters[static_cast<std::size_t>(floorMod(to, 7))] +
-        (from.alter - alters[static_cast<std::size_t>(floorMod(from.position, 7))]);
+    double alter = alters[static_cast<std::size_t>(floorMod(to, 7))] +
+                   (from.alter - alters[static_cast<std::size_t>(floorMod(from.position, 7))]);
+    // In a minor key both forms of the sixth and seventh belong to it.
+    const std::map<int, int>& tonics = minorTonic_[currentId()];
+    const auto tonic = tonics.count(staff) ? tonics.find(staff) : tonics.find(0);
+    if (tonic != tonics.end()) {
+      const auto degree = [&](int position) { return floorMod(position - tonic->second, 7); };
+      const bool fromChangeable = degree(from.position) >= 5, toChangeable = degree(to) >= 5;
+      if (fromChangeable &&
+          from.alter == alters[static_cast<std::size_t>(floorMod(from.position, 7))] + 1) {
+        alter = alters[static_cast<std::size_t>(floorMod(to, 7))] + (toChangeable ? 1 : 0);
+      }
+    }
     return spell(
         from, *diatonic_,
         static_cast<int>(std::lround(natural(to) + alter - natural(from.position) - from.alter)));
@@ -256,6 +268,14 @@ class FullJudge {
     const int staff = key.attribute("number").as_int(0);
     if (staff == 0) keys.clear();
     keys[staff] = alters;
+    std::map<int, int>& tonics = minorTonic_[currentId()];
+    if (staff == 0) tonics.clear();
+    tonics.erase(staff);
+    if (key.child("fifths") && std::string_view(key.child("mode").text().as_string()) == "minor") {
+      // A minor: three fifths above the major tonic, as a letter from C.
+      const int place = key.child("fifths").text().as_int() + 3;
+      tonics[staff] = floorMod(4 * place, 7);
+    }
   }
 
   Part& part() {

@@ -22,16 +22,42 @@ KeyAlters keyAltersOf(std::int64_t fifths) {
   return alters;
 }
 
-LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters) {
+int minorTonicOf(std::int64_t fifths) {
+  // Three places up the line of fifths from the major tonic.
+  const std::int64_t place = fifths + 3;
+  for (int letter = 0; letter < kLettersPerOctave; ++letter) {
+    if ((place - kFifthsOfLetter[static_cast<std::size_t>(letter)]) % kLettersPerOctave == 0) {
+      return letter;
+    }
+  }
+  return 5;  // (unreachable: every place has its letter)
+}
+
+LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters,
+                          std::optional<int> minorTonic) {
   LetterIntervals intervals;
   intervals.keysStay = true;
+  const auto letterOf = [](std::int64_t position) {
+    return static_cast<std::size_t>(position -
+                                    kLettersPerOctave * floorDiv(position, kLettersPerOctave));
+  };
+  // The sixth or seventh degree of the minor key.
+  const auto changeable = [&](std::size_t letter) {
+    if (!minorTonic) return false;
+    const std::size_t degree = letterOf(static_cast<std::int64_t>(letter) - *minorTonic);
+    return degree == 5 || degree == 6;
+  };
   for (int letter = 0; letter < kLettersPerOctave; ++letter) {
     const std::int64_t to = letter + steps;
-    const std::int64_t toLetter = to - kLettersPerOctave * floorDiv(to, kLettersPerOctave);
-    intervals.byLetter[static_cast<std::size_t>(letter)] =
-        SpelledInterval{steps, naturalSemitone(to) - naturalSemitone(letter) +
-                                   alters[static_cast<std::size_t>(toLetter)] -
-                                   alters[static_cast<std::size_t>(letter)]};
+    const std::size_t from = static_cast<std::size_t>(letter), toLetter = letterOf(to);
+    const std::int64_t naturals = naturalSemitone(to) - naturalSemitone(letter);
+    intervals.byLetter[from] = SpelledInterval{steps, naturals + alters[toLetter] - alters[from]};
+    if (changeable(from)) {
+      const std::int64_t landing = alters[toLetter] + (changeable(toLetter) ? 1 : 0);
+      intervals.raised[from] = true;
+      intervals.raisedAlter[from] = alters[from] + 1;
+      intervals.raisedBy[from] = SpelledInterval{steps, naturals + landing - (alters[from] + 1)};
+    }
   }
   return intervals;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "music/spelled_interval.h"
 
@@ -20,8 +21,16 @@ KeyAlters keyAltersOf(std::int64_t fifths);
 
 // The interval each letter moves by when every note goes `steps` letters
 // within a key of `alters`: letter L with alter a becomes letter L + steps
-// with alter k(L + steps) + a − k(L). Key signatures stay.
-LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters);
+// with alter k(L + steps) + a − k(L). Key signatures stay. In a minor key
+// whose tonic is the letter `minorTonic`, the raised sixth and seventh
+// count as in the key: each lands on the natural form of its new degree,
+// or on the raised one where that is again the sixth or seventh.
+LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters,
+                          std::optional<int> minorTonic = std::nullopt);
+
+// The tonic's letter of the minor key of `fifths` (A for none, E for one
+// sharp, D for one flat).
+int minorTonicOf(std::int64_t fifths);
 
 }  // namespace notavo
 

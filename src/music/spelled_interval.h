@@ -74,6 +74,11 @@ struct SpelledInterval {
 struct LetterIntervals {
   std::array<SpelledInterval, kLettersPerOctave> byLetter;
   bool keysStay = false;
+  // Within a minor key, the sixth and seventh degrees in their raised form
+  // (alter raisedAlter) move by raisedBy: both forms belong to the key.
+  std::array<bool, kLettersPerOctave> raised{};
+  std::array<std::int64_t, kLettersPerOctave> raisedAlter{};
+  std::array<SpelledInterval, kLettersPerOctave> raisedBy{};
 
   // Every letter by `interval`.
   static LetterIntervals all(const SpelledInterval& interval) {
@@ -82,6 +87,12 @@ struct LetterIntervals {
     return every;
   }
   const SpelledInterval& of(int letter) const { return byLetter[static_cast<std::size_t>(letter)]; }
+  // The interval of a note of `letter` with `alter`.
+  const SpelledInterval& of(int letter, const DecimalAlter& alter) const {
+    const auto at = static_cast<std::size_t>(letter);
+    if (raised[at] && alter.is(raisedAlter[at])) return raisedBy[at];
+    return byLetter[at];
+  }
   bool operator==(const LetterIntervals&) const = default;
 };
 

@@ -39,7 +39,7 @@ struct KeyPair {
 };
 struct KeyParts {
   int staff = 0;
-  std::optional<Child> cancel, fifths;
+  std::optional<Child> cancel, fifths, mode;
   std::vector<KeyPair> pairs;
   std::vector<Child> octaves;
 };
@@ -60,8 +60,10 @@ bool takeKeyChild(KeyParts& key, std::string_view name, const Child& child) {
     if (!key.pairs.empty()) key.pairs.back().accidental = child;
   } else if (sameShortText(name, "key-octave")) {
     key.octaves.push_back(child);
+  } else if (sameShortText(name, "mode")) {
+    key.mode = child;
   } else {
-    return sameShortText(name, "mode");
+    return false;
   }
   return true;
 }
@@ -87,14 +89,18 @@ std::optional<ReadFailure> readPair(const KeyPair& pair, SpelledPitch& read) {
 std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64_t> fifths,
                                    PartContext& keys) {
   KeyAlters alters{};
-  if (fifths) alters = keyAltersOf(*fifths);
+  std::optional<int> minorTonic;
+  if (fifths) {
+    alters = keyAltersOf(*fifths);
+    if (key.mode && trimmed(key.mode->content.text) == "minor") minorTonic = minorTonicOf(*fifths);
+  }
   for (const KeyPair& pair : key.pairs) {
     SpelledPitch step;
     if (auto failure = readPair(pair, step)) return failure;
     // A quarter tone in a key moves its notes by whole semitones only.
     alters[static_cast<std::size_t>(step.letter())] = step.alter.whole();
   }
-  keys.onKeyInPlace(alters, key.staff);
+  keys.onKeyInPlace(alters, key.staff, minorTonic);
   return std::nullopt;
 }
 
@@ -186,7 +192,7 @@ std::optional<ReadFailure> AttributesReader::read(const Tag& tag) {
     openAttributes_ = tag.attributes;
     openEnd_ = tag.end;
     if (sameShortText(tag.name, "key")) {
-      key_ = KeyParts{numberAttribute(tag.attributes, 0), {}, {}, {}, {}};
+      key_ = KeyParts{numberAttribute(tag.attributes, 0), {}, {}, {}, {}, {}};
     } else if (sameShortText(tag.name, "staff-details")) {
       detailsStaff_ = numberAttribute(tag.attributes, 1);
     } else if (sameShortText(tag.name, "staff-tuning")) {
@@ -242,7 +248,7 @@ std::optional<std::size_t> readKeyQuickly(std::string_view text, std::string_vie
                                           std::size_t at, KeyParts& key) {
   const std::optional<Tag> open = tagAt(element, at);
   if (!open || open->kind != Tag::Kind::kStart) return std::nullopt;
-  key = KeyParts{numberAttribute(open->attributes, 0), {}, {}, {}, {}};
+  key = KeyParts{numberAttribute(open->attributes, 0), {}, {}, {}, {}, {}};
   for (std::size_t from = open->end;;) {
     const std::size_t lt = findByte(element, from, '<');
     if (element.size() - lt < 2) return std::nullopt;

@@ -36,10 +36,10 @@ std::optional<ReadFailure> rewriteChordNote(std::string_view text, const ChordNo
   const std::optional<int> letter =
       chord.step.text.size() == 1 ? letterOf(chord.step.text[0]) : std::nullopt;
   if (!letter) return ReadFailure{chord.step.at, std::string(messages::kBadChordStep)};
-  interval = intervals.of(*letter);
   std::optional<DecimalAlter> alter = DecimalAlter{};
   if (chord.alter) alter = parseDecimalAlter(chord.alter->text);
   if (!alter) return ReadFailure{chord.alter->at, std::string(messages::kBadChordAlter)};
+  interval = intervals.of(*letter, *alter);
   const SpelledPitch moved = movePitch(SpelledPitch{*letter, *alter}, interval);
   edits.add(chord.step.at, chord.step.text.size(), std::string(1, moved.letterName()));
   // A printed name follows in the style it was written in; one that cannot be

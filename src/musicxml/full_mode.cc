@@ -208,7 +208,8 @@ const Instrument* FullMode::transposeOwed() {
 
 void FullMode::notePitched(const RespelledPitch& pitch) {
   notePitched(pitch.oldSpelling, pitch.newSpelling,
-              state_.keys.intervalFor(state_.note.staff).of(pitch.oldSpelling.letter()));
+              state_.keys.intervalFor(state_.note.staff)
+                  .of(pitch.oldSpelling.letter(), pitch.oldSpelling.alter));
 }
 
 std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,

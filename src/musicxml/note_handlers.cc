@@ -157,8 +157,10 @@ std::optional<ReadFailure> rewriteNotations(const HeldElement& held, PartState& 
       const std::optional<DecimalAlter> alter = alterOfAccidentalText(content.text);
       if (alter) {
         const SpelledPitch auxiliary{note.written.position + (below ? -1 : 1), *alter};
-        rewriteSign(text, openAttributes, content,
-                    movePitch(auxiliary, note.letters->of(auxiliary.letter())).alter, edits);
+        rewriteSign(
+            text, openAttributes, content,
+            movePitch(auxiliary, note.letters->of(auxiliary.letter(), auxiliary.alter)).alter,
+            edits);
       }
     }
     if (inTechnical && open == "string") tab.string = content;

@@ -176,8 +176,8 @@ void PartContext::setIntervals(Part& part, int staff, const LetterIntervals& int
   part.ownIntervals = true;
 }
 
-void PartContext::onKeyInPlace(const KeyAlters& alters, int staff) {
-  setIntervals(settled(), staff, withinKey(*transposition_.diatonic, alters));
+void PartContext::onKeyInPlace(const KeyAlters& alters, int staff, std::optional<int> minorTonic) {
+  setIntervals(settled(), staff, withinKey(*transposition_.diatonic, alters, minorTonic));
 }
 
 const SpelledInterval& PartContext::partInterval() { return settled().interval; }

@@ -38,7 +38,9 @@ class PartContext {
   bool keysStay() const { return transposition_.diatonic.has_value(); }
   // Where keys stay: a key signature giving each letter `alters`, on staff
   // `staff` only (0: every staff). Its notes move within it.
-  void onKeyInPlace(const KeyAlters& alters, int staff);
+  // In a minor key, `minorTonic` is its tonic's letter.
+  void onKeyInPlace(const KeyAlters& alters, int staff,
+                    std::optional<int> minorTonic = std::nullopt);
   // A transposing instrument's distance from concert pitch, taken out or
   // put back from here on, on staff `staff` only (0: every staff): the
   // notes and keys there move by it beside the run's interval.

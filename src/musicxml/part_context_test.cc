@@ -27,6 +27,8 @@ TEST(PartContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
   };
   const std::string minor =
       "<attributes><key><fifths>-3</fifths><mode>minor</mode></key></attributes>";
+  const std::string aMinor =
+      "<attributes><key><fifths>0</fifths><mode>minor</mode></key></attributes>";
   const std::string ownKey =
       "<attributes><key><key-step>B</key-step><key-alter>-1</key-alter>"
       "<key-step>F</key-step><key-alter>1</key-alter></key></attributes>";
@@ -41,6 +43,13 @@ TEST(PartContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
            // C minor down a step: C to B flat, a raised B (natural) to A natural.
            Case{minor, -1, note("C", "", 5) + note("B", "", 4, natural),
                 note("B", "-1", 4) + note("A", "", 4, natural)},
+           // A minor up a third, for a second voice: the raised seventh is
+           // in the key and lands on the natural third; a raised sixth up a
+           // step lands on the raised seventh.
+           Case{aMinor, 2,
+                note("E", "", 4) + note("F", "", 4) + note("G", "1", 4, sharp) + note("A", "", 4),
+                note("G", "", 4) + note("A", "", 4) + note("B", "", 4, natural) + note("C", "", 5)},
+           Case{aMinor, 1, note("F", "1", 4, sharp), note("G", "1", 4, sharp)},
            // A key of its own (B flat, F sharp): E up a third to G, D to F
            // sharp, and its steps stay.
            Case{ownKey, 2, note("E", "", 4) + note("D", "", 4),

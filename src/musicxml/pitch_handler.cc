@@ -67,7 +67,10 @@ std::optional<SpellingFailure> respellAsMoved(const WrittenPitch& written, const
   // A step that is no letter fails as it is read.
   const std::optional<int> letter =
       written.step.size() == 1 ? letterOf(written.step[0]) : std::nullopt;
-  return respellInKey(written, move.interval->of(letter.value_or(0)), note);
+  // (An alter that cannot be read fails as it is read too.)
+  const DecimalAlter alter =
+      written.hasAlter ? parseDecimalAlter(written.alter).value_or(DecimalAlter{}) : DecimalAlter{};
+  return respellInKey(written, move.interval->of(letter.value_or(0), alter), note);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char o
   if (slot == kMemoSlots || !letter) return nullptr;
   if (!entries_) entries_ = std::make_unique<Entry[]>(kMemoSlots);
   Entry& entry = entries_[slot];
-  const SpelledInterval& interval = intervals.of(*letter);
+  const SpelledInterval& interval = intervals.of(*letter, DecimalAlter{kRowWhole[alterRow], 0});
   if (entry.state == Entry::State::kUnknown || entry.move.interval != interval) {
     entry.move.interval = interval;
     const std::string_view stepText(&step, 1), octaveText(&octave, 1);

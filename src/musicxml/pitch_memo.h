@@ -30,6 +30,9 @@ struct MovedPitch {
 inline constexpr std::size_t kMemoSteps = 7, kMemoAlters = 6, kMemoOctaves = 10;
 inline constexpr std::size_t kMemoSlots = kMemoSteps * kMemoAlters * kMemoOctaves;
 // The slot of a pitch so written; kMemoSlots for one the tables do not keep.
+// The alter of each row as a whole number of semitones.
+inline constexpr std::array<std::int64_t, kMemoAlters> kRowWhole = {0, 1, -1, 0, 2, -2};
+
 inline std::size_t memoSlot(char step, std::size_t alterRow, char octave) {
   const auto stepAt = static_cast<unsigned char>(step - 'A');
   const auto octaveAt = static_cast<unsigned char>(octave - '0');
@@ -119,7 +122,8 @@ class SpelledMemo {
     if (!entries_ || slot == kMemoSlots) return nullptr;
     const Entry& entry = entries_[slot];
     if (entry.state != Entry::State::kMoved ||
-        entry.move.interval != intervals.of(kLetterOfStep[static_cast<std::size_t>(step - 'A')])) {
+        entry.move.interval != intervals.of(kLetterOfStep[static_cast<std::size_t>(step - 'A')],
+                                            DecimalAlter{kRowWhole[alterRow], 0})) {
       return nullptr;
     }
     return &entry.move;
