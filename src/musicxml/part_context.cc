@@ -17,6 +17,7 @@ void PartContext::enterPart(std::string_view id) {
     for (const PartKey& key : transposition_.firstKeys) {
       if (key.part == id) {
         part.firstFifths = key.fifths;
+        part.firstMinor = key.mode == "minor";
         // Its <transpose> at its first key, until one is read.
         part.transposing =
             key.sounding != key.fifths || (change() == PitchChange::kToWritten && key.forPart);
@@ -135,8 +136,16 @@ void PartContext::decide(Part& part, std::optional<std::int64_t> firstFifths) {
   for (Staff& staff : part.staves) staff.intervals.reset();
   part.ownIntervals = false;
   if (keysStay()) {
-    // Before its first key a part has none: every letter natural.
-    part.everyStaff = withinKey(*transposition_.diatonic, KeyAlters{});
+    // Notes before the part's first key are in it, where the look ahead
+    // found it (a lead sheet whose key follows its first note); else every
+    // letter is natural.
+    KeyAlters alters{};
+    std::optional<int> minorTonic;
+    if (part.firstFifths) {
+      alters = keyAltersOf(*part.firstFifths);
+      if (part.firstMinor) minorTonic = minorTonicOf(*part.firstFifths);
+    }
+    part.everyStaff = withinKey(*transposition_.diatonic, alters, minorTonic);
     return;
   }
   const std::optional<std::int64_t> first = part.firstFifths ? part.firstFifths : firstFifths;

@@ -139,6 +139,7 @@ class PartContext {
   };
   struct Part {
     std::optional<std::int64_t> firstFifths;  // its first key, as the look ahead found it
+    bool firstMinor = false;                  // and whether it is minor
     // Its interval is settled at its first key, or before at its first note
     // or anything else that needs it (settled()).
     bool decided = false;

@@ -54,6 +54,10 @@ TEST(PartContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
            // sharp, and its steps stay.
            Case{ownKey, 2, note("E", "", 4) + note("D", "", 4),
                 note("G", "", 4) + note("F", "1", 4)},
+           // A lead sheet whose key follows its first note: that note is
+           // in the key too (B flat up a third is D, not D flat).
+           Case{"", 2, note("B", "-1", 4) + keyOf(-2) + note("B", "-1", 4),
+                note("D", "", 5) + keyOf(-2) + note("D", "", 5)},
            // No key: every letter natural.
            Case{"", 2, note("B", "", 4) + note("E", "-1", 4, flat),
                 note("D", "", 5) + note("G", "-1", 4, flat)},
