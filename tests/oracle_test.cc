@@ -221,6 +221,8 @@ TEST(Oracle, EveryOutputValidatesAgainstTheSchemaWhereItsScoreDoes) {
   }
   const std::vector<std::vector<std::string>> choices = {
       {"-key", "3"},
+      {"-concert"},
+      {"-by", "-d4"},
       {"-key", "-6"},
       {"-full", "-key", "6"},
       {"-to", "Eb"},
@@ -234,19 +236,32 @@ TEST(Oracle, EveryOutputValidatesAgainstTheSchemaWhereItsScoreDoes) {
       {"-fit", "bass"},
       {"-for", "clarinet", "-part", "P1"},
       {"-for", "horn", "-fit", "horn", "-part", "P1"}};
-  std::size_t checked = 0;
+  // The corpus, and generated scores in each layout.
+  std::vector<std::pair<std::string, std::string>> inputs;
   for (const std::filesystem::path& path : scores) {
-    if (!validates(schema, path)) continue;
+    inputs.emplace_back(path.filename().string(), readFile(path));
+  }
+  for (const Layout layout : {Layout::kOneTagPerLine, Layout::kCompactNotes, Layout::kMinified}) {
+    inputs.emplace_back("generated layout " + std::to_string(static_cast<int>(layout)),
+                        generateScore(ScoreShape{2, layout, false, Encoding::kUtf8, false}));
+  }
+  std::size_t checked = 0;
+  for (const auto& [label, text] : inputs) {
+    {
+      TempFolder folder;
+      writeFile(folder / "score.musicxml", text);
+      if (!validates(schema, folder / "score.musicxml")) continue;
+    }
     for (std::vector<std::string> arguments : choices) {
       TempFolder folder;
-      writeFile(folder / "score.musicxml", readFile(path));
+      writeFile(folder / "score.musicxml", text);
       arguments.push_back("score.musicxml");
       runNotavo(invocationOf(arguments, "", folder.path()));
       for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         if (entry.path().filename() == "score.musicxml") continue;
         ++checked;
         EXPECT_TRUE(validates(schema, entry.path()))
-            << path.filename() << " with " << arguments.front() << " " << arguments[1];
+            << label << " with " << arguments.front() << " " << arguments[1];
       }
     }
   }
