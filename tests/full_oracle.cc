@@ -260,9 +260,9 @@ class FullJudge {
     if (const pugi::xml_node fifths = key.child("fifths"))
       alters = keyAlters(fifths.text().as_int());
     for (pugi::xml_node step = key.child("key-step"); step; step = step.next_sibling("key-step")) {
-      // Whole semitones: a quarter tone in a key moves nothing more.
+      // Quarter tones too: the notes keep their place against them.
       alters[static_cast<std::size_t>(letterIndex(step))] =
-          std::trunc(step.next_sibling("key-alter").text().as_double(0));
+          step.next_sibling("key-alter").text().as_double(0);
     }
     std::map<int, std::array<double, 7>>& keys = inKey_[currentId()];
     const int staff = key.attribute("number").as_int(0);

@@ -34,7 +34,7 @@ int minorTonicOf(std::int64_t fifths) {
 }
 
 LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters,
-                          std::optional<int> minorTonic) {
+                          std::optional<int> minorTonic, const KeyFractions& fractions) {
   LetterIntervals intervals;
   intervals.keysStay = true;
   const auto letterOf = [](std::int64_t position) {
@@ -52,6 +52,11 @@ LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters,
     const std::size_t from = static_cast<std::size_t>(letter), toLetter = letterOf(to);
     const std::int64_t naturals = naturalSemitone(to) - naturalSemitone(letter);
     intervals.byLetter[from] = SpelledInterval{steps, naturals + alters[toLetter] - alters[from]};
+    if (fractions[toLetter].scaled != 0 || fractions[from].scaled != 0) {
+      const DecimalAlter& away = fractions[from];
+      intervals.byLetter[from].fraction =
+          fractions[toLetter].plus(DecimalAlter{-away.scaled, away.digits});
+    }
     if (changeable(from)) {
       const std::int64_t landing = alters[toLetter] + (changeable(toLetter) ? 1 : 0);
       intervals.raised[from] = true;

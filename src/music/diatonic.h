@@ -12,8 +12,10 @@
 
 namespace notavo {
 
-// The alter of each letter (C first) in a key signature.
+// The alter of each letter (C first) in a key signature: its whole
+// semitones, and what a key of microtones adds (a half flat: 0 and -0.5).
 using KeyAlters = std::array<std::int64_t, kLettersPerOctave>;
+using KeyFractions = std::array<DecimalAlter, kLettersPerOctave>;
 
 // The alters a key of `fifths` gives its letters: F sharp in G, B and E flat
 // in B flat; double sharps and flats beyond seven.
@@ -26,7 +28,8 @@ KeyAlters keyAltersOf(std::int64_t fifths);
 // count as in the key: each lands on the natural form of its new degree,
 // or on the raised one where that is again the sixth or seventh.
 LetterIntervals withinKey(std::int64_t steps, const KeyAlters& alters,
-                          std::optional<int> minorTonic = std::nullopt);
+                          std::optional<int> minorTonic = std::nullopt,
+                          const KeyFractions& fractions = {});
 
 // The tonic's letter of the minor key of `fifths` (A for none, E for one
 // sharp, D for one flat).

@@ -60,6 +60,13 @@ DecimalAlter DecimalAlter::plus(std::int64_t semitones) const {
   return DecimalAlter{scaled + semitones * powerOfTen(digits), digits};
 }
 
+DecimalAlter DecimalAlter::plus(const DecimalAlter& other) const {
+  const int finest = std::max(digits, other.digits);
+  return DecimalAlter{
+      scaled * powerOfTen(finest - digits) + other.scaled * powerOfTen(finest - other.digits),
+      finest};
+}
+
 std::string DecimalAlter::text() const {
   if (scaled == 0) return {};
   // Nearly every alter is a whole semitone or two.
@@ -108,7 +115,7 @@ std::optional<int> letterOf(char name) {
 
 SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interval) {
   SpelledPitch moved{pitch.position + interval.steps, {}};
-  if (pitch.alter.digits == 0) {
+  if (pitch.alter.digits == 0 && interval.fraction.scaled == 0) {
     // Whole semitones, nearly every note: the same, without the scale.
     std::int64_t alter = pitch.alter.scaled + interval.semitones -
                          (naturalSemitone(moved.position) - naturalSemitone(pitch.position));
@@ -123,8 +130,9 @@ SpelledPitch movePitch(const SpelledPitch& pitch, const SpelledInterval& interva
     moved.alter = DecimalAlter{alter, 0};
     return moved;
   }
-  moved.alter = pitch.alter.plus(
-      interval.semitones - (naturalSemitone(moved.position) - naturalSemitone(pitch.position)));
+  moved.alter = pitch.alter.plus(interval.fraction)
+                    .plus(interval.semitones -
+                          (naturalSemitone(moved.position) - naturalSemitone(pitch.position)));
   // F triple sharp is G sharp: the same pitch on the next letter.
   while (moved.alter.scaled > 2 * powerOfTen(moved.alter.digits)) {
     const std::int64_t next = moved.position + 1;

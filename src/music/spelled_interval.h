@@ -28,6 +28,9 @@ struct DecimalAlter {
   bool is(std::int64_t semitones, int tenths = 0) const;
   // The value with `semitones` added.
   DecimalAlter plus(std::int64_t semitones) const;
+  // The value with `other` added, in the finer of the two scales.
+  DecimalAlter plus(const DecimalAlter& other) const;
+  bool operator==(const DecimalAlter&) const = default;
   // As an alter element writes it ("-1", "0.5"); empty for 0.
   std::string text() const;
 };
@@ -62,6 +65,9 @@ std::optional<int> letterOf(char name);
 struct SpelledInterval {
   std::int64_t steps = 0;
   std::int64_t semitones = 0;
+  // A fraction of a semitone more, within a key of microtones (-diatonic
+  // where the key has a half flat): kept apart so that whole moves stay whole.
+  DecimalAlter fraction = {};
 
   // How far it moves a spelling on the line of fifths.
   std::int64_t fifths() const { return 7 * semitones - 12 * steps; }

@@ -94,13 +94,16 @@ std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64
     alters = keyAltersOf(*fifths);
     if (key.mode && trimmed(key.mode->content.text) == "minor") minorTonic = minorTonicOf(*fifths);
   }
+  KeyFractions fractions{};
   for (const KeyPair& pair : key.pairs) {
     SpelledPitch step;
     if (auto failure = readPair(pair, step)) return failure;
-    // A quarter tone in a key moves its notes by whole semitones only.
-    alters[static_cast<std::size_t>(step.letter())] = step.alter.whole();
+    // A quarter tone in a key: the whole semitones, and the fraction beside.
+    const auto letter = static_cast<std::size_t>(step.letter());
+    alters[letter] = step.alter.whole();
+    fractions[letter] = step.alter.plus(-step.alter.whole());
   }
-  keys.onKeyInPlace(alters, key.staff, minorTonic);
+  keys.onKeyInPlace(alters, key.staff, minorTonic, fractions);
   return std::nullopt;
 }
 

@@ -185,8 +185,10 @@ void PartContext::setIntervals(Part& part, int staff, const LetterIntervals& int
   part.ownIntervals = true;
 }
 
-void PartContext::onKeyInPlace(const KeyAlters& alters, int staff, std::optional<int> minorTonic) {
-  setIntervals(settled(), staff, withinKey(*transposition_.diatonic, alters, minorTonic));
+void PartContext::onKeyInPlace(const KeyAlters& alters, int staff, std::optional<int> minorTonic,
+                               const KeyFractions& fractions) {
+  setIntervals(settled(), staff,
+               withinKey(*transposition_.diatonic, alters, minorTonic, fractions));
 }
 
 const SpelledInterval& PartContext::partInterval() { return settled().interval; }

@@ -40,7 +40,8 @@ class PartContext {
   // `staff` only (0: every staff). Its notes move within it.
   // In a minor key, `minorTonic` is its tonic's letter.
   void onKeyInPlace(const KeyAlters& alters, int staff,
-                    std::optional<int> minorTonic = std::nullopt);
+                    std::optional<int> minorTonic = std::nullopt,
+                    const KeyFractions& fractions = {});
   // A transposing instrument's distance from concert pitch, taken out or
   // put back from here on, on staff `staff` only (0: every staff): the
   // notes and keys there move by it beside the run's interval.

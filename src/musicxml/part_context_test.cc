@@ -29,6 +29,9 @@ TEST(PartContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
       "<attributes><key><fifths>-3</fifths><mode>minor</mode></key></attributes>";
   const std::string aMinor =
       "<attributes><key><fifths>0</fifths><mode>minor</mode></key></attributes>";
+  const std::string halfFlats =
+      "<attributes><key><key-step>E</key-step><key-alter>-0.5</key-alter>"
+      "<key-step>B</key-step><key-alter>-0.5</key-alter></key></attributes>";
   const std::string ownKey =
       "<attributes><key><key-step>B</key-step><key-alter>-1</key-alter>"
       "<key-step>F</key-step><key-alter>1</key-alter></key></attributes>";
@@ -58,6 +61,10 @@ TEST(PartContext, ANoteKeepsItsPlaceInTheKeyWithItsAccidental) {
            // in the key too (B flat up a third is D, not D flat).
            Case{"", 2, note("B", "-1", 4) + keyOf(-2) + note("B", "-1", 4),
                 note("D", "", 5) + keyOf(-2) + note("D", "", 5)},
+           // A key of half flats (E and B): D up a step is E half flat, and
+           // that E up a step is F.
+           Case{halfFlats, 1, note("C", "", 4) + note("D", "", 4) + note("E", "-0.5", 4),
+                note("D", "", 4) + note("E", "-0.5", 4) + note("F", "", 4)},
            // No key: every letter natural.
            Case{"", 2, note("B", "", 4) + note("E", "-1", 4, flat),
                 note("D", "", 5) + note("G", "-1", 4, flat)},
