@@ -8,6 +8,7 @@
 #include "musicxml/interval_elements.h"
 #include "musicxml/messages.h"
 #include "stream/byte_words.h"
+#include "stream/tag_set_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -294,8 +295,15 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
 
 void noteTransposes(const HeldElement& held, PartState& state) {
   const auto& [text, start, end] = held;
-  // Most attributes hold none.
-  if (text.substr(start, end - start).find("<transpose") == std::string_view::npos) return;
+  // Most attributes hold none: a search for the tags that start with 't'
+  // (a <time> at most besides) tells.
+  static const TagSet kT("t");
+  bool found = false;
+  for (std::size_t at = findTagStartingWith(text, start, kT); at < end && !found;
+       at = findTagStartingWith(text, at + 1, kT)) {
+    found = text.substr(at + 1, end - at - 1).starts_with("transpose");
+  }
+  if (!found) return;
   for (const IntervalElement& element : intervalElementsOf(text, start, end)) {
     if (element.forPart) continue;
     bool bad = false;
