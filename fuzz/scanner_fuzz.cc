@@ -76,14 +76,13 @@ std::string maskPitchElements(std::string_view text, int& count) {
 }
 
 // The score fed to a scanner in pieces cut at `cuts`, with lines counted;
-// transposed in full when `full`.
+// transposed in full when `full`, its transposing instruments turned as
+// `change` says.
 notavo::Transposed transpose(std::string_view score, std::int64_t key, bool full,
-                             const std::vector<std::size_t>& cuts) {
-  return notavo::transposeInPieces(
-      score,
-      notavo::asTheRunDoes(score,
-                           notavo::TranspositionRequest{key, full, std::nullopt, std::nullopt}),
-      cuts);
+                             notavo::PitchChange change, const std::vector<std::size_t>& cuts) {
+  notavo::TranspositionRequest request{key, full, std::nullopt, std::nullopt};
+  request.change = full ? change : notavo::PitchChange::kNone;
+  return notavo::transposeInPieces(score, notavo::asTheRunDoes(score, request), cuts);
 }
 
 // Where two outcomes part, for the report of a finding.
@@ -141,9 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (key == 0) key = 1;
   if (key == -128) key = std::numeric_limits<std::int32_t>::max();
   const std::string_view score(reinterpret_cast<const char*>(data + 1), size - 1);
+  // In full, now and then to concert pitch or back as well.
+  const notavo::PitchChange change = size % 3 == 1   ? notavo::PitchChange::kToConcert
+                                     : size % 3 == 2 ? notavo::PitchChange::kToWritten
+                                                     : notavo::PitchChange::kNone;
 
   for (const bool full : {false, true}) {
-    const notavo::Transposed whole = transpose(score, key, full, {});
+    const notavo::Transposed whole = transpose(score, key, full, change, {});
     // Cut anywhere, the score gives the same trace, failure, range and
     // output: in two pieces at every place, and in pieces of a few bytes.
     const std::string expected = describe(whole);
@@ -151,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every place in a short score; a spread of places in a longer one.
     const std::size_t every = score.size() <= 300 ? 1 : score.size() / 200;
     for (std::size_t cut = size % every; cut <= score.size(); cut += every) {
-      if (const std::string got = describe(transpose(score, key, full, {cut})); got != expected) {
+      if (const std::string got = describe(transpose(score, key, full, change, {cut}));
+          got != expected) {
         std::fprintf(stderr, "cut at %zu differs from the whole (full: %d)\n", cut, full);
         reportDifference(expected, got);
         std::abort();
@@ -159,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t step = 1 + size % 7;
     for (std::size_t cut = step; cut < score.size(); cut += step) cuts.push_back(cut);
-    if (const std::string got = describe(transpose(score, key, full, cuts)); got != expected) {
+    if (const std::string got = describe(transpose(score, key, full, change, cuts));
+        got != expected) {
       std::fprintf(stderr, "pieces of %zu bytes differ from the whole (full: %d)\n", step, full);
       reportDifference(expected, got);
       std::abort();
