@@ -32,6 +32,23 @@ std::int64_t concertOf(const ScoreKeys& keys) {
   return keys.parts.front().sounding;
 }
 
+// True when the part list names an instrument that is mostly written away
+// from its sound (a clarinet, a horn, a part "in F"): a score of such parts
+// all at 0 fifths may be in open key.
+bool listsTransposingInstruments(const std::vector<ListedPart>& listed) {
+  static constexpr std::string_view kWords[] = {
+      "clarinet", "klarinett", "clarinett", "sax",    "horn",   "corno",
+      "trumpet",  "trompet",   "tromba",    "cornet", "flugel", "flügel",
+      " in b",    " in e",     " in f",     " in a",  " in d",  " in g"};
+  for (const ListedPart& part : listed) {
+    const std::string name = foldedName(part.name);
+    for (const std::string_view word : kWords) {
+      if (name.find(word) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
 // True when every listed part has shown its first key.
 bool everyPartKnown(const ScoreKeys& keys) {
   return !keys.listed.empty() &&
@@ -92,9 +109,16 @@ bool keysSuffice(const TranspositionRequest& request, const ScoreKeys& keys) {
   if (!request.full) return true;
   if (keys.parts.empty()) return false;
   // Transposing parts at 0 fifths and nothing else yet: the score may be in
-  // open key, or its concert key still to come (a part at concert pitch
-  // first ends the look: its key is the concert key).
-  if (std::all_of(keys.parts.begin(), keys.parts.end(), atZeroAway)) return everyPartKnown(keys);
+  // open key, or its concert key still to come. So may a score whose parts
+  // are all at 0 so far where the part list names transposing instruments
+  // (a flute first, the clarinets and horns after it): every part's first
+  // key tells. (Any other score ends the look at its first key.)
+  if (std::all_of(keys.parts.begin(), keys.parts.end(), atZeroAway) ||
+      (std::all_of(keys.parts.begin(), keys.parts.end(),
+                   [](const PartKey& key) { return key.fifths == 0; }) &&
+       listsTransposingInstruments(keys.listed))) {
+    return everyPartKnown(keys);
+  }
   if (request.tonic || request.interval || stepsWithin(concertOf(keys), request.key).size() == 1) {
     return true;
   }

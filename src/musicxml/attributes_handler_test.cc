@@ -167,6 +167,20 @@ TEST(AttributesHandler, APartWithoutAKeySignatureGetsNone) {
   EXPECT_EQ(outputOf(open, full(2)), part(keyAnd(0, clarinet) + note("E", "", 5)) +
                                          part(keyAnd(0, horn) + note("A", "", 4), "P2") +
                                          part(keyOf(0) + note("D", "", 5), "P3"));
+  // With the flute first, where the part list names the clarinet and the
+  // horn, the score is seen to be in open key all the same.
+  const std::string flutesFirst =
+      "<part-list><score-part id=\"P3\"><part-name>Flute</part-name>"
+      "</score-part><score-part id=\"P1\"><part-name>Clarinet in "
+      "B\xE2\x99\xAD</part-name></score-part><score-part id=\"P2\">"
+      "<part-name>Horn in F</part-name></score-part></part-list>\n";
+  const std::string openFlutesFirst = flutesFirst + part(keyOf(0) + note("C", "", 5), "P3") +
+                                      part(keyAnd(0, clarinet) + note("D", "", 5)) +
+                                      part(keyAnd(0, horn) + note("G", "", 4), "P2");
+  EXPECT_EQ(outputOf(openFlutesFirst, full(2)), flutesFirst +
+                                                    part(keyOf(0) + note("D", "", 5), "P3") +
+                                                    part(keyAnd(0, clarinet) + note("E", "", 5)) +
+                                                    part(keyAnd(0, horn) + note("A", "", 4), "P2"));
   // A part with no key at all moves by the interval as it is spelled: down
   // a diminished fourth, G to D sharp.
   TranspositionRequest down = full(-4);
