@@ -5,6 +5,7 @@
 #include "music/numbers.h"
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
+#include "musicxml/concert_head.h"
 #include "musicxml/instrument_handler.h"
 #include "stream/tag_walker.h"
 
