@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "music/numbers.h"
+#include "musicxml/interval_elements.h"
 #include "musicxml/messages.h"
 #include "musicxml/note_handlers.h"
 #include "stream/byte_words.h"
@@ -42,6 +43,7 @@ struct KeyParts {
   std::optional<Child> cancel, fifths, mode;
   std::vector<KeyPair> pairs;
   std::vector<Child> octaves;
+  std::size_t start = 0, end = 0;  // the element, where it was read child by child
 };
 
 // Takes the simple child `name` of a key where it moves; false for a name
@@ -107,6 +109,26 @@ std::optional<ReadFailure> keepKey(const KeyParts& key, std::optional<std::int64
   return std::nullopt;
 }
 
+// The key `key` (for every staff) written once for each staff, numbered,
+// with the fifths `onEach` gives it, each on a line of its own where it
+// stands on one.
+std::string keysOnEachStaff(std::string_view text, const KeyParts& key,
+                            const std::vector<std::int64_t>& onEach) {
+  const std::string_view element = text.substr(key.start, key.end - key.start);
+  const std::size_t fifthsAt = key.fifths->content.at - key.start;
+  const std::size_t fifthsSize = key.fifths->content.text.size();
+  const std::optional<std::string_view> indent = indentOf(text, key.start);
+  std::string keys;
+  for (std::size_t staff = 1; staff <= onEach.size(); ++staff) {
+    if (staff > 1 && indent) keys.append(lineEndAfter(text, key.start)).append(*indent);
+    std::string one(element);
+    one.replace(fifthsAt, fifthsSize, std::to_string(onEach[staff - 1]));
+    one.insert(4, " number=\"" + std::to_string(staff) + "\"");  // behind "<key"
+    keys += one;
+  }
+  return keys;
+}
+
 std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key, PartContext& keys,
                                       EditList& edits) {
   std::optional<std::int64_t> fifths;
@@ -116,6 +138,15 @@ std::optional<ReadFailure> rewriteKey(std::string_view text, const KeyParts& key
   }
   if (keys.keysStay()) return keepKey(key, fifths, keys);
   const MovedKey moved = keys.onKey(fifths, key.staff);
+  // At concert pitch, a key for every staff of a part transposed on one
+  // staff only lands differently on each: a key for each staff.
+  if (keys.change() == PitchChange::kToConcert && key.staff == 0 && fifths && key.fifths &&
+      !key.cancel && key.pairs.empty() && key.end > key.start) {
+    if (const std::vector<std::int64_t> onEach = keys.keyOnEachStaff(*fifths); !onEach.empty()) {
+      edits.add(key.start, key.end - key.start, keysOnEachStaff(text, key, onEach));
+      return std::nullopt;
+    }
+  }
   if (key.fifths) {
     edits.add(key.fifths->content.at, key.fifths->content.text.size(),
               std::to_string(moved.fifths));
@@ -251,14 +282,15 @@ std::optional<std::size_t> readKeyQuickly(std::string_view text, std::string_vie
                                           std::size_t at, KeyParts& key) {
   const std::optional<Tag> open = tagAt(element, at);
   if (!open || open->kind != Tag::Kind::kStart) return std::nullopt;
-  key = KeyParts{numberAttribute(open->attributes, 0), {}, {}, {}, {}, {}};
+  key = KeyParts{numberAttribute(open->attributes, 0), {}, {}, {}, {}, {}, at, 0};
   for (std::size_t from = open->end;;) {
     const std::size_t lt = findByte(element, from, '<');
     if (element.size() - lt < 2) return std::nullopt;
     if (element[lt + 1] == '/') {
       const std::optional<std::size_t> size = endTagSize(element.substr(lt), "key");
       if (!size) return std::nullopt;
-      return lt + *size;
+      key.end = lt + *size;
+      return key.end;
     }
     const std::optional<Tag> child = tagAt(element, lt);
     if (!child || child->kind != Tag::Kind::kStart) return std::nullopt;
@@ -271,6 +303,49 @@ std::optional<std::size_t> readKeyQuickly(std::string_view text, std::string_vie
     }
     from = endTag + *size;
   }
+}
+
+// -written: a key for staff 1 and one for staff 2 of a two-staff part,
+// side by side, which the way back makes alike (as -concert wrote them for a
+// part transposed on one staff only), become one key for every staff again.
+// Where the two ones end; nothing where they stay apart.
+std::optional<std::size_t> mergeKeysOfStaves(std::string_view text, std::string_view element,
+                                             const KeyParts& first, PartContext& keys,
+                                             EditList& edits) {
+  if (keys.change() != PitchChange::kToWritten || first.staff != 1 || keys.staves() != 2 ||
+      !first.fifths || first.cancel || !first.pairs.empty()) {
+    return std::nullopt;
+  }
+  std::size_t next = first.end;
+  while (next < element.size() && isXmlSpace(element[next])) ++next;
+  if (!element.substr(next).starts_with("<key")) return std::nullopt;
+  KeyParts second;
+  if (!readKeyQuickly(text, element, next, second) || second.staff != 2 || !second.fifths ||
+      second.cancel || !second.pairs.empty()) {
+    return std::nullopt;
+  }
+  const std::optional<std::int64_t> upper = parseWholeNumber(first.fifths->content.text);
+  const std::optional<std::int64_t> lower = parseWholeNumber(second.fifths->content.text);
+  if (!upper || !lower) return std::nullopt;
+  // The two alike but for their number and fifths.
+  const auto bare = [&](const KeyParts& key) {
+    std::string one(text.substr(key.start, key.end - key.start));
+    one.erase(key.fifths->content.at - key.start, key.fifths->content.text.size());
+    one.erase(4, std::string_view(" number=\"1\"").size());
+    return one;
+  };
+  if (!text.substr(first.start + 4).starts_with(" number=\"1\"") ||
+      !text.substr(second.start + 4).starts_with(" number=\"2\"") || bare(first) != bare(second)) {
+    return std::nullopt;
+  }
+  if (keys.onKey(*upper, 1).fifths != *lower || keys.onKey(*lower, 2).fifths != *lower) {
+    return std::nullopt;
+  }
+  keys.onKey(*lower, 0);
+  std::string shared(text.substr(second.start, second.end - second.start));
+  shared.erase(4, std::string_view(" number=\"2\"").size());
+  edits.add(first.start, second.end - first.start, shared);
+  return second.end;
 }
 
 // Where the next element that matters (a key, the staves, staff details)
@@ -295,6 +370,19 @@ std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState&
   const auto& [text, start, end] = held;
   PartContext& keys = state.keys;
   const std::string_view element = text.substr(0, end);
+  // Turned to concert pitch or back, a part's staves are known before its
+  // key (which stands before <staves>): a key may be one for each staff.
+  if (keys.change() != PitchChange::kNone) {
+    constexpr std::string_view kStaves = "<staves>";
+    if (const std::size_t at = element.find(kStaves, start); at != std::string_view::npos) {
+      const std::size_t close = element.find('<', at + kStaves.size());
+      if (const auto staves = parseWholeNumber(element.substr(
+              at + kStaves.size(), std::min(close, element.size()) - at - kStaves.size()));
+          staves && *staves > 0 && *staves < 100) {
+        keys.setStaves(static_cast<int>(*staves));
+      }
+    }
+  }
   AttributesReader reader(text, keys, edits);
   static const TagSet kMarkup("!?");
   const std::size_t markup = findTagStartingWith(element, start, kMarkup);
@@ -313,6 +401,11 @@ std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState&
     if (element[at + 1] == 'k') {
       KeyParts key;
       if (const std::optional<std::size_t> keyEnd = readKeyQuickly(text, element, at, key)) {
+        if (const std::optional<std::size_t> merged =
+                mergeKeysOfStaves(text, element, key, keys, edits)) {
+          at = nextOfInterest(element, *merged, end);
+          continue;
+        }
         if (auto failure = rewriteKey(text, key, keys, edits)) return failure;
         at = nextOfInterest(element, *keyEnd, end);
         continue;

@@ -143,6 +143,26 @@ TEST(ConcertHandler, KeysWithoutSignatureAndKeysOfSixComeBackAsTheyWere) {
   }
 }
 
+TEST(ConcertHandler, APartTransposedOnOneStaffGetsAKeyForEachStaff) {
+  // A key for both staves over staff 1 in B flat: at concert pitch staff 1's
+  // key moves and staff 2's stays, a key each; back, one key again.
+  const auto attributes = [](const std::string& keys, const std::string& interval) {
+    return "<attributes>" + keys + "<staves>2</staves>" + interval + "</attributes>";
+  };
+  const std::string notes =
+      note("E", "", 4, "<staff>1</staff>") + note("E", "", 4, "<staff>2</staff>");
+  const std::string written =
+      part(attributes("<key><fifths>2</fifths></key>", transpose(steps(-1, -2), " number=\"1\"")) +
+           notes);
+  const std::string concert =
+      part(attributes("<key number=\"1\"><fifths>0</fifths></key>"
+                      "<key number=\"2\"><fifths>2</fifths></key>",
+                      forPart(steps(-1, -2), " number=\"1\"")) +
+           note("D", "", 4, "<staff>1</staff>") + note("E", "", 4, "<staff>2</staff>"));
+  EXPECT_EQ(outputOf(kHead + written, turned(PitchChange::kToConcert)), kConcertHead + concert);
+  EXPECT_EQ(outputOf(kConcertHead + concert, turned(PitchChange::kToWritten)), kHead + written);
+}
+
 TEST(ConcertHandler, WhatCannotBeTurnedIsRefused) {
   const auto failureOf = [](const std::string& score, PitchChange change) {
     const Transposed t = transpose(score, asTheRunDoes(score, turned(change)));

@@ -279,6 +279,25 @@ bool PartContext::stavesDiffer() const {
 
 void PartContext::setStaves(int count) { current().staffCount = count; }
 
+std::vector<std::int64_t> PartContext::keyOnEachStaff(std::int64_t fifths) {
+  Part& part = settled();
+  std::vector<std::int64_t> landed;
+  bool differ = false;
+  int staves = part.staffCount;
+  for (const Staff& own : part.staves) staves = std::max(staves, own.number);
+  for (int staff = 1; staff <= staves; ++staff) {
+    SpelledInterval interval = part.interval;
+    if (const Staff* own = findStaff(part, staff); own && own->shift) interval = *own->shift;
+    landed.push_back(
+        keylessAt(part, fifths)
+            ? fifths
+            : moveKey(fifths, interval, transposition_.keptFifths, sevensFor(part, staff)).fifths);
+    differ = differ || landed.back() != landed.front();
+  }
+  if (!differ) landed.clear();
+  return landed;
+}
+
 bool PartContext::staffMatters() const {
   return part_ != nullptr && part_->staffCount > 1 && part_->tablature;
 }

@@ -105,6 +105,12 @@ class PartContext {
 
   // The number of staves of the current part, from <staves>.
   void setStaves(int count);
+  int staves() const { return part_ != nullptr ? part_->staffCount : 1; }
+  // Where a key for every staff, of `fifths`, lands on each staff of the
+  // current part (staff 1 first), once taken in by onKey: different where a
+  // staff has a transposing interval of its own. Empty where every staff's
+  // lands alike.
+  std::vector<std::int64_t> keyOnEachStaff(std::int64_t fifths);
   // True when a note's staff tells how its frets move: the part has several
   // staves and tablature on one. (Where its staves move differently,
   // stavesDiffer says so.)
