@@ -112,7 +112,7 @@ void keepOctave(std::string_view text, const IntervalElement& element, EditList&
 
 // -written: a <for-part> gives its interval back to a <transpose>: the one
 // that kept only an octave on the same staff (`octave`) where there is one.
-// `takeOut`: the <for-part> goes (else the <attributes> around it goes
+// `takeItOut`: the <for-part> goes (else the <attributes> around it goes
 // whole, and the caller takes it out).
 void toWritten(std::string_view text, const IntervalElement& element, const IntervalElement* octave,
                bool takeItOut, EditList& edits) {
