@@ -118,10 +118,12 @@ TEST_F(LibraryEndToEnd, AnOutputFolderKeepsEachFoldersTree) {
   }
 #endif
   // An output folder inside the library is not walked; two folders of one
-  // name would write one output: the second is refused.
+  // name would write one output: the second is refused (one at a time, so
+  // that the first claims it first).
   std::filesystem::create_directories(folder_ / "other/choir");
   writeFile(folder_ / "other/choir/Air.xml", kScore);
-  const Outcome twice = run({"-q", "-key", "-2", "-o", "choir/out", "choir", "other/choir"});
+  const Outcome twice =
+      run({"-q", "-j", "1", "-key", "-2", "-o", "choir/out", "choir", "other/choir"});
   EXPECT_EQ(twice.status, 1);
   EXPECT_EQ(withoutSummary(twice.errors),
             "notavo: other/choir/Air.xml: its output choir/out/choir/Air(-2).xml is written by "
