@@ -367,7 +367,8 @@ std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t 
 
 std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState& state,
                                              EditList& edits) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   PartContext& keys = state.keys;
   const std::string_view element = text.substr(0, end);
   // Turned to concert pitch or back, a part's staves are known before its

@@ -245,7 +245,8 @@ bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t en
 
 std::optional<ReadFailure> rewriteHarmony(const HeldElement& held, PartState& state,
                                           EditList& edits) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   PartContext& keys = state.keys;
   std::optional<ReadFailure>& warning = state.warning;
   HarmonyParts parts;

@@ -184,7 +184,8 @@ bool holdsOnlyForParts(std::string_view text, std::size_t start, std::size_t end
 
 std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartState& state,
                                                   EditList& edits) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   PartContext& keys = state.keys;
   ConcertMarks& marks = state.concert;
   const PitchChange change = keys.change();
@@ -294,7 +295,8 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
 }
 
 void noteTransposes(const HeldElement& held, PartState& state) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   // Most attributes hold none: a search for the tags that start with 't'
   // (a <time> at most besides) tells.
   static const TagSet kT("t");

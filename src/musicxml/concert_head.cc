@@ -10,7 +10,8 @@
 namespace notavo {
 
 void rewriteDefaults(const HeldElement& held, PartState& state, EditList& edits) {
-  const auto& [text, start, heldEnd] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, heldEnd = held.end;
   const PitchChange change = state.keys.change();
   ConcertMarks& marks = state.concert;
   marks.defaultsSeen = true;
@@ -76,7 +77,10 @@ void beforeCreditsOrParts(const HeldElement& held, PartState& state, EditList& e
   const bool partList = text.substr(start).starts_with("<part-list");
   if (change == PitchChange::kToConcert && !marks.defaultsSeen && !marks.headerDone) {
     // Where the schema puts <defaults>: before the credits and the part list.
-    const std::optional<std::string_view> indent = indentOf(text, start);
+    // Blanks alone before it on its line, as far as the text shows.
+    const std::optional<std::size_t> lineStart = indentStart(text, start, held.textStartsLine);
+    const std::optional<std::string_view> indent =
+        lineStart ? std::optional(text.substr(*lineStart, start - *lineStart)) : std::nullopt;
     std::string defaults = "<defaults>";
     if (indent) {
       const std::string_view eol = lineEndAfter(text, start);

@@ -213,10 +213,11 @@ void FullMode::notePitched(const RespelledPitch& pitch) {
 }
 
 std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text, std::size_t start,
-                                             std::size_t end, EditList& edits) {
+                                             std::size_t end, EditList& edits,
+                                             bool textStartsLine) {
   const ElementRow& row = rowOf(tag);
   if (!row.handler) return std::nullopt;
-  std::optional<ReadFailure> failure = row.handler(HeldElement{text, start, end}, state_, edits);
+  std::optional<ReadFailure> failure = row.handler(HeldElement{text, start, end, textStartsLine}, state_, edits);
   if (row.changesPart) refresh();
   return failure;
 }

@@ -93,7 +93,7 @@ class FullMode {
   // The held element text[start, end) of kind `tag`, read by its handler:
   // its edits added to `edits`.
   std::optional<ReadFailure> rewrite(FullTag tag, std::string_view text, std::size_t start,
-                                     std::size_t end, EditList& edits);
+                                     std::size_t end, EditList& edits, bool textStartsLine = true);
   // True when the <attributes> `element` (-written) holds a <transpose> and
   // no <for-part>: the <attributes> right behind it, where a concert score
   // keeps the <for-part> of an octave transposition, is held with it.

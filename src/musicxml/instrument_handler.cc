@@ -80,7 +80,8 @@ Place placeForTranspose(std::string_view text, std::size_t start, std::size_t en
 
 std::optional<ReadFailure> rewriteForInstrument(const HeldElement& held, PartState& state,
                                                 EditList& edits) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   PartContext& keys = state.keys;
   const Instrument* instrument = keys.instrument();
   if (instrument == nullptr) return std::nullopt;
@@ -135,7 +136,8 @@ std::string attributesBeforeNote(std::string_view text, std::size_t at,
 }
 
 void renameScorePart(const HeldElement& held, PartState& state, EditList& edits) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   TagWalker walker(text.substr(0, end), start);
   const std::optional<Tag> open = walker.next();
   const auto id = open ? attributeOf(open->attributes, "id") : std::nullopt;

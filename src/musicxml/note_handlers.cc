@@ -93,7 +93,8 @@ void dropAttribute(std::string_view text, std::string_view attributes, std::stri
 }
 
 void rewriteAccidental(const HeldElement& held, const PartState& state, EditList& edits) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   const NoteState& note = state.note;
   if (!note.pitched) return;
   // Nearly always "<accidental>sign</accidental>".
@@ -115,7 +116,8 @@ void rewriteAccidental(const HeldElement& held, const PartState& state, EditList
 
 std::optional<ReadFailure> rewriteNotations(const HeldElement& held, PartState& state,
                                             EditList& edits) {
-  const auto& [text, start, end] = held;
+  const std::string_view text = held.text;
+  const std::size_t start = held.start, end = held.end;
   const NoteState& note = state.note;
   const PartContext& keys = state.keys;
   std::optional<ReadFailure>& warning = state.warning;

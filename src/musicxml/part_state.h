@@ -20,6 +20,9 @@ namespace notavo {
 struct HeldElement {
   std::string_view text;
   std::size_t start = 0, end = 0;
+  // The byte before the text ends a line (or there is none): the text may
+  // start in the middle of the line the element stands on.
+  bool textStartsLine = true;
 };
 
 // The note being read: its spelling before and after, the interval it moved

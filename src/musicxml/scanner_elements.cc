@@ -162,7 +162,8 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting)
     waiting_->accidental = std::make_pair(done.start, *end);
     return true;
   }
-  if (auto failure = full_->rewrite(done.tag, text, done.start, *end, edits_)) {
+  if (auto failure =
+          full_->rewrite(done.tag, text, done.start, *end, edits_, window_.textStartsLine())) {
     return fail(text, failure->at, failure->reason);
   }
   if (auto warning = full_->takeWarning();
