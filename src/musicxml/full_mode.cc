@@ -217,7 +217,8 @@ std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text,
                                              bool textStartsLine) {
   const ElementRow& row = rowOf(tag);
   if (!row.handler) return std::nullopt;
-  std::optional<ReadFailure> failure = row.handler(HeldElement{text, start, end, textStartsLine}, state_, edits);
+  std::optional<ReadFailure> failure =
+      row.handler(HeldElement{text, start, end, textStartsLine}, state_, edits);
   if (row.changesPart) refresh();
   return failure;
 }
