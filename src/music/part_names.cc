@@ -52,24 +52,6 @@ std::optional<char32_t> decodeAt(std::string_view text, std::size_t& at) {
   return value;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Blanks and line breaks, of Latin and of East Asian text.
 bool isBlank(char32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000;
@@ -128,16 +110,18 @@ void eachCharacter(std::string_view name, Put put) {
 
 }  // namespace
 
-std::string foldedName(std::string_view name) {
-  std::string out;
+std::u32string foldedName(std::string_view name) {
+  std::u32string out;
   out.reserve(name.size());
   eachCharacter(name, [&](std::optional<char32_t> c, std::string_view raw) {
     if (!c) {
-      out.append(raw);
+      // A byte that is not UTF-8, beyond every character: it matches
+      // only itself.
+      out.push_back(0x110000 + static_cast<unsigned char>(raw.front()));
     } else if (*c == 0xDF || *c == 0x1E9E) {
-      out.append("ss");  // ß folds to two letters
+      out.append(U"ss");  // ß folds to two letters
     } else {
-      appendUtf8(out, folded(*c));
+      out.push_back(folded(*c));
     }
   });
   return out;

@@ -8,10 +8,11 @@
 
 namespace notavo {
 
-// `name` (UTF-8) with its letters folded to one case (Klavier Bässe,
-// KLAVIER BÄSSE: klavier bässe) and each run of blanks or line breaks
-// made one space, none at either end. Bytes that are not UTF-8 stay.
-std::string foldedName(std::string_view name);
+// `name` (UTF-8) as characters, its letters folded to one case (Klavier
+// Bässe, KLAVIER BÄSSE: klavier bässe) and each run of blanks or line breaks
+// made one space, none at either end. A byte that is not UTF-8 stays apart
+// from every character.
+std::u32string foldedName(std::string_view name);
 
 // True when `typed` names the part called `name`: the same once folded.
 bool namesPart(std::string_view typed, std::string_view name);

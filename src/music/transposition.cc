@@ -36,14 +36,14 @@ std::int64_t concertOf(const ScoreKeys& keys) {
 // from its sound (a clarinet, a horn, a part "in F"): a score of such parts
 // all at 0 fifths may be in open key.
 bool listsTransposingInstruments(const std::vector<ListedPart>& listed) {
-  static constexpr std::string_view kWords[] = {
-      "clarinet", "klarinett", "clarinett", "sax",    "horn",   "corno",
-      "trumpet",  "trompet",   "tromba",    "cornet", "flugel", "flügel",
-      " in b",    " in e",     " in f",     " in a",  " in d",  " in g"};
+  static constexpr std::u32string_view kWords[] = {
+      U"clarinet", U"klarinett", U"clarinett", U"sax",    U"horn",   U"corno",
+      U"trumpet",  U"trompet",   U"tromba",    U"cornet", U"flugel", U"flügel",
+      U" in b",    U" in e",     U" in f",     U" in a",  U" in d",  U" in g"};
   for (const ListedPart& part : listed) {
-    const std::string name = foldedName(part.name);
-    for (const std::string_view word : kWords) {
-      if (name.find(word) != std::string::npos) return true;
+    const std::u32string name = foldedName(part.name);
+    for (const std::u32string_view word : kWords) {
+      if (name.find(word) != std::u32string::npos) return true;
     }
   }
   return false;
