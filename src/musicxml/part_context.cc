@@ -193,17 +193,20 @@ void PartContext::onKeyInPlace(const KeyAlters& alters, int staff, std::optional
 
 const SpelledInterval& PartContext::partInterval() { return settled().interval; }
 
-MovedKey PartContext::applyKey(Part& part, std::optional<std::int64_t> fifths, int staff) {
+MovedKey PartContext::keyMovedOn(Part& part, std::optional<std::int64_t> fifths, int staff) {
   SpelledInterval interval = part.interval;
   if (const Staff* own = staff == 0 ? nullptr : findStaff(part, staff); own && own->shift) {
     interval = *own->shift;
   }
   // A key spelled step by step has no place on the line of fifths: its notes
   // move by the part's interval.
-  const MovedKey moved =
-      fifths && !keylessAt(part, *fifths)
-          ? moveKey(*fifths, interval, transposition_.keptFifths, sevensFor(part, staff))
-          : MovedKey{fifths.value_or(0), interval};
+  return fifths && !keylessAt(part, *fifths)
+             ? moveKey(*fifths, interval, transposition_.keptFifths, sevensFor(part, staff))
+             : MovedKey{fifths.value_or(0), interval};
+}
+
+MovedKey PartContext::applyKey(Part& part, std::optional<std::int64_t> fifths, int staff) {
+  const MovedKey moved = keyMovedOn(part, fifths, staff);
   setIntervals(part, staff, LetterIntervals::all(moved.interval));
   return moved;
 }
@@ -286,12 +289,7 @@ std::vector<std::int64_t> PartContext::keyOnEachStaff(std::int64_t fifths) {
   int staves = part.staffCount;
   for (const Staff& own : part.staves) staves = std::max(staves, own.number);
   for (int staff = 1; staff <= staves; ++staff) {
-    SpelledInterval interval = part.interval;
-    if (const Staff* own = findStaff(part, staff); own && own->shift) interval = *own->shift;
-    landed.push_back(
-        keylessAt(part, fifths)
-            ? fifths
-            : moveKey(fifths, interval, transposition_.keptFifths, sevensFor(part, staff)).fifths);
+    landed.push_back(keyMovedOn(part, fifths, staff).fifths);
     differ = differ || landed.back() != landed.front();
   }
   if (!differ) landed.clear();

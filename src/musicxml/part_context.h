@@ -181,6 +181,9 @@ class PartContext {
   void setIntervals(Part& part, int staff, const LetterIntervals& intervals);
   // Which keys of seven stay on `staff` of `part`.
   Sevens sevensFor(const Part& part, int staff) const;
+  // Where the key `fifths` on `staff` lands, moved by that staff's interval,
+  // and the interval its notes move by.
+  MovedKey keyMovedOn(Part& part, std::optional<std::int64_t> fifths, int staff);
   // The key `fifths` on `staff` moved by the interval of that staff.
   MovedKey applyKey(Part& part, std::optional<std::int64_t> fifths, int staff);
   Part& current();
