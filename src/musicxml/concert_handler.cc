@@ -152,6 +152,46 @@ void toWritten(std::string_view text, const IntervalElement& element, const Inte
   edits.add(element.start, element.end - element.start, transpose);
 }
 
+// The <transpose> of `elements` that keeps only an octave on `staff`; null
+// where there is none.
+const IntervalElement* octaveOfStaff(const std::vector<IntervalElement>& elements, int staff) {
+  const IntervalElement* octave = nullptr;
+  for (const IntervalElement& other : elements) {
+    if (staffOf(other) == staff && octaveOnly(other)) octave = &other;
+  }
+  return octave;
+}
+
+// The <attributes> of their own behind the one at text[start, …) that the
+// <for-part>s `forParts` go into, laid out as the <transpose> `first` is, a
+// level out: from the lines inside the held element, which are there
+// however the score arrived.
+std::string attributesOfForParts(std::string_view text, std::size_t start,
+                                 const IntervalElement& first,
+                                 const std::vector<std::string>& forParts) {
+  const std::optional<std::string_view> inner = indentOf(text, first.start);
+  const std::optional<std::string_view> childIndent =
+      first.children.empty() ? std::nullopt : indentOf(text, first.children.front().start);
+  std::optional<std::string_view> indent;
+  if (inner && childIndent && childIndent->size() > inner->size() &&
+      childIndent->starts_with(*inner)) {
+    const std::string_view step = childIndent->substr(inner->size());
+    if (inner->ends_with(step)) indent = inner->substr(0, inner->size() - step.size());
+  }
+  const bool lines = indent && inner;
+  const std::string_view eol = lines ? lineEndAfter(text, start) : "";
+  std::string attributes;
+  if (lines) attributes.append(eol).append(*indent);
+  attributes += "<attributes>";
+  for (const std::string& forPart : forParts) {
+    if (lines) attributes.append(eol).append(*inner);
+    attributes += forPart;
+  }
+  if (lines) attributes.append(eol).append(*indent);
+  attributes += "</attributes>";
+  return attributes;
+}
+
 // Where a second <attributes> starts in text[start, end), held with the
 // first for its <for-part>s (-written); npos when the text holds one.
 std::size_t secondAttributes(std::string_view text, std::size_t start, std::size_t end) {
@@ -193,18 +233,17 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
   // Where a <transpose> stays in the <attributes> (with its octave), the
   // <for-part>s go into an <attributes> of their own behind it: the schema
   // allows one kind or the other in one.
-  bool transposeStays = false;
+  const bool transposeStays =
+      change == PitchChange::kToConcert &&
+      std::any_of(elements.begin(), elements.end(), [](const IntervalElement& element) {
+        return !element.forPart && (octaveOnly(element) || keepsOctave(element));
+      });
   // -written: the <attributes> of <for-part>s held behind the first.
   const std::size_t second = change == PitchChange::kToWritten ? secondAttributes(text, start, end)
                                                                : std::string_view::npos;
   const bool secondGoes =
       second != std::string_view::npos && holdsOnlyForParts(text, second, end, elements);
   std::vector<std::string> forParts;
-  for (const IntervalElement& element : elements) {
-    if (change == PitchChange::kToConcert && !element.forPart) {
-      transposeStays = transposeStays || octaveOnly(element) || keepsOctave(element);
-    }
-  }
   for (const IntervalElement& element : elements) {
     if (element.forPart != (change == PitchChange::kToWritten)) continue;
     bool bad = false;
@@ -240,10 +279,7 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
     }
     keys.onShift(SpelledInterval{-*diatonic, -*chromatic}, staff);
     // A <transpose> left with only its octave takes the interval back.
-    const IntervalElement* octave = nullptr;
-    for (const IntervalElement& other : elements) {
-      if (staffOf(other) == staff && octaveOnly(other)) octave = &other;
-    }
+    const IntervalElement* octave = octaveOfStaff(elements, staff);
     const bool inSecond = second != std::string_view::npos && element.start > second;
     toWritten(text, element, octave, !(inSecond && secondGoes && octave), edits);
   }
@@ -253,11 +289,7 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
     bool allMerged = true;
     for (const IntervalElement& element : elements) {
       if (!element.forPart || element.start < second) continue;
-      const int staff = staffOf(element);
-      allMerged = allMerged &&
-                  std::any_of(elements.begin(), elements.end(), [&](const IntervalElement& other) {
-                    return staffOf(other) == staff && octaveOnly(other);
-                  });
+      allMerged = allMerged && octaveOfStaff(elements, staffOf(element)) != nullptr;
     }
     if (allMerged) {
       std::size_t from = second;
@@ -266,30 +298,7 @@ std::optional<ReadFailure> rewriteConcertElements(const HeldElement& held, PartS
     }
   }
   if (!forParts.empty()) {
-    // Laid out as the <transpose> is, a level out: from the lines inside
-    // the held element, which are there however the score arrived.
-    const IntervalElement& first = elements.front();
-    const std::optional<std::string_view> inner = indentOf(text, first.start);
-    const std::optional<std::string_view> childIndent =
-        first.children.empty() ? std::nullopt : indentOf(text, first.children.front().start);
-    std::optional<std::string_view> indent;
-    if (inner && childIndent && childIndent->size() > inner->size() &&
-        childIndent->starts_with(*inner)) {
-      const std::string_view step = childIndent->substr(inner->size());
-      if (inner->ends_with(step)) indent = inner->substr(0, inner->size() - step.size());
-    }
-    const bool lines = indent && inner;
-    const std::string_view eol = lines ? lineEndAfter(text, start) : "";
-    std::string attributes;
-    if (lines) attributes.append(eol).append(*indent);
-    attributes += "<attributes>";
-    for (const std::string& forPart : forParts) {
-      if (lines) attributes.append(eol).append(*inner);
-      attributes += forPart;
-    }
-    if (lines) attributes.append(eol).append(*indent);
-    attributes += "</attributes>";
-    edits.add(end, 0, attributes);
+    edits.add(end, 0, attributesOfForParts(text, start, elements.front(), forParts));
   }
   return std::nullopt;
 }
@@ -298,20 +307,21 @@ void noteTransposes(const HeldElement& held, PartState& state) {
   const std::string_view text = held.text;
   const std::size_t start = held.start, end = held.end;
   // Most attributes hold none: a search for the tags that start with 't'
-  // (a <time> at most besides) tells.
+  // (a <time> at most besides), within the element, tells.
   static const TagSet kT("t");
+  const std::string_view element = text.substr(0, end);
   bool found = false;
-  for (std::size_t at = findTagStartingWith(text, start, kT); at < end && !found;
-       at = findTagStartingWith(text, at + 1, kT)) {
-    found = text.substr(at + 1, end - at - 1).starts_with("transpose");
+  for (std::size_t at = findTagStartingWith(element, start, kT);
+       at != std::string_view::npos && !found; at = findTagStartingWith(element, at + 1, kT)) {
+    found = element.substr(at + 1).starts_with("transpose");
   }
   if (!found) return;
-  for (const IntervalElement& element : intervalElementsOf(text, start, end)) {
-    if (element.forPart) continue;
+  for (const IntervalElement& transpose : intervalElementsOf(text, start, end)) {
+    if (transpose.forPart) continue;
     bool bad = false;
-    const std::int64_t fifths = 7 * valueOf(element, "chromatic", bad).value_or(0) -
-                                12 * valueOf(element, "diatonic", bad).value_or(0);
-    state.keys.onTranspose(!octaveOnly(element), bad ? 0 : fifths, staffOf(element));
+    const SpelledInterval toSound{valueOf(transpose, "diatonic", bad).value_or(0),
+                                  valueOf(transpose, "chromatic", bad).value_or(0)};
+    state.keys.onTranspose(!octaveOnly(transpose), bad ? 0 : toSound.fifths(), staffOf(transpose));
   }
 }
 
