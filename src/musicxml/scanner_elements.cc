@@ -108,6 +108,29 @@ bool ScoreScanner::spellWaitingNote(std::span<char> writable) {
   return true;
 }
 
+namespace {
+
+// Where an <attributes> that ends at `end` ends together with the
+// <attributes> right behind it, when one follows (-written holds the two
+// together); `end` when none does; nothing while `window` ends before that
+// is known. `atEnd`: nothing follows the window.
+std::optional<std::size_t> withAttributesBehind(std::string_view window, std::size_t end,
+                                                bool atEnd) {
+  std::size_t next = end;
+  while (next < window.size() && isXmlSpace(window[next])) ++next;
+  constexpr std::string_view kTag = "<attributes";
+  const std::string_view rest = window.substr(next);
+  const std::optional<std::size_t> notYet = atEnd ? std::optional(end) : std::nullopt;
+  if (rest.size() <= kTag.size() && kTag.starts_with(rest)) return notYet;
+  if (!rest.starts_with(kTag) || !isNameEnd(rest[kTag.size()])) return end;
+  EndSearch search{next, false};
+  const std::optional<std::size_t> second =
+      FullMode::endOf(FullTag::kAttributes, window, next, search);
+  return second ? second : notYet;
+}
+
+}  // namespace
+
 bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting) {
   const std::string_view text(writable.data(), writable.size());
   Held& held = *held_;
@@ -116,6 +139,10 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting)
   const std::string_view window(text.data(),
                                 std::min(text.size(), held.start + kLongestPitchElement));
   std::optional<std::size_t> end = FullMode::endOf(held.tag, window, held.start, held.search);
+  if (end && held.tag == FullTag::kAttributes &&
+      full_->holdsNextAttributes(text.substr(held.start, *end - held.start))) {
+    end = withAttributesBehind(window, *end, atEnd);
+  }
   if (!end) {
     if (window.size() < text.size())
       return fail(text, held.start, std::string(messages::kElementTooLong));
@@ -123,41 +150,9 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting)
     waiting = true;
     return true;
   }
-  std::size_t doneEnd = *end;
-  if (held.tag == FullTag::kAttributes &&
-      full_->holdsNextAttributes(text.substr(held.start, *end - held.start))) {
-    // The <attributes> right behind, when one follows, goes with it.
-    std::size_t next = *end;
-    while (next < window.size() && isXmlSpace(window[next])) ++next;
-    constexpr std::string_view kTag = "<attributes";
-    const std::string_view rest = window.substr(next);
-    if (rest.size() <= kTag.size() && kTag.starts_with(rest)) {
-      if (window.size() < text.size())
-        return fail(text, held.start, std::string(messages::kElementTooLong));
-      if (!atEnd) {
-        waiting = true;
-        return true;
-      }
-    } else if (rest.starts_with(kTag) && isNameEnd(rest[kTag.size()])) {
-      EndSearch search{next, false};
-      const std::optional<std::size_t> secondEnd =
-          FullMode::endOf(FullTag::kAttributes, window, next, search);
-      if (!secondEnd) {
-        if (window.size() < text.size())
-          return fail(text, held.start, std::string(messages::kElementTooLong));
-        if (!atEnd) {
-          waiting = true;
-          return true;
-        }
-      } else {
-        doneEnd = *secondEnd;
-      }
-    }
-  }
   const Held done = held;
   held_.reset();
-  pos_ = doneEnd;
-  end = doneEnd;
+  pos_ = *end;
   if (done.tag == FullTag::kAccidental && waiting_) {
     waiting_->accidental = std::make_pair(done.start, *end);
     return true;
