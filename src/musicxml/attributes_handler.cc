@@ -348,6 +348,19 @@ std::optional<std::size_t> mergeKeysOfStaves(std::string_view text, std::string_
   return second.end;
 }
 
+// The number a <staves> of the <attributes> element[start, …) gives, read
+// ahead of the keys before it; nothing without one.
+std::optional<int> stavesIn(std::string_view element, std::size_t start) {
+  constexpr std::string_view kStaves = "<staves>";
+  const std::size_t at = element.find(kStaves, start);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t from = at + kStaves.size();
+  const std::size_t close = std::min(element.find('<', from), element.size());
+  const std::optional<std::int64_t> staves = parseWholeNumber(element.substr(from, close - from));
+  if (!staves || *staves < 1 || *staves > 99) return std::nullopt;
+  return static_cast<int>(*staves);
+}
+
 // Where the next element that matters (a key, the staves, staff details)
 // starts in text[from, end); npos when none does.
 std::size_t nextOfInterest(std::string_view text, std::size_t from, std::size_t end) {
@@ -374,15 +387,7 @@ std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState&
   // Turned to concert pitch or back, a part's staves are known before its
   // key (which stands before <staves>): a key may be one for each staff.
   if (keys.change() != PitchChange::kNone) {
-    constexpr std::string_view kStaves = "<staves>";
-    if (const std::size_t at = element.find(kStaves, start); at != std::string_view::npos) {
-      const std::size_t close = element.find('<', at + kStaves.size());
-      if (const auto staves = parseWholeNumber(element.substr(
-              at + kStaves.size(), std::min(close, element.size()) - at - kStaves.size()));
-          staves && *staves > 0 && *staves < 100) {
-        keys.setStaves(static_cast<int>(*staves));
-      }
-    }
+    if (const std::optional<int> staves = stavesIn(element, start)) keys.setStaves(*staves);
   }
   AttributesReader reader(text, keys, edits);
   static const TagSet kMarkup("!?");
