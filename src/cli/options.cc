@@ -111,7 +111,7 @@ const Option kOptions[] = {
        c.request.how.change = PitchChange::kToWritten;
        return std::nullopt;
      }},
-    {"-part", "NAME", "only that part: id, name or abbreviation, again for more",
+    {"-part", "NAME", "only that part: id, name or abbreviation in any case, again for more",
      "notavo -key 2 -part Cl. band.mxl",
      OptionValue::kNext, false, kWithConcertOrWritten, messages::kPartAndConcert,
      messages::kPartNeedsAName,
