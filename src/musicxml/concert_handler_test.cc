@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "musicxml/messages.h"
 #include "support/score_fixtures.h"
 
 namespace notavo {
@@ -178,6 +179,14 @@ TEST(ConcertHandler, WhatCannotBeTurnedIsRefused) {
                                                    steps(-1, -2) + "</part-transpose></for-part>")),
                 PitchChange::kToWritten),
       "");
+  // The <attributes> of <for-part>s held with the one before it is no
+  // longer than any element held.
+  const std::string octave = transpose(steps(0, 0) + "<octave-change>-1</octave-change>");
+  EXPECT_EQ(failureOf(kConcertHead +
+                          part(transposed(0, octave) + "<attributes>" + std::string(70000, ' ') +
+                               forPart(steps(-1, -2)) + "</attributes>"),
+                      PitchChange::kToWritten),
+            messages::kElementTooLong);
 }
 
 }  // namespace
