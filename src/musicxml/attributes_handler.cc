@@ -429,4 +429,11 @@ std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState&
   return std::nullopt;
 }
 
+void takeInKey(std::string_view key, PartContext& keys) {
+  KeyParts parts;
+  if (!readKeyQuickly(key, key, 0, parts)) return;
+  EditList unused;
+  rewriteKey(key, parts, keys, unused);
+}
+
 }  // namespace notavo

@@ -21,6 +21,11 @@ namespace notavo {
 std::optional<ReadFailure> rewriteAttributes(const HeldElement& held, PartState& state,
                                              EditList& edits);
 
+// Takes in the key signature `key` (its element alone) as the part's from
+// here on, as rewriting it would, with no edit; a key written otherwise than
+// child by child is left to its place.
+void takeInKey(std::string_view key, PartContext& keys);
+
 }  // namespace notavo
 
 #endif  // NOTAVO_MUSICXML_ATTRIBUTES_HANDLER_H_

@@ -223,4 +223,9 @@ std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text,
   return failure;
 }
 
+void FullMode::keyFromHere(std::string_view key) {
+  takeInKey(key, state_.keys);
+  refresh();
+}
+
 }  // namespace notavo

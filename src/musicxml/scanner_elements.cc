@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "music/numbers.h"
+#include "musicxml/keys_in_time.h"
 #include "musicxml/messages.h"
 #include "musicxml/part_choice.h"
 #include "musicxml/score_scanner.h"
@@ -172,6 +173,43 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting)
   }
   if (done.tag == FullTag::kStaff && waiting_) return spellWaitingNote(writable);
   return true;
+}
+
+void ScoreScanner::lookForKeysAhead(std::string_view text) {
+  constexpr std::string_view kEndTag = "</key>";
+  std::size_t at = findKeyTag(text, keysLookedFor_);
+  for (; at != std::string_view::npos; at = findKeyTag(text, at + 1)) {
+    const std::size_t close = text.find(kEndTag, at);
+    if (close == std::string_view::npos || close - at > kLongestKeyAhead) {
+      // Looked at again once the rest of the key has come.
+      if (text.size() - at < kLongestKeyAhead) break;
+      continue;
+    }
+    const KeyInTime inTime = keyInTime(text, at);
+    if (inTime.place == KeyInTime::Place::kFromMeasureStart && inTime.measure >= pos_) {
+      const std::size_t end = close + kEndTag.size();
+      keysAhead_.push_back(KeyAhead{inTime.measure, at, std::string(text.substr(at, end - at))});
+    } else if (inTime.place == KeyInTime::Place::kTooFar &&
+               std::none_of(warnings_.begin(), warnings_.end(), [](const ScanFailure& known) {
+                 return known.reason == messages::kKeyTooFarFromMeasureStart;
+               })) {
+      warnings_.push_back(
+          window_.failureAt(text, at, std::string(messages::kKeyTooFarFromMeasureStart)));
+    }
+  }
+  // A key whose name the text cuts is looked for again.
+  keysLookedFor_ =
+      at != std::string_view::npos
+          ? at
+          : std::max(keysLookedFor_, text.size() - std::min<std::size_t>(text.size(), 4));
+}
+
+void ScoreScanner::takeKeysAheadNow(std::size_t lt) {
+  while (!keysAhead_.empty() && keysAhead_.front().measure < lt) {
+    // A key the pass has reached has been read where it stands.
+    if (lt < keysAhead_.front().at) full_->keyFromHere(keysAhead_.front().key);
+    keysAhead_.erase(keysAhead_.begin());
+  }
 }
 
 }  // namespace notavo

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "musicxml/instrument_handler.h"
+#include "musicxml/keys_in_time.h"
 #include "musicxml/messages.h"
 #include "musicxml/pitch_words.h"
 #include "musicxml/standing_elements.h"
@@ -17,6 +18,10 @@ namespace notavo {
 namespace {
 
 constexpr std::string_view kMeasureTag = "<measure number";
+// How far a musician's transposition stays behind the end of the bytes read:
+// a key, and the look back for its measure's start, with a byte or two to
+// spare for a tag cut there.
+constexpr std::size_t kBehind = kKeyLookBack + kLongestKeyAhead + 64;
 // As words: its two halves, which overlap by a byte.
 constexpr WordLiteral kMeasureWords = wordLiteral(kMeasureTag);
 
@@ -61,6 +66,11 @@ void ScoreScanner::shiftBack(std::size_t by) {
     held_->start -= by;
     held_->search.from -= by;
   }
+  keysLookedFor_ -= std::min(keysLookedFor_, by);
+  for (KeyAhead& ahead : keysAhead_) {
+    ahead.measure -= by;
+    ahead.at -= by;
+  }
   if (waiting_) {
     waiting_->pitch.shiftBack(by);
     waiting_->closeStart -= by;
@@ -92,7 +102,14 @@ bool ScoreScanner::feed(std::string_view piece, OutputBuffer& out, OutputBuffer&
 bool ScoreScanner::feed(std::size_t filled, OutputBuffer& out, OutputBuffer& console) {
   if (failure_) return false;
   window_.takeIn(filled);
-  const std::span<char> writable = window_.text();
+  std::span<char> writable = window_.text();
+  if (full_) {
+    // A key that holds from its measure's start is found before the pass
+    // reaches the measure: the pass stays a look back and a key behind the
+    // bytes looked through, whatever the pieces.
+    lookForKeysAhead(std::string_view(writable.data(), writable.size()));
+    writable = writable.first(std::max(pos_, writable.size() - std::min(writable.size(), kBehind)));
+  }
   if (!scan(writable, false, out, console)) return false;
   const std::string_view text(writable.data(), writable.size());
   const std::size_t keep = holdFrom(text);
@@ -252,6 +269,7 @@ template <bool kFull>
       // A note starts: nearly every one is a "<note" between two pitch
       // elements, told here without the rest of the loop.
       if (standing && startsNote(text, lt)) {
+        takeKeysAhead(lt);
         if (const Instrument* owed = full_->noteStarts(); owed && !putBeforeNote(text, lt, *owed)) {
           return std::string_view::npos;
         }
@@ -381,6 +399,7 @@ ScoreScanner::Step ScoreScanner::holdOrNote(std::span<char> writable, std::size_
     // A note that waited for its staff has none: it is on the first.
     if (waiting_ && !spellWaitingNote(writable)) return Step::kFail;
     if (tag == FullTag::kNoteStart) {
+      takeKeysAhead(lt);
       const Instrument* owed = full_->noteStarts();
       if (owed && !putBeforeNote(std::string_view(writable.data(), writable.size()), lt, *owed)) {
         return Step::kFail;
@@ -393,6 +412,7 @@ ScoreScanner::Step ScoreScanner::holdOrNote(std::span<char> writable, std::size_
       !spellWaitingNote(writable)) {
     return Step::kFail;
   }
+  if (tag == FullTag::kHarmony) takeKeysAhead(lt);
   held_ = Held{tag, lt, EndSearch{lt, false}};
   return Step::kGoOn;
 }

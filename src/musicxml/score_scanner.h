@@ -137,6 +137,17 @@ class ScoreScanner {
   bool spellWaitingNote(std::span<char> writable);
   // Bytes moved back by `by` as the text before them is let go.
   void shiftBack(std::size_t by);
+  // Looks through the bytes the pass has not reached for the keys written
+  // after a <backup> that hold from their measure's start (keys_in_time.h).
+  void lookForKeysAhead(std::string_view text);
+  // The note or chord symbol at `lt` comes: the keys found ahead whose
+  // measure has started are taken in, where they still stand ahead.
+  void takeKeysAhead(std::size_t lt) {
+    if (!keysAhead_.empty() && keysAhead_.front().measure < lt) [[unlikely]] {
+      takeKeysAheadNow(lt);
+    }
+  }
+  void takeKeysAheadNow(std::size_t lt);
   // The part whose start tag stands at `lt`: whether it moves. False while
   // the tag goes on past the text (pos_ and cutTag_ then set), or on failure.
   template <bool kFull>
@@ -178,6 +189,15 @@ class ScoreScanner {
 
   std::optional<Held> held_;
   std::optional<WaitingNote> waiting_;
+  // A key that holds from its measure's start though written after notes
+  // of the measure: the measure's start tag, where the key stands and its
+  // element.
+  struct KeyAhead {
+    std::size_t measure, at;
+    std::string key;
+  };
+  std::vector<KeyAhead> keysAhead_;  // in the order of the score
+  std::size_t keysLookedFor_ = 0;    // where looking for them goes on
   EditList edits_;
 };
 
