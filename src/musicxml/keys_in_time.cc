@@ -13,20 +13,30 @@ namespace notavo {
 
 namespace {
 
-// The last start tag named `name` in text[from, to); npos when none.
-std::size_t lastStartTag(std::string_view text, std::size_t from, std::size_t to,
-                         std::string_view name) {
-  const std::string_view stretch = text.substr(from, to - from);
-  std::size_t at = stretch.size();
-  while (at > 0) {
-    at = stretch.rfind(name, at - 1);
-    if (at == std::string_view::npos) return at;
-    const std::size_t after = at + name.size();
-    if (at > 0 && stretch[at - 1] == '<' && after < stretch.size() && isNameEnd(stretch[after])) {
-      return from + at - 1;
+// Looking back from `to` as far as `from`, tag by tag: the start tag of the
+// measure (or, in a timewise score, of the part in a measure) that `to`
+// stands in, npos when none is that near, and whether a <backup> stands
+// between.
+struct Scope {
+  std::size_t start = std::string_view::npos;
+  bool backup = false;
+};
+Scope scopeBefore(std::string_view text, std::size_t from, std::size_t to) {
+  Scope scope;
+  for (std::size_t at = to; at > from;) {
+    --at;
+    if (text[at] != '<') continue;
+    const std::string_view rest = text.substr(at + 1, to - at - 1);
+    const auto named = [&](std::string_view name) {
+      return rest.size() > name.size() && rest.starts_with(name) && isNameEnd(rest[name.size()]);
+    };
+    if (named("measure") || named("part")) {
+      scope.start = at;
+      return scope;
     }
+    scope.backup = scope.backup || named("backup");
   }
-  return std::string_view::npos;
+  return scope;
 }
 
 // The time, in divisions from the measure's start, at `to` of the measure
@@ -89,28 +99,20 @@ std::optional<TimeAt> timeAt(std::string_view text, std::size_t from, std::size_
 }  // namespace
 
 std::size_t findKeyTag(std::string_view text, std::size_t from) {
-  static const TagSet kK("k");
-  for (std::size_t at = findTagStartingWith(text, from, kK); at != std::string_view::npos;
-       at = findTagStartingWith(text, at + 1, kK)) {
+  for (std::size_t at = findTagNamed(text, from, "key"); at != std::string_view::npos;
+       at = findTagNamed(text, at + 1, "key")) {
     if (text.size() - at < 5) return std::string_view::npos;
-    if (text.substr(at + 1, 3) == "key" && isNameEnd(text[at + 4])) return at;
+    if (isNameEnd(text[at + 4])) return at;
   }
   return std::string_view::npos;
 }
 
 KeyInTime keyInTime(std::string_view text, std::size_t keyAt) {
-  const std::size_t earliest = keyAt > kKeyLookBack ? keyAt - kKeyLookBack : 0;
-  // A measure's start, or in a timewise score its part's, whichever is later.
-  const std::size_t measure = lastStartTag(text, earliest, keyAt, "measure");
-  const std::size_t part = lastStartTag(text, earliest, keyAt, "part");
-  std::size_t start = measure;
-  if (part != std::string_view::npos && (measure == std::string_view::npos || part > measure)) {
-    start = part;
-  }
-  if (start == std::string_view::npos) {
-    const bool backup = lastStartTag(text, earliest, keyAt, "backup") != std::string_view::npos;
-    return KeyInTime{backup ? KeyInTime::Place::kTooFar : KeyInTime::Place::kInFileOrder, 0};
-  }
+  const Scope scope = scopeBefore(text, keyAt > kKeyLookBack ? keyAt - kKeyLookBack : 0, keyAt);
+  // Without a <backup> before it in its measure, the file's order is time's.
+  if (!scope.backup) return KeyInTime{};
+  if (scope.start == std::string_view::npos) return KeyInTime{KeyInTime::Place::kTooFar, 0};
+  const std::size_t start = scope.start;
   const std::optional<TimeAt> at = timeAt(text, start, keyAt);
   if (at && at->backedUp && at->notesBefore && at->time == 0) {
     return KeyInTime{KeyInTime::Place::kFromMeasureStart, start};

@@ -47,6 +47,13 @@ std::size_t findInSetScalar(std::string_view text, std::size_t at, const TagSet&
   return std::string_view::npos;
 }
 
+std::size_t findTagNamedScalar(std::string_view text, std::size_t at, std::string_view name) {
+  for (; at < text.size(); ++at) {
+    if (text[at] == '<' && text.substr(at + 1).starts_with(name)) return at;
+  }
+  return std::string_view::npos;
+}
+
 std::size_t findEndTagScalar(std::string_view text, std::size_t at, char letter) {
   for (; at < text.size(); ++at) {
     if (text[at] != '<') continue;
@@ -143,6 +150,43 @@ std::size_t findInSetAvx2Whole(std::string_view text, std::size_t at, const TagS
   return found != std::string_view::npos ? found : findInSetScalar(text, at, set);
 }
 
+// A '<' with the name's first and last bytes where they belong behind it,
+// in the thirty-two bytes from `from`.
+__attribute__((target("avx2"), always_inline)) inline __m256i namedHitsAvx2(const char* from,
+                                                                            std::size_t last,
+                                                                            __m256i first,
+                                                                            __m256i end) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
+  const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + last));
+  return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('<')),
+                                           _mm256_cmpeq_epi8(next, first)),
+                          _mm256_cmpeq_epi8(tail, end));
+}
+
+// Sixty-four bytes a turn: a '<' with the name's first and last bytes where
+// they belong behind it, then the whole name.
+NOTAVO_TARGET("avx2")
+std::size_t findTagNamedAvx2(std::string_view text, std::size_t at, std::string_view name) {
+  const char* const bytes = text.data();
+  const std::size_t last = name.size();
+  const __m256i first = _mm256_set1_epi8(name.front()), end = _mm256_set1_epi8(name.back());
+  // The loads reach sixty-four bytes past `at` + `last`.
+  for (; text.size() - at > last + 64; at += 64) {
+    const __m256i low = namedHitsAvx2(bytes + at, last, first, end);
+    const __m256i high = namedHitsAvx2(bytes + at + 32, last, first, end);
+    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+    std::uint64_t hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))}
+                             << 32;
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t lt = at + static_cast<unsigned>(std::countr_zero(hits));
+      if (text.substr(lt + 1, last) == name) return lt;
+    }
+  }
+  return findTagNamedScalar(text, at, name);
+}
+
 // Thirty-two bytes a turn, looking at the two bytes behind each '<'.
 NOTAVO_TARGET("avx2")
 std::size_t findEndTagAvx2(std::string_view text, std::size_t at, char letter) {
@@ -226,6 +270,29 @@ std::size_t findInSet16(std::string_view text, std::size_t at, const TagSet& set
       text, at, _mm_load_si128(reinterpret_cast<const __m128i*>(set.byLowBits)), bitOfHigh, set);
 }
 
+// The search for a tag by name sixteen bytes a turn, as findTagNamedAvx2
+// does it.
+NOTAVO_TARGET("sse2")
+std::size_t findTagNamed16(std::string_view text, std::size_t at, std::string_view name) {
+  const char* const bytes = text.data();
+  const std::size_t last = name.size();
+  const __m128i lessThan = _mm_set1_epi8('<'), first = _mm_set1_epi8(name.front()),
+                end = _mm_set1_epi8(name.back());
+  for (; text.size() - at > last + 16; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + last));
+    auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, lessThan), _mm_cmpeq_epi8(next, first)),
+                      _mm_cmpeq_epi8(tail, end))));
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t lt = at + static_cast<unsigned>(std::countr_zero(hits));
+      if (text.substr(lt + 1, last) == name) return lt;
+    }
+  }
+  return findTagNamedScalar(text, at, name);
+}
+
 // The end-tag search sixteen bytes a turn, as findEndTagAvx2 does it.
 NOTAVO_TARGET("sse2")
 std::size_t findEndTag16(std::string_view text, std::size_t at, char letter) {
@@ -248,27 +315,28 @@ std::size_t findEndTag16(std::string_view text, std::size_t at, char letter) {
 }
 #endif
 
-// The two searches for vectors of one width.
+// The searches for vectors of one width.
 struct SetSearches {
   std::size_t (*inSet)(std::string_view, std::size_t, const TagSet&);
   std::size_t (*endTag)(std::string_view, std::size_t, char);
+  std::size_t (*named)(std::string_view, std::size_t, std::string_view);
 };
 
 SetSearches searchesFor(VectorWidth width) {
   switch (width) {
 #if defined(NOTAVO_X86)
     case VectorWidth::kAvx2:
-      return {findInSetAvx2Whole, findEndTagAvx2};
+      return {findInSetAvx2Whole, findEndTagAvx2, findTagNamedAvx2};
 #endif
 #if defined(NOTAVO_VECTORS16)
     case VectorWidth::kSsse3:
-      return {findInSet16, findEndTag16};
+      return {findInSet16, findEndTag16, findTagNamed16};
     case VectorWidth::kSse2:
       // No shuffle: the set is looked up byte by byte.
-      return {findInSetScalar, findEndTag16};
+      return {findInSetScalar, findEndTag16, findTagNamed16};
 #endif
     default:
-      return {findInSetScalar, findEndTagScalar};
+      return {findInSetScalar, findEndTagScalar, findTagNamedScalar};
   }
 }
 
@@ -298,6 +366,17 @@ std::size_t findEndTagOrMarkupUsing(VectorWidth width, std::string_view text, st
                                     char letter) {
   if (from >= text.size()) return std::string_view::npos;
   return searchesFor(width).endTag(text, from, letter);
+}
+
+std::size_t findTagNamed(std::string_view text, std::size_t from, std::string_view name) {
+  if (from >= text.size() || name.empty()) return std::string_view::npos;
+  return kSearches.named(text, from, name);
+}
+
+std::size_t findTagNamedUsing(VectorWidth width, std::string_view text, std::size_t from,
+                              std::string_view name) {
+  if (from >= text.size() || name.empty()) return std::string_view::npos;
+  return searchesFor(width).named(text, from, name);
 }
 
 }  // namespace notavo

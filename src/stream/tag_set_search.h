@@ -39,6 +39,14 @@ std::size_t findTagStartingWith(std::string_view text, std::size_t from, const T
 std::size_t findTagStartingWithUsing(VectorWidth width, std::string_view text, std::size_t from,
                                      const TagSet& set);
 
+// Where, at or after `from`, the next '<' stands that `name` follows (the
+// name's end is the caller's to tell); npos when there is none whole in the
+// text. Uses the widest vectors the processor has.
+std::size_t findTagNamed(std::string_view text, std::size_t from, std::string_view name);
+// findTagNamed with vectors of `width`, which the processor must have.
+std::size_t findTagNamedUsing(VectorWidth width, std::string_view text, std::size_t from,
+                              std::string_view name);
+
 // Where, at or after `from`, the next '<' stands that starts a comment, CDATA
 // section, processing instruction or declaration ("<!", "<?") or an end tag
 // whose name starts with `letter`; or a '<' or "</" that ends `text`, whose

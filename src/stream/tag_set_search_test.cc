@@ -67,5 +67,26 @@ TEST(TagSetSearch, EndTagsAndMarkupAgreeWithAByteByByteSearch) {
   }
 }
 
+TEST(TagSetSearch, TagsByNameAgreeWithAByteByByteSearch) {
+  std::mt19937 random(17);
+  const std::string alphabet = "<<<keyykind-\n";
+  for (const std::string_view name : {"key", "k", "kind"}) {
+    for (int round = 0; round < 5000; ++round) {
+      std::string text(random() % 120, ' ');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+      const std::size_t from = text.empty() ? 0 : random() % text.size();
+      std::size_t expected = std::string_view::npos;
+      for (std::size_t i = from; i < text.size() && expected == std::string_view::npos; ++i) {
+        if (text[i] == '<' && std::string_view(text).substr(i + 1).starts_with(name)) expected = i;
+      }
+      ASSERT_EQ(findTagNamed(text, from, name), expected) << name << ": " << text;
+      for (const VectorWidth width : widthsHere()) {
+        ASSERT_EQ(findTagNamedUsing(width, text, from, name), expected)
+            << static_cast<int>(width) << ", " << name << ": " << text;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace notavo
