@@ -165,6 +165,9 @@ class FullJudge {
       verbatim_ = !moved_.empty() && std::find(moved_.begin(), moved_.end(), id) == moved_.end();
     }
     if (in.type() == pugi::node_element && !verbatim_) {
+      if ((name == "measure" || name == "part") && !keysFromMeasureStart(in, out, here)) {
+        return false;
+      }
       if (name == "note") noteStarts(in);
       if (name == "key" && diatonic_) keyInPlace(in);  // it stays: compared below
       if (name == "key" && !diatonic_) return sameKey(in, out, here);
@@ -342,6 +345,40 @@ class FullJudge {
       std::ostringstream s;
       s << where << ": " << out.text().as_string() << " where " << expected << " was due";
       return differ(s.str());
+    }
+    return true;
+  }
+
+  // A key written after a <backup> that takes the measure (or a timewise
+  // part in it) back to its start, after notes, holds from the start: taken
+  // in there, and again where it stands.
+  bool keysFromMeasureStart(const pugi::xml_node& in, const pugi::xml_node& out,
+                            const std::string& where) {
+    long time = 0;
+    bool backedUp = false, notesBefore = false;
+    pugi::xml_node x = in.first_child(), y = out.first_child();
+    for (; x && y; x = x.next_sibling(), y = y.next_sibling()) {
+      const std::string_view name = x.name();
+      const long duration = x.child("duration").text().as_int(0);
+      if (name == "note") {
+        if (!x.child("chord")) time += duration;
+        notesBefore = notesBefore || duration > 0;
+      } else if (name == "backup") {
+        time -= duration;
+        backedUp = true;
+      } else if (name == "forward") {
+        time += duration;
+      } else if (name == "attributes" && backedUp && notesBefore && time == 0) {
+        pugi::xml_node outKey = y.child("key");
+        for (pugi::xml_node key = x.child("key"); key && outKey;
+             key = key.next_sibling("key"), outKey = outKey.next_sibling("key")) {
+          if (diatonic_) {
+            keyInPlace(key);
+          } else if (!sameKey(key, outKey, where + "/attributes/key")) {
+            return false;
+          }
+        }
+      }
     }
     return true;
   }

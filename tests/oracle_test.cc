@@ -341,13 +341,17 @@ TEST(Oracle, GeneratedScoresInEveryLayoutTransposeRight) {
           Encoding::kUtf16BigEndian, Encoding::kUtf16BigEndianWithoutMark}) {
       for (const bool crlf : {false, true}) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
-          const ScoreShape shape{seed, layout, crlf, encoding, seed == 3};
+          const ScoreShape shape{seed, layout, crlf, encoding, seed == 3, seed == 2};
           const std::string label = "layout " + std::to_string(static_cast<int>(layout)) +
                                     " encoding " + std::to_string(static_cast<int>(encoding)) +
                                     (crlf ? " crlf" : "") + " seed " + std::to_string(seed);
           const std::string score = generateScore(shape);
           for (const int key : {7, -5}) expectTransposedRight(score, key, label);
           expectFullRight(score, {"-full", "-key", "4"}, 4, std::nullopt, label + " in full");
+          if (shape.keysAfterBackups) {
+            expectChoiceRight(score, {"-diatonic", "2"}, "diatonic2", 0,
+                              FullChoices{std::nullopt, 2, {}}, label + " within the key");
+          }
         }
       }
     }

@@ -151,8 +151,10 @@ std::string generateScore(const ScoreShape& shape) {
       measure.children.push_back(Node{"", "", " a comment with <pitch> in it ", {}, true});
     }
     const int notes = 1 + static_cast<int>(random() % 6);
+    int time = 0;
     for (int n = 0; n < notes; ++n) {
       const unsigned kind = random() % 8;
+      if (kind != 2 || n == 0) time += 2;
       if (kind == 0) {
         Node rest{"note", "", "", {}};
         rest.children.push_back(leaf("rest", ""));
@@ -169,6 +171,17 @@ std::string generateScore(const ScoreShape& shape) {
       } else {
         measure.children.push_back(makeNote(random, shape.microtones, kind == 2 && n > 0));
       }
+    }
+    if (shape.keysAfterBackups && m % 2 == 0) {
+      Node backup{"backup", "", "", {}};
+      backup.children.push_back(leaf("duration", std::to_string(time)));
+      measure.children.push_back(std::move(backup));
+      Node attributes{"attributes", "", "", {}};
+      Node keySignature{"key", "", "", {}};
+      keySignature.children.push_back(leaf("fifths", std::to_string(m % 4 == 2 ? 4 : -5)));
+      attributes.children.push_back(std::move(keySignature));
+      measure.children.push_back(std::move(attributes));
+      measure.children.push_back(makeNote(random, shape.microtones, false));
     }
     part.children.push_back(std::move(measure));
   }

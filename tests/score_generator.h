@@ -21,6 +21,9 @@ struct ScoreShape {
   bool crlf = false;
   Encoding encoding = Encoding::kUtf8;
   bool microtones = false;  // alters of 0.5 and -1.5 beside the whole ones
+  // In every other measure from the second, a second voice after a <backup>
+  // to the measure's start, with a new key written before it.
+  bool keysAfterBackups = false;
 };
 
 std::string generateScore(const ScoreShape& shape);

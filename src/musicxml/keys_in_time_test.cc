@@ -84,11 +84,11 @@ TEST(KeysInTime, PlacesAKeyByTheTimeItStandsAt) {
 // A two-staff part in C major whose second measure turns to E major, the key
 // written after the first staff's notes and a <backup>; `padding` measures of
 // C major before it, a tenth as many of E major after.
+std::string staff(const std::string& step, const std::string& alter, int octave, int n) {
+  return note(step, alter, octave,
+              "<duration>4</duration><staff>" + std::to_string(n) + "</staff>");
+}
 std::string keyChangeAfterBackup(int padding) {
-  const auto staff = [](const std::string& step, const std::string& alter, int octave, int n) {
-    return note(step, alter, octave,
-                "<duration>4</duration><staff>" + std::to_string(n) + "</staff>");
-  };
   std::string measures =
       "<measure number=\"1\"><attributes><key><fifths>0</fifths></key>"
       "<staves>2</staves></attributes>" +
@@ -125,6 +125,13 @@ TEST(KeysInTime, AKeyAfterABackupHoldsForTheWholeMeasure) {
     const std::string out = outputOf(score, c.request);
     EXPECT_NE(out.find("<measure number=\"2\"><note><pitch>" + c.firstStaff), std::string::npos)
         << out;
+    // The part's first key, written so in bar 1.
+    const std::string first = "<part id=\"P1\"><measure number=\"1\">" + staff("G", "1", 4, 1) +
+                              backup(4) +
+                              "<attributes><key><fifths>4</fifths></key><staves>2</staves>"
+                              "</attributes>" +
+                              staff("E", "", 3, 2) + "</measure></part>\n";
+    EXPECT_NE(outputOf(first, c.request).find("<note><pitch>" + c.firstStaff), std::string::npos);
     // The same past the look back, cut anywhere around the measure.
     const std::string longer = keyChangeAfterBackup(400);
     const ScoreTransposition how = asTheRunDoes(longer, c.request);
