@@ -150,22 +150,20 @@ std::size_t findInSetAvx2Whole(std::string_view text, std::size_t at, const TagS
   return found != std::string_view::npos ? found : findInSetScalar(text, at, set);
 }
 
-// A '<' with the name's first and last bytes where they belong behind it,
-// in the thirty-two bytes from `from`.
+// The name's first and last bytes where they belong behind a '<', in the
+// thirty-two bytes from `from` (the '<' is looked at once they match: the
+// two bytes alone rarely do).
 __attribute__((target("avx2"), always_inline)) inline __m256i namedHitsAvx2(const char* from,
                                                                             std::size_t last,
                                                                             __m256i first,
                                                                             __m256i end) {
-  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
   const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
   const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + last));
-  return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('<')),
-                                           _mm256_cmpeq_epi8(next, first)),
-                          _mm256_cmpeq_epi8(tail, end));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(next, first), _mm256_cmpeq_epi8(tail, end));
 }
 
-// Sixty-four bytes a turn: a '<' with the name's first and last bytes where
-// they belong behind it, then the whole name.
+// Sixty-four bytes a turn: the name's first and last bytes where they belong
+// behind a '<', then the '<' and the whole name.
 NOTAVO_TARGET("avx2")
 std::size_t findTagNamedAvx2(std::string_view text, std::size_t at, std::string_view name) {
   const char* const bytes = text.data();
@@ -181,7 +179,7 @@ std::size_t findTagNamedAvx2(std::string_view text, std::size_t at, std::string_
                              << 32;
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t lt = at + static_cast<unsigned>(std::countr_zero(hits));
-      if (text.substr(lt + 1, last) == name) return lt;
+      if (bytes[lt] == '<' && text.substr(lt + 1, last) == name) return lt;
     }
   }
   return findTagNamedScalar(text, at, name);
@@ -276,18 +274,15 @@ NOTAVO_TARGET("sse2")
 std::size_t findTagNamed16(std::string_view text, std::size_t at, std::string_view name) {
   const char* const bytes = text.data();
   const std::size_t last = name.size();
-  const __m128i lessThan = _mm_set1_epi8('<'), first = _mm_set1_epi8(name.front()),
-                end = _mm_set1_epi8(name.back());
+  const __m128i first = _mm_set1_epi8(name.front()), end = _mm_set1_epi8(name.back());
   for (; text.size() - at > last + 16; at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + last));
-    auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, lessThan), _mm_cmpeq_epi8(next, first)),
-                      _mm_cmpeq_epi8(tail, end))));
+    auto hits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(next, first), _mm_cmpeq_epi8(tail, end))));
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t lt = at + static_cast<unsigned>(std::countr_zero(hits));
-      if (text.substr(lt + 1, last) == name) return lt;
+      if (bytes[lt] == '<' && text.substr(lt + 1, last) == name) return lt;
     }
   }
   return findTagNamedScalar(text, at, name);
