@@ -245,6 +245,9 @@ TEST(Oracle, EveryOutputValidatesAgainstTheSchemaWhereItsScoreDoes) {
     inputs.emplace_back("generated layout " + std::to_string(static_cast<int>(layout)),
                         generateScore(ScoreShape{2, layout, false, Encoding::kUtf8, false}));
   }
+  inputs.emplace_back(
+      "generated with keys after backups",
+      generateScore(ScoreShape{2, Layout::kOneTagPerLine, false, Encoding::kUtf8, false, true}));
   std::size_t checked = 0;
   for (const auto& [label, text] : inputs) {
     {

@@ -135,6 +135,7 @@ std::string generateScore(const ScoreShape& shape) {
       root.children.push_back(leaf("root-step", "E"));
       root.children.push_back(leaf("root-alter", "-1"));
       harmony.children.push_back(std::move(root));
+      harmony.children.push_back(leaf("kind", "major"));
       // Its diagram: an open string and a fretted one.
       Node frame{"frame", "", "", {}};
       frame.children.push_back(leaf("frame-strings", "6"));
@@ -189,6 +190,12 @@ std::string generateScore(const ScoreShape& shape) {
   Node title{"work", "", "", {}};
   title.children.push_back(leaf("work-title", "Generated &amp; \xE6\xAD\x8C"));
   score.children.push_back(std::move(title));
+  // A part list, for the score to be valid MusicXML.
+  Node scorePart{"score-part", " id=\"P1\"", "", {}};
+  scorePart.children.push_back(leaf("part-name", "Generated"));
+  Node partList{"part-list", "", "", {}};
+  partList.children.push_back(std::move(scorePart));
+  score.children.push_back(std::move(partList));
   score.children.push_back(std::move(part));
 
   Writer writer(shape.layout);
