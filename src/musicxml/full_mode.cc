@@ -9,6 +9,8 @@
 
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
+#include "musicxml/concert_handler.h"
+#include "musicxml/keys_in_time.h"
 #include "stream/byte_words.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
@@ -223,8 +225,25 @@ std::optional<ReadFailure> FullMode::rewrite(FullTag tag, std::string_view text,
   return failure;
 }
 
-void FullMode::keyFromHere(std::string_view key) {
-  takeInKey(key, state_.keys);
+void FullMode::attributesFromHere(std::string_view element) {
+  const HeldElement held{element, 0, element.size(), true};
+  // The interval first, as for the element where it stands: the keys move
+  // by it.
+  if (state_.keys.change() != PitchChange::kNone) {
+    // Its marks, warnings and failures are the element's, where it stands.
+    EditList unused;
+    const ConcertMarks marks = state_.concert;
+    const std::optional<ReadFailure> warning = state_.warning;
+    (void)rewriteConcertElements(held, state_, unused);
+    state_.concert = marks;
+    state_.warning = warning;
+  } else {
+    noteTransposes(held, state_);
+  }
+  for (std::size_t at = findStartTag(element, 0, "key"); at != std::string_view::npos;
+       at = findStartTag(element, at + 1, "key")) {
+    takeInKey(element.substr(at), state_.keys);
+  }
   refresh();
 }
 

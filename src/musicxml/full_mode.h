@@ -94,10 +94,11 @@ class FullMode {
   // its edits added to `edits`.
   std::optional<ReadFailure> rewrite(FullTag tag, std::string_view text, std::size_t start,
                                      std::size_t end, EditList& edits, bool textStartsLine = true);
-  // The key signature `key` (its element) holds from here on, though it is
-  // written further on (after a <backup> that goes back to here): taken in
-  // as its <attributes> will take it, with no edit.
-  void keyFromHere(std::string_view key);
+  // The keys and intervals of the <attributes> `element` (its bytes) hold
+  // from here on, though it is written further on (after a <backup> that
+  // goes back to here): taken in as the element will take them, with no
+  // edit.
+  void attributesFromHere(std::string_view element);
   // True when the <attributes> `element` (-written) holds a <transpose> and
   // no <for-part>: the <attributes> right behind it, where a concert score
   // keeps the <for-part> of an octave transposition, is held with it.

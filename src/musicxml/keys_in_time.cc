@@ -98,26 +98,26 @@ std::optional<TimeAt> timeAt(std::string_view text, std::size_t from, std::size_
 
 }  // namespace
 
-std::size_t findKeyTag(std::string_view text, std::size_t from) {
-  for (std::size_t at = findTagNamed(text, from, "key"); at != std::string_view::npos;
-       at = findTagNamed(text, at + 1, "key")) {
-    if (text.size() - at < 5) return std::string_view::npos;
-    if (isNameEnd(text[at + 4])) return at;
+std::size_t findStartTag(std::string_view text, std::size_t from, std::string_view name) {
+  for (std::size_t at = findTagNamed(text, from, name); at != std::string_view::npos;
+       at = findTagNamed(text, at + 1, name)) {
+    if (text.size() - at < name.size() + 2) return std::string_view::npos;
+    if (isNameEnd(text[at + 1 + name.size()])) return at;
   }
   return std::string_view::npos;
 }
 
-KeyInTime keyInTime(std::string_view text, std::size_t keyAt) {
-  const Scope scope = scopeBefore(text, keyAt > kKeyLookBack ? keyAt - kKeyLookBack : 0, keyAt);
+PlaceInTime placeInTime(std::string_view text, std::size_t at) {
+  const Scope scope = scopeBefore(text, at > kLookBack ? at - kLookBack : 0, at);
   // Without a <backup> before it in its measure, the file's order is time's.
-  if (!scope.backup) return KeyInTime{};
-  if (scope.start == std::string_view::npos) return KeyInTime{KeyInTime::Place::kTooFar, 0};
+  if (!scope.backup) return PlaceInTime{};
+  if (scope.start == std::string_view::npos) return PlaceInTime{PlaceInTime::Place::kTooFar, 0};
   const std::size_t start = scope.start;
-  const std::optional<TimeAt> at = timeAt(text, start, keyAt);
-  if (at && at->backedUp && at->notesBefore && at->time == 0) {
-    return KeyInTime{KeyInTime::Place::kFromMeasureStart, start};
+  const std::optional<TimeAt> time = timeAt(text, start, at);
+  if (time && time->backedUp && time->notesBefore && time->time == 0) {
+    return PlaceInTime{PlaceInTime::Place::kFromMeasureStart, start};
   }
-  return KeyInTime{};
+  return PlaceInTime{};
 }
 
 }  // namespace notavo

@@ -15,13 +15,14 @@
 namespace notavo {
 namespace {
 
-TEST(KeysInTime, FindsKeySignaturesOnly) {
-  EXPECT_EQ(findKeyTag("<kind>major</kind><key><fifths>", 0), 18u);
-  EXPECT_EQ(findKeyTag("<key-step>C</key-step><key number=\"2\">", 0), 22u);
-  EXPECT_EQ(findKeyTag("<key/>", 0), 0u);
-  EXPECT_EQ(findKeyTag("<key>", 1), std::string_view::npos);
+TEST(KeysInTime, FindsStartTagsByTheirWholeName) {
+  EXPECT_EQ(findStartTag("<kind>major</kind><key><fifths>", 0, "key"), 18u);
+  EXPECT_EQ(findStartTag("<key-step>C</key-step><key number=\"2\">", 0, "key"), 22u);
+  EXPECT_EQ(findStartTag("<key/>", 0, "key"), 0u);
+  EXPECT_EQ(findStartTag("<key>", 1, "key"), std::string_view::npos);
+  EXPECT_EQ(findStartTag("</attributes><attributes>", 0, "attributes"), 13u);
   // The byte behind the name has not come yet.
-  EXPECT_EQ(findKeyTag("<note/><key", 0), std::string_view::npos);
+  EXPECT_EQ(findStartTag("<note/><key", 0, "key"), std::string_view::npos);
 }
 
 std::string timed(const std::string& step, int duration, const std::string& more = "") {
@@ -33,7 +34,7 @@ std::string backup(int duration) {
 }
 
 TEST(KeysInTime, PlacesAKeyByTheTimeItStandsAt) {
-  using Place = KeyInTime::Place;
+  using Place = PlaceInTime::Place;
   const std::string key = "<attributes><key><fifths>4</fifths></key></attributes>";
   struct Case {
     std::string before;  // the measure up to the key's <attributes>
@@ -63,7 +64,7 @@ TEST(KeysInTime, PlacesAKeyByTheTimeItStandsAt) {
     const std::string head = "<part id=\"P1\"><measure number=\"1\">" + timed("A", 4) +
                              "</measure>\n<measure number=\"2\">";
     const std::string measure = head + c.before;
-    const KeyInTime found = keyInTime(measure + key, measure.size() + 12);
+    const PlaceInTime found = placeInTime(measure + key, measure.size());
     EXPECT_EQ(found.place, c.place) << c.before;
     if (c.place == Place::kFromMeasureStart) {
       EXPECT_EQ(found.measure, head.rfind("<measure n"));
@@ -72,13 +73,12 @@ TEST(KeysInTime, PlacesAKeyByTheTimeItStandsAt) {
   // In a score written measure by measure, from the part's start in it.
   const std::string timewise = "<measure number=\"1\"><part id=\"P1\">" + timed("C", 1) +
                                "</part><part id=\"P2\">" + timed("C", 4) + backup(4);
-  EXPECT_EQ(keyInTime(timewise + key, timewise.size() + 12).measure,
-            timewise.find("<part id=\"P2"));
+  EXPECT_EQ(placeInTime(timewise + key, timewise.size()).measure, timewise.find("<part id=\"P2"));
   // A measure longer than the look back: too far to tell.
   std::string longMeasure = "<measure number=\"1\">";
-  while (longMeasure.size() < kKeyLookBack) longMeasure += timed("C", 1);
+  while (longMeasure.size() < kLookBack) longMeasure += timed("C", 1);
   longMeasure += backup(1);
-  EXPECT_EQ(keyInTime(longMeasure + key, longMeasure.size() + 12).place, Place::kTooFar);
+  EXPECT_EQ(placeInTime(longMeasure + key, longMeasure.size()).place, Place::kTooFar);
 }
 
 // A two-staff part in C major whose second measure turns to E major, the key
@@ -148,11 +148,35 @@ TEST(KeysInTime, AKeyAfterABackupHoldsForTheWholeMeasure) {
   }
 }
 
+TEST(KeysInTime, ATransposeAfterABackupHoldsForTheWholeMeasureEachWay) {
+  // A part turning to a B flat instrument in bar 2, its <transpose> written
+  // after staff 1's notes: at concert pitch staff 1's D sounds C too, and
+  // the concert score comes back as written.
+  const std::string written =
+      "<part id=\"P1\"><measure number=\"1\"><attributes><key><fifths>0</fifths></key>"
+      "<staves>2</staves></attributes>" +
+      staff("D", "", 5, 1) + backup(4) + staff("D", "", 3, 2) + "</measure><measure number=\"2\">" +
+      staff("D", "", 5, 1) + backup(4) +
+      "<attributes><transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>"
+      "</attributes>" +
+      staff("D", "", 3, 2) + "</measure></part>\n";
+  TranspositionRequest toConcert = full(0);
+  toConcert.change = PitchChange::kToConcert;
+  const std::string concert = outputOf(written, toConcert);
+  const std::size_t bar2 = concert.find("<measure number=\"2\">");
+  ASSERT_NE(bar2, std::string::npos) << concert;
+  EXPECT_NE(concert.find(staff("C", "", 5, 1), bar2), std::string::npos) << concert;
+  EXPECT_NE(concert.find(staff("C", "", 3, 2), bar2), std::string::npos) << concert;
+  TranspositionRequest toWritten = full(0);
+  toWritten.change = PitchChange::kToWritten;
+  EXPECT_EQ(outputOf(concert, toWritten), written);
+}
+
 TEST(KeysInTime, AKeyTooFarFromItsMeasuresStartIsReadWhereItStandsWithAWarning) {
   std::string measure =
       "<part id=\"P1\"><measure number=\"1\"><attributes><key><fifths>0"
       "</fifths></key></attributes>";
-  while (measure.size() < kKeyLookBack) measure += note("G", "1", 4, "<duration>1</duration>");
+  while (measure.size() < kLookBack) measure += note("G", "1", 4, "<duration>1</duration>");
   const std::string score = measure + backup(1) +
                             "<attributes><key><fifths>4</fifths></key></attributes>" +
                             note("E", "", 3, "<duration>1</duration>") + "</measure></part>\n";
@@ -160,7 +184,7 @@ TEST(KeysInTime, AKeyTooFarFromItsMeasuresStartIsReadWhereItStandsWithAWarning) 
   ASSERT_FALSE(t.failure);
   EXPECT_NE(t.out.find(pitch("B", "1", 4)), std::string::npos);  // G sharp in C major, up
   ASSERT_EQ(t.warnings.size(), 1u);
-  EXPECT_EQ(t.warnings[0].reason, messages::kKeyTooFarFromMeasureStart);
+  EXPECT_EQ(t.warnings[0].reason, messages::kAttributesTooFarFromMeasureStart);
 }
 
 }  // namespace

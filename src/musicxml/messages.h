@@ -48,9 +48,9 @@ inline constexpr std::string_view kChordTextDropped =
     "step is printed";
 inline constexpr std::string_view kFretLeftAsWritten =
     "warning: a <fret> off a tablature staff would fall below 0 and is left as written";
-inline constexpr std::string_view kKeyTooFarFromMeasureStart =
-    "warning: a key written after a <backup> stands more than 32 KiB past its measure's start, "
-    "so the notes before it in the file keep the key before it";
+inline constexpr std::string_view kAttributesTooFarFromMeasureStart =
+    "warning: a key or <transpose> written after a <backup> stands more than 32 KiB past its "
+    "measure's start, so the notes before it in the file keep the key and interval before it";
 inline constexpr std::string_view kNoStringForFret =
     "no string of the tablature staff's tuning can hold this note";
 inline constexpr std::string_view kEndsInsideElement = "the score ends inside an element";

@@ -175,40 +175,54 @@ bool ScoreScanner::readHeld(std::span<char> writable, bool atEnd, bool& waiting)
   return true;
 }
 
-void ScoreScanner::lookForKeysAhead(std::string_view text) {
-  constexpr std::string_view kEndTag = "</key>";
-  std::size_t at = findKeyTag(text, keysLookedFor_);
-  for (; at != std::string_view::npos; at = findKeyTag(text, at + 1)) {
-    const std::size_t close = text.find(kEndTag, at);
-    if (close == std::string_view::npos || close - at > kLongestKeyAhead) {
-      // Looked at again once the rest of the key has come.
-      if (text.size() - at < kLongestKeyAhead) break;
+void ScoreScanner::lookForAttributesAhead(std::string_view text) {
+  constexpr std::string_view kEndTag = "</attributes>";
+  std::size_t at = findStartTag(text, attributesLookedFor_, "attributes");
+  for (; at != std::string_view::npos; at = findStartTag(text, at + 1, "attributes")) {
+    // An empty <attributes/> holds nothing; looking for an element's end
+    // stops at the longest taken ahead.
+    const std::optional<std::size_t> startEnd = tagEnd(text, at);
+    if (startEnd && text[*startEnd - 2] == '/') continue;
+    const std::size_t close =
+        text.substr(0, std::min(text.size(), at + kLongestAttributesAhead)).find(kEndTag, at);
+    if (!startEnd || close == std::string_view::npos) {
+      // Looked at again once the rest of the element has come.
+      if (text.size() - at < kLongestAttributesAhead) break;
       continue;
     }
-    const KeyInTime inTime = keyInTime(text, at);
-    if (inTime.place == KeyInTime::Place::kFromMeasureStart && inTime.measure >= pos_) {
-      const std::size_t end = close + kEndTag.size();
-      keysAhead_.push_back(KeyAhead{inTime.measure, at, std::string(text.substr(at, end - at))});
-    } else if (inTime.place == KeyInTime::Place::kTooFar &&
+    // Only a key or an interval (a <transpose>, a concert score's
+    // <for-part>) changes how the notes before it are spelled.
+    const std::string_view element = text.substr(at, close + kEndTag.size() - at);
+    if (findStartTag(element, 0, "key") == std::string_view::npos &&
+        findStartTag(element, 0, "transpose") == std::string_view::npos &&
+        findStartTag(element, 0, "for-part") == std::string_view::npos) {
+      continue;
+    }
+    const PlaceInTime inTime = placeInTime(text, at);
+    if (inTime.place == PlaceInTime::Place::kFromMeasureStart && inTime.measure >= pos_) {
+      attributesAhead_.push_back(AttributesAhead{inTime.measure, at, std::string(element)});
+    } else if (inTime.place == PlaceInTime::Place::kTooFar &&
                std::none_of(warnings_.begin(), warnings_.end(), [](const ScanFailure& known) {
-                 return known.reason == messages::kKeyTooFarFromMeasureStart;
+                 return known.reason == messages::kAttributesTooFarFromMeasureStart;
                })) {
       warnings_.push_back(
-          window_.failureAt(text, at, std::string(messages::kKeyTooFarFromMeasureStart)));
+          window_.failureAt(text, at, std::string(messages::kAttributesTooFarFromMeasureStart)));
     }
   }
-  // A key whose name the text cuts is looked for again.
-  keysLookedFor_ =
+  // An element whose name or end the text cuts is looked for again.
+  attributesLookedFor_ =
       at != std::string_view::npos
           ? at
-          : std::max(keysLookedFor_, text.size() - std::min<std::size_t>(text.size(), 4));
+          : std::max(attributesLookedFor_, text.size() - std::min<std::size_t>(text.size(), 11));
 }
 
-void ScoreScanner::takeKeysAheadNow(std::size_t lt) {
-  while (!keysAhead_.empty() && keysAhead_.front().measure < lt) {
-    // A key the pass has reached has been read where it stands.
-    if (lt < keysAhead_.front().at) full_->keyFromHere(keysAhead_.front().key);
-    keysAhead_.erase(keysAhead_.begin());
+void ScoreScanner::takeAttributesAheadNow(std::size_t lt) {
+  while (!attributesAhead_.empty() && attributesAhead_.front().measure < lt) {
+    // An element the pass has reached has been read where it stands.
+    if (lt < attributesAhead_.front().at) {
+      full_->attributesFromHere(attributesAhead_.front().element);
+    }
+    attributesAhead_.erase(attributesAhead_.begin());
   }
 }
 

@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::string_view kMeasureTag = "<measure number";
 // How far a musician's transposition stays behind the end of the bytes read:
-// a key, and the look back for its measure's start, with a byte or two to
-// spare for a tag cut there.
-constexpr std::size_t kBehind = kKeyLookBack + kLongestKeyAhead + 64;
+// an <attributes>, and the look back for its measure's start, with a few
+// bytes to spare for a tag cut there.
+constexpr std::size_t kBehind = kLookBack + kLongestAttributesAhead + 64;
 // As words: its two halves, which overlap by a byte.
 constexpr WordLiteral kMeasureWords = wordLiteral(kMeasureTag);
 
@@ -66,8 +66,8 @@ void ScoreScanner::shiftBack(std::size_t by) {
     held_->start -= by;
     held_->search.from -= by;
   }
-  keysLookedFor_ -= std::min(keysLookedFor_, by);
-  for (KeyAhead& ahead : keysAhead_) {
+  attributesLookedFor_ -= std::min(attributesLookedFor_, by);
+  for (AttributesAhead& ahead : attributesAhead_) {
     ahead.measure -= by;
     ahead.at -= by;
   }
@@ -104,10 +104,10 @@ bool ScoreScanner::feed(std::size_t filled, OutputBuffer& out, OutputBuffer& con
   window_.takeIn(filled);
   std::span<char> writable = window_.text();
   if (full_) {
-    // A key that holds from its measure's start is found before the pass
-    // reaches the measure: the pass stays a look back and a key behind the
-    // bytes looked through, whatever the pieces.
-    lookForKeysAhead(std::string_view(writable.data(), writable.size()));
+    // A key or <transpose> that holds from its measure's start is found
+    // before the pass reaches the measure: the pass stays a look back and an <attributes> behind
+    // the bytes looked through, whatever the pieces.
+    lookForAttributesAhead(std::string_view(writable.data(), writable.size()));
     writable = writable.first(std::max(pos_, writable.size() - std::min(writable.size(), kBehind)));
   }
   if (!scan(writable, false, out, console)) return false;
@@ -269,7 +269,7 @@ template <bool kFull>
       // A note starts: nearly every one is a "<note" between two pitch
       // elements, told here without the rest of the loop.
       if (standing && startsNote(text, lt)) {
-        takeKeysAhead(lt);
+        takeAttributesAhead(lt);
         if (const Instrument* owed = full_->noteStarts(); owed && !putBeforeNote(text, lt, *owed)) {
           return std::string_view::npos;
         }
@@ -399,7 +399,7 @@ ScoreScanner::Step ScoreScanner::holdOrNote(std::span<char> writable, std::size_
     // A note that waited for its staff has none: it is on the first.
     if (waiting_ && !spellWaitingNote(writable)) return Step::kFail;
     if (tag == FullTag::kNoteStart) {
-      takeKeysAhead(lt);
+      takeAttributesAhead(lt);
       const Instrument* owed = full_->noteStarts();
       if (owed && !putBeforeNote(std::string_view(writable.data(), writable.size()), lt, *owed)) {
         return Step::kFail;
@@ -412,7 +412,7 @@ ScoreScanner::Step ScoreScanner::holdOrNote(std::span<char> writable, std::size_
       !spellWaitingNote(writable)) {
     return Step::kFail;
   }
-  if (tag == FullTag::kHarmony) takeKeysAhead(lt);
+  if (tag == FullTag::kHarmony) takeAttributesAhead(lt);
   held_ = Held{tag, lt, EndSearch{lt, false}};
   return Step::kGoOn;
 }

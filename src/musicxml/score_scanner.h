@@ -137,17 +137,18 @@ class ScoreScanner {
   bool spellWaitingNote(std::span<char> writable);
   // Bytes moved back by `by` as the text before them is let go.
   void shiftBack(std::size_t by);
-  // Looks through the bytes the pass has not reached for the keys written
-  // after a <backup> that hold from their measure's start (keys_in_time.h).
-  void lookForKeysAhead(std::string_view text);
-  // The note or chord symbol at `lt` comes: the keys found ahead whose
-  // measure has started are taken in, where they still stand ahead.
-  void takeKeysAhead(std::size_t lt) {
-    if (!keysAhead_.empty() && keysAhead_.front().measure < lt) [[unlikely]] {
-      takeKeysAheadNow(lt);
+  // Looks through the bytes the pass has not reached for the keys and
+  // <transpose>s written after a <backup> that hold from their measure's
+  // start (keys_in_time.h).
+  void lookForAttributesAhead(std::string_view text);
+  // The note or chord symbol at `lt` comes: the <attributes> found ahead
+  // whose measure has started are taken in, where they still stand ahead.
+  void takeAttributesAhead(std::size_t lt) {
+    if (!attributesAhead_.empty() && attributesAhead_.front().measure < lt) [[unlikely]] {
+      takeAttributesAheadNow(lt);
     }
   }
-  void takeKeysAheadNow(std::size_t lt);
+  void takeAttributesAheadNow(std::size_t lt);
   // The part whose start tag stands at `lt`: whether it moves. False while
   // the tag goes on past the text (pos_ and cutTag_ then set), or on failure.
   template <bool kFull>
@@ -189,15 +190,15 @@ class ScoreScanner {
 
   std::optional<Held> held_;
   std::optional<WaitingNote> waiting_;
-  // A key that holds from its measure's start though written after notes
-  // of the measure: the measure's start tag, where the key stands and its
-  // element.
-  struct KeyAhead {
+  // An <attributes> with a key or a <transpose> that holds from its
+  // measure's start though written after notes of the measure: the
+  // measure's start tag, where the element stands, and its bytes.
+  struct AttributesAhead {
     std::size_t measure, at;
-    std::string key;
+    std::string element;
   };
-  std::vector<KeyAhead> keysAhead_;  // in the order of the score
-  std::size_t keysLookedFor_ = 0;    // where looking for them goes on
+  std::vector<AttributesAhead> attributesAhead_;  // in the order of the score
+  std::size_t attributesLookedFor_ = 0;           // where looking for them goes on
   EditList edits_;
 };
 
