@@ -237,7 +237,9 @@ void FullMode::attributesFromHere(std::string_view element) {
     (void)rewriteConcertElements(held, state_, unused);
     state_.concert = marks;
     state_.warning = warning;
-  } else {
+  } else if (state_.keys.instrument() == nullptr) {
+    // (A part written for another instrument takes that one's interval
+    // where the element stands.)
     noteTransposes(held, state_);
   }
   for (std::size_t at = findStartTag(element, 0, "key"); at != std::string_view::npos;
