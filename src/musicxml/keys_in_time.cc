@@ -15,11 +15,10 @@ namespace {
 
 // Looking back from `to` as far as `from`, tag by tag: the start tag of the
 // measure (or, in a timewise score, of the part in a measure) that `to`
-// stands in, npos when none is that near, and whether a <backup> stands
-// between.
+// stands in, npos when none is that near, and the last <backup> between.
 struct Scope {
   std::size_t start = std::string_view::npos;
-  bool backup = false;
+  std::size_t lastBackup = std::string_view::npos;
 };
 Scope scopeBefore(std::string_view text, std::size_t from, std::size_t to) {
   Scope scope;
@@ -34,26 +33,27 @@ Scope scopeBefore(std::string_view text, std::size_t from, std::size_t to) {
       scope.start = at;
       return scope;
     }
-    scope.backup = scope.backup || named("backup");
+    if (scope.lastBackup == std::string_view::npos && named("backup")) scope.lastBackup = at;
   }
   return scope;
 }
 
-// The time, in divisions from the measure's start, at `to` of the measure
-// whose start tag is at `from`, with whether a <backup> and a note that
-// lasts come before it; nothing when the stretch cannot be read so
-// (markup, a duration not a whole number).
+// The time, in divisions from the measure's start, at `to` of the measure,
+// walking from `from` (its start tag, or an element between where the time
+// was `at`), with whether a <backup> and a note that lasts come before it;
+// nothing when the stretch cannot be read so (markup, a duration not a
+// whole number).
 struct TimeAt {
   std::int64_t time = 0;
   bool backedUp = false;
   bool notesBefore = false;
 };
-std::optional<TimeAt> timeAt(std::string_view text, std::size_t from, std::size_t to) {
+std::optional<TimeAt> timeAt(std::string_view text, std::size_t from, std::size_t to,
+                             TimeAt at = {}) {
   const std::string_view stretch = text.substr(0, to);
   enum class In { kNone, kNote, kBackup, kForward } in = In::kNone;
   bool chord = false;
   std::int64_t duration = 0;
-  TimeAt at;
   TagWalker walker(stretch, from);
   while (const std::optional<Tag> tag = walker.next()) {
     const std::string_view name = tag->name;
@@ -107,17 +107,64 @@ std::size_t findStartTag(std::string_view text, std::size_t from, std::string_vi
   return std::string_view::npos;
 }
 
-PlaceInTime placeInTime(std::string_view text, std::size_t at) {
-  const Scope scope = scopeBefore(text, at > kLookBack ? at - kLookBack : 0, at);
-  // Without a <backup> before it in its measure, the file's order is time's.
-  if (!scope.backup) return PlaceInTime{};
-  if (scope.start == std::string_view::npos) return PlaceInTime{PlaceInTime::Place::kTooFar, 0};
-  const std::size_t start = scope.start;
-  const std::optional<TimeAt> time = timeAt(text, start, at);
-  if (time && time->backedUp && time->notesBefore && time->time == 0) {
-    return PlaceInTime{PlaceInTime::Place::kFromMeasureStart, start};
+void MeasureSoFar::shiftBack(std::size_t by) {
+  if (at == std::string_view::npos || at < by) {
+    *this = MeasureSoFar{};
+    return;
   }
-  return PlaceInTime{};
+  const auto back = [by](std::size_t& position) {
+    if (position == std::string_view::npos) return;
+    position = position < by ? std::string_view::npos : position - by;
+  };
+  at -= by;
+  back(start);
+  back(lastBackup);
+  // A measure whose start has gone is looked for afresh.
+  if (start == std::string_view::npos) timed = false;
+}
+
+PlaceInTime placeInTime(std::string_view text, std::size_t at, MeasureSoFar& soFar) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const std::size_t earliest = at > kLookBack ? at - kLookBack : 0;
+  // What was found for the element before holds up to it, where it lies
+  // within the look back of this one.
+  const bool known = soFar.at != npos && soFar.at < at && soFar.at >= earliest;
+  Scope scope = scopeBefore(text, known ? soFar.at : earliest, at);
+  const bool sameMeasure = known && scope.start == npos;
+  if (sameMeasure) {
+    scope.start = soFar.start != npos && soFar.start >= earliest ? soFar.start : npos;
+    if (scope.lastBackup == npos) scope.lastBackup = soFar.lastBackup;
+  }
+  const std::size_t from = scope.start != npos ? scope.start : earliest;
+  const bool backup = scope.lastBackup != npos && scope.lastBackup >= from;
+  MeasureSoFar found{at, scope.start, scope.lastBackup};
+  PlaceInTime place;
+  if (backup && scope.start == npos) {
+    place.place = PlaceInTime::Place::kTooFar;
+  } else if (backup) {
+    // Walked on from the element before in the same measure, or from the
+    // measure's start.
+    const bool goOn = sameMeasure && soFar.timed && soFar.start == scope.start;
+    const std::optional<TimeAt> time =
+        goOn ? timeAt(text, soFar.at, at, TimeAt{soFar.time, soFar.backedUp, soFar.notesBefore})
+             : timeAt(text, scope.start, at);
+    if (time) {
+      found.timed = true;
+      found.time = time->time;
+      found.backedUp = time->backedUp;
+      found.notesBefore = time->notesBefore;
+      if (time->backedUp && time->notesBefore && time->time == 0) {
+        place = PlaceInTime{PlaceInTime::Place::kFromMeasureStart, scope.start};
+      }
+    }
+  }
+  soFar = found;
+  return place;
+}
+
+PlaceInTime placeInTime(std::string_view text, std::size_t at) {
+  MeasureSoFar fresh;
+  return placeInTime(text, at, fresh);
 }
 
 }  // namespace notavo

@@ -7,6 +7,7 @@
 #define NOTAVO_MUSICXML_KEYS_IN_TIME_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace notavo {
@@ -21,7 +22,23 @@ inline constexpr std::size_t kLongestAttributesAhead = std::size_t{8} << 10;
 // byte behind the name tells.
 std::size_t findStartTag(std::string_view text, std::size_t from, std::string_view name);
 
-// Where in time the element whose '<' is at `at` of `text` stands.
+// What looking back from an element found, kept for the next element
+// looked at: the look goes on from there, so that a measure holding many
+// is read once. Positions in the text; npos for none.
+struct MeasureSoFar {
+  std::size_t at = std::string_view::npos;          // the element looked back from
+  std::size_t start = std::string_view::npos;       // its measure's start tag, within the look back
+  std::size_t lastBackup = std::string_view::npos;  // the last <backup> before it
+  bool timed = false;                               // the time at `at` is known:
+  std::int64_t time = 0;
+  bool backedUp = false, notesBefore = false;
+  // The text's first `by` bytes have gone.
+  void shiftBack(std::size_t by);
+};
+
+// Where in time the element whose '<' is at `at` of `text` stands; `soFar`
+// is what looking back found for an element before it in the same text, and
+// becomes what it finds now.
 struct PlaceInTime {
   enum class Place {
     kInFileOrder,       // where it is written: no <backup> takes it back, or not to the start
@@ -31,6 +48,8 @@ struct PlaceInTime {
   Place place = Place::kInFileOrder;
   std::size_t measure = 0;  // for kFromMeasureStart: its measure's start tag (a timewise part's)
 };
+PlaceInTime placeInTime(std::string_view text, std::size_t at, MeasureSoFar& soFar);
+// The same for one element alone.
 PlaceInTime placeInTime(std::string_view text, std::size_t at);
 
 }  // namespace notavo

@@ -81,6 +81,33 @@ TEST(KeysInTime, PlacesAKeyByTheTimeItStandsAt) {
   EXPECT_EQ(placeInTime(longMeasure + key, longMeasure.size()).place, Place::kTooFar);
 }
 
+TEST(KeysInTime, LookingOnFromTheElementBeforeFindsWhatLookingAloneFinds) {
+  // Measures of keys after <backup>s, before them, after partial ones, and
+  // one longer than the look back, each element placed on from the one
+  // before and alone.
+  const std::string key = "<attributes><key><fifths>1</fifths></key></attributes>";
+  std::string text = "<part id=\"P1\">";
+  for (int measure = 0; measure < 12; ++measure) {
+    text += "<measure number=\"" + std::to_string(measure) + "\">" + key + timed("C", 4);
+    if (measure == 5) {
+      while (text.size() < 3 * kLookBack) text += timed("D", 1) + key;
+    }
+    text += backup(measure % 3 == 0 ? 2 : 4) + key + timed("E", 2) + key + backup(2) + key +
+            "</measure>";
+  }
+  MeasureSoFar soFar;
+  int fromStart = 0;
+  for (std::size_t at = findStartTag(text, 0, "attributes"); at != std::string_view::npos;
+       at = findStartTag(text, at + 1, "attributes")) {
+    const PlaceInTime alone = placeInTime(text, at);
+    const PlaceInTime onFrom = placeInTime(text, at, soFar);
+    ASSERT_EQ(onFrom.place, alone.place) << at;
+    ASSERT_EQ(onFrom.measure, alone.measure) << at;
+    if (alone.place == PlaceInTime::Place::kFromMeasureStart) ++fromStart;
+  }
+  EXPECT_GT(fromStart, 5);
+}
+
 // A two-staff part in C major whose second measure turns to E major, the key
 // written after the first staff's notes and a <backup>; `padding` measures of
 // C major before it, a tenth as many of E major after.

@@ -198,7 +198,7 @@ void ScoreScanner::lookForAttributesAhead(std::string_view text) {
         findStartTag(element, 0, "for-part") == std::string_view::npos) {
       continue;
     }
-    const PlaceInTime inTime = placeInTime(text, at);
+    const PlaceInTime inTime = placeInTime(text, at, measureSoFar_);
     if (inTime.place == PlaceInTime::Place::kFromMeasureStart && inTime.measure >= pos_) {
       attributesAhead_.push_back(AttributesAhead{inTime.measure, at, std::string(element)});
     } else if (inTime.place == PlaceInTime::Place::kTooFar &&

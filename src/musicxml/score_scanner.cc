@@ -67,6 +67,7 @@ void ScoreScanner::shiftBack(std::size_t by) {
     held_->search.from -= by;
   }
   attributesLookedFor_ -= std::min(attributesLookedFor_, by);
+  measureSoFar_.shiftBack(by);
   for (AttributesAhead& ahead : attributesAhead_) {
     ahead.measure -= by;
     ahead.at -= by;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "musicxml/full_mode.h"
+#include "musicxml/keys_in_time.h"
 #include "musicxml/part_context.h"
 #include "musicxml/pitch_handler.h"
 #include "musicxml/pitch_mover.h"
@@ -198,7 +199,9 @@ class ScoreScanner {
     std::string element;
   };
   std::vector<AttributesAhead> attributesAhead_;  // in the order of the score
-  std::size_t attributesLookedFor_ = 0;           // where looking for them goes on
+  std::size_t attributesLookedFor_ = 0;
+  MeasureSoFar measureSoFar_;  // what looking back from the last of them found           // where
+                               // looking for them goes on
   EditList edits_;
 };
 
