@@ -64,17 +64,20 @@ TEST(PartNotes, MeasuresEachPartAtSoundingPitchHoweverTheScoreArrives) {
 }
 
 TEST(PartNotes, AStrayTagBehindAComment) {
-  // Past the comment the next tag is no tag of interest: the part behind it
-  // is found whether the score is cut there or not.
-  const std::string score =
-      "<note><pitch><step>C</step></pitch></note><!-- c --><o\x02<part id=\"P1\">"
-      "<note><pitch><step>A</step><octave>4</octave></pitch></note></part>";
-  PartNotesFinder whole;
-  whole.feed(score);
-  const std::string expected = measured(whole.notes());
-  EXPECT_EQ(expected, "P1 1 A4-A4 A4-A4 none\n");
-  for (std::size_t size = 1; size <= 9; ++size) {
-    EXPECT_EQ(measuredInPieces(score, size), expected) << size;
+  // Past the comment (or a declaration) the next tag is no tag of interest,
+  // even one whose quote never closes: the part behind it is found whether
+  // the score is cut there or not.
+  for (const std::string stray : {"<!-- c --><o\x02", "<!><'"}) {
+    const std::string score = "<note><pitch><step>C</step></pitch></note>" + stray +
+                              "<part id=\"P1\">"
+                              "<note><pitch><step>A</step><octave>4</octave></pitch></note></part>";
+    PartNotesFinder whole;
+    whole.feed(score);
+    const std::string expected = measured(whole.notes());
+    EXPECT_EQ(expected, "P1 1 A4-A4 A4-A4 none\n") << stray;
+    for (std::size_t size = 1; size <= 9; ++size) {
+      EXPECT_EQ(measuredInPieces(score, size), expected) << stray << " " << size;
+    }
   }
 }
 

@@ -72,8 +72,13 @@ bool ElementEvents::feed(std::string_view piece) {
     TagWalker walker(carry_, pos);
     const std::optional<Tag> tag = walker.next();
     if (!tag) {
-      pos = walker.position();  // a tag or markup to finish, or the end
-      break;
+      // Past markup, a tag the text does not finish is looked at as the
+      // search would, from its '<' on: one not wanted is passed over.
+      if (walker.position() > pos) {
+        pos = walker.position();
+        continue;
+      }
+      break;  // a tag or markup to finish, or the end
     }
     // Past markup the walker goes on to the next tag, wanted or not: one
     // not wanted is looked past as the search would, from its '<' on, so
