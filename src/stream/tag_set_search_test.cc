@@ -4,11 +4,26 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "support/vector_widths.h"
 
 namespace notavo {
 namespace {
+
+// A text of fewer than `longest` bytes drawn from `alphabet`, and a place in
+// it to search from.
+struct Drawn {
+  std::string text;
+  std::size_t from;
+};
+Drawn drawText(std::mt19937& random, std::string_view alphabet, unsigned longest) {
+  std::string text(random() % longest, ' ');
+  for (char& c : text) c = alphabet[random() % alphabet.size()];
+  const std::size_t from = text.empty() ? 0 : random() % text.size();
+  return Drawn{std::move(text), from};
+}
 
 TEST(TagSetSearch, AnySetOfSecondBytesAgreesWithAByteByByteSearch) {
   std::mt19937 random(11);
@@ -21,9 +36,7 @@ TEST(TagSetSearch, AnySetOfSecondBytesAgreesWithAByteByByteSearch) {
   for (const std::string_view seconds :
        {"!?pmahn", "!?pmahns", "!?pmahns/", "!?pmahnsdc/", "/", "!a", "!?", "rbnsf", "ks"}) {
     for (int round = 0; round < 3000; ++round) {
-      std::string text(random() % 200, ' ');
-      for (char& c : text) c = alphabet[random() % alphabet.size()];
-      const std::size_t from = text.empty() ? 0 : random() % text.size();
+      const auto [text, from] = drawText(random, alphabet, 200);
       std::size_t expected = std::string_view::npos;
       for (std::size_t i = from; i < text.size(); ++i) {
         if (text[i] == '<' &&
@@ -46,9 +59,7 @@ TEST(TagSetSearch, EndTagsAndMarkupAgreeWithAByteByByteSearch) {
   std::mt19937 random(13);
   const std::string alphabet = "<<</!?aahx \n";
   for (int round = 0; round < 5000; ++round) {
-    std::string text(random() % 120, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
-    const std::size_t from = text.empty() ? 0 : random() % text.size();
+    const auto [text, from] = drawText(random, alphabet, 120);
     std::size_t expected = std::string_view::npos;
     for (std::size_t i = from; i < text.size() && expected == std::string_view::npos; ++i) {
       if (text[i] != '<') continue;
@@ -72,9 +83,7 @@ TEST(TagSetSearch, TagsByNameAgreeWithAByteByByteSearch) {
   const std::string alphabet = "<<<keyykind-\n";
   for (const std::string_view name : {"key", "k", "kind"}) {
     for (int round = 0; round < 5000; ++round) {
-      std::string text(random() % 120, ' ');
-      for (char& c : text) c = alphabet[random() % alphabet.size()];
-      const std::size_t from = text.empty() ? 0 : random() % text.size();
+      const auto [text, from] = drawText(random, alphabet, 120);
       std::size_t expected = std::string_view::npos;
       for (std::size_t i = from; i < text.size() && expected == std::string_view::npos; ++i) {
         if (text[i] == '<' && std::string_view(text).substr(i + 1).starts_with(name)) expected = i;
