@@ -16,6 +16,10 @@ using namespace std::string_view_literals;
 // Large enough that a read costs little per byte, small enough to stay in
 // the cache.
 constexpr std::size_t kReadChunk = std::size_t{128} << 10;
+// The first piece only tells the encoding: a page, so that the reader's own
+// buffer is touched no further when the rest is read straight into the
+// caller's room (on a virtual machine each page first touched is dear).
+constexpr std::size_t kFirstPiece = std::size_t{4} << 10;
 constexpr std::string_view kUtf32LittleEndianMark = "\xFF\xFE\0\0"sv;
 constexpr std::string_view kUtf32BigEndianMark = "\0\0\xFE\xFF"sv;
 constexpr std::string_view kZipMark = "PK\x03\x04"sv;
@@ -70,7 +74,7 @@ std::optional<std::string> ScoreReader::start() {
   decodedHandedOut_ = false;
   carry_.clear();
   // The first piece, whose start tells the encoding.
-  const std::optional<std::size_t> got = fill(std::span<char>(buffer_.get(), kReadChunk));
+  const std::optional<std::size_t> got = fill(std::span<char>(buffer_.get(), kFirstPiece));
   if (!got) return error_;
   buffered_ = *got;
   const std::string_view first(buffer_.get(), buffered_);

@@ -48,6 +48,9 @@ class ScoreScanner {
   // Room for the next `size` bytes of the score, right behind the bytes held
   // back, so that a read into it costs no copy. Valid until the next call.
   std::span<char> room(std::size_t size) { return window_.room(size); }
+  // Room for `size` bytes in all, the bytes held back and a piece, made now:
+  // the room then stays where it is, piece after piece.
+  void reserve(std::size_t size) { window_.reserve(size); }
 
   // Takes the first `filled` bytes of the room as the next bytes of the
   // score. Appends to `out` the transposed bytes that are settled, and to

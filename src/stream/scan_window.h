@@ -36,6 +36,8 @@ class ScanWindow {
   // Room for the next `size` bytes of the score, right behind the bytes held
   // back. Valid until the next call.
   std::span<char> room(std::size_t size) { return text_.room(size); }
+  // Room for `size` bytes in all, held back and read, kept from the start.
+  void reserve(std::size_t size) { text_.reserve(size); }
   // Takes the first `filled` bytes of the room in.
   void takeIn(std::size_t filled) { text_.countIn(filled); }
   // The bytes held: those held back and those taken in since.

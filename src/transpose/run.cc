@@ -9,11 +9,16 @@ namespace notavo {
 
 namespace {
 
-// Output and trace are written in pieces of about this size: as large as a
-// piece read, so that a write is one system call per piece.
-constexpr std::size_t kFlushSize = std::size_t{128} << 10;
+// Output and trace are written once they hold this much: after nearly every
+// piece read (128 KiB), so that a write is one system call a piece and the
+// buffers stay about a piece long (each page a buffer first touches is a
+// fault, dear on a virtual machine).
+constexpr std::size_t kFlushSize = std::size_t{64} << 10;
 // Room for a piece read, or decoded from UTF-16 (three bytes for two).
 constexpr std::size_t kRoomSize = std::size_t{256} << 10;
+// Room for the bytes a scanner holds back besides: a few, or an element
+// (up to 64 KiB), or what full mode keeps behind its pass (about 40 KiB).
+constexpr std::size_t kHeldRoom = std::size_t{128} << 10;
 
 }  // namespace
 
@@ -25,8 +30,9 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
   // a failure to name its line.
   ScoreScanner scanner(how, !reader.canReadAgain(), !quiet);
   // Room for a piece and the lines a transposition adds to it.
-  OutputBuffer out(2 * kFlushSize + (kFlushSize >> 2));
-  OutputBuffer trace(2 * kFlushSize);
+  scanner.reserve(kRoomSize + kHeldRoom);
+  OutputBuffer out(kRoomSize + kFlushSize);
+  OutputBuffer trace(kRoomSize);
   ScoreReader::Result result = ScoreReader::Result::kPiece;
   bool scanned = true;
   std::size_t filled = 0;
@@ -38,7 +44,8 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
       if ((outcome.failure = write(out.view()))) return outcome;
       out.clear();
     }
-    if (trace.size() >= kFlushSize) {
+    // A quiet run's trace goes at once, before it takes more pages.
+    if (quiet || trace.size() >= kFlushSize) {
       if (!quiet) showTrace(trace.view());
       trace.clear();
     }
