@@ -60,14 +60,15 @@ NOTAVO_TARGET("avx2") inline std::uint32_t equalAvx2(const char* a, const char* 
 template <typename Equal>
 [[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view text,
                                                                   std::size_t start, Equal equal) {
-  // Most elements are laid out as the one before.
-  for (std::size_t tried = 0; tried < kKept; ++tried) {
-    const std::size_t index = (last_ + tried) % kKept;
+  // Most elements are laid out as the one before; only the layouts kept are
+  // tried (the first `filled_`).
+  std::size_t index = last_;
+  for (std::size_t tried = 0; tried < filled_;
+       ++tried, index = index + 1 < filled_ ? index + 1 : 0) {
     const Layout& layout = layouts_[index];
     // (Within the text: its length is checked first. Unused chunks compare
     // the first again.)
-    if (layout.length == 0 || layout.before > start ||
-        layout.length > text.size() - (start - layout.before)) {
+    if (layout.before > start || layout.length > text.size() - (start - layout.before)) {
       continue;
     }
     const char* const element = text.data() + (start - layout.before);
@@ -139,6 +140,7 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
   if (indent.size() + line.size() > KeptLayout::kSharpLineRoom) return nullptr;
   Layout& layout = layouts_[next_];
   next_ = (next_ + 1) % kKept;
+  filled_ = std::max(filled_, next_ == 0 ? kKept : next_);
   std::memcpy(layout.bytes.data(), text.data() + from, length);
   layout.length = length;
   layout.before = before;

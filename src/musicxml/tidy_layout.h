@@ -93,8 +93,9 @@ class TidyLayouts {
 
   VectorWidth width_;
   std::array<Layout, kKept> layouts_;
-  std::size_t next_ = 0;  // the layout let go next
-  std::size_t last_ = 0;  // the layout matched last, tried first
+  std::size_t filled_ = 0;  // the layouts kept: the first so many
+  std::size_t next_ = 0;    // the layout let go next
+  std::size_t last_ = 0;    // the layout matched last, tried first
 };
 
 }  // namespace notavo
