@@ -96,7 +96,7 @@ std::optional<ReadFailure> transposePitch(std::span<char> writable, bool textSta
     return ReadFailure{at, failure->reason};
   }
   sinks.range.add(note.pitchNumber);
-  appendTraceLine(note, sinks.console);
+  if (sinks.traced) appendTraceLine(note, sinks.console);
 
   // The letter and a one-digit octave keep their length: changed in place.
   ElementEdits edits;
@@ -205,7 +205,7 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
   RespelledPitch here;
   RespelledPitch& note = spelled ? *spelled : here;
   if (respellAsMoved(written, move, note)) return TidyOutcome::kNotMoved;
-  appendTraceLine(note, sinks.console);
+  if (sinks.traced) appendTraceLine(note, sinks.console);
   sinks.range.add(note.pitchNumber);
   // The letter and digit in place; an alter line that reads as the new one
   // would stays, any other goes, and a new one is a line of its own below
@@ -223,7 +223,7 @@ TidyOutcome transposeTidyPitch(std::span<char> writable, const TidyPitch& pitch,
 
 TidyOutcome writeCompactPitch(std::span<char> writable, const CompactPitch& pitch,
                               const MovedPitch& moved, const PitchSinks& sinks) {
-  sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
+  if (sinks.traced) sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
   sinks.range.add(moved.pitchNumber);
   writable[pitch.letter] = moved.letter;
   writable[pitch.digit] = moved.digit;
@@ -256,7 +256,7 @@ namespace {
 [[gnu::always_inline]] inline void writeMovedParts(std::span<char> writable, std::size_t start,
                                                    const TidyPitch& pitch, const MovedPitch& moved,
                                                    const PitchSinks& sinks) {
-  sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
+  if (sinks.traced) sinks.console.appendOf32(moved.trace.data(), moved.trace.size());
   sinks.range.add(moved.pitchNumber);
   writable[start + pitch.letter] = moved.letter;
   writable[start + pitch.digit] = moved.digit;

@@ -28,13 +28,14 @@ struct PitchMove {
 };
 
 // Where a transposed pitch goes: `output` writes the text up to it and its
-// new bytes to `out`, its trace line goes to `console`, and its pitch is
-// noted in `range`.
+// new bytes to `out`, its trace line goes to `console` (unless `traced` is
+// false: a quiet run shows none), and its pitch is noted in `range`.
 struct PitchSinks {
   ScoreOutput& output;
   OutputBuffer& out;
   OutputBuffer& console;
   TracedRange& range;
+  bool traced = true;
 };
 
 // The pitch element `pitch` of the text, whose end tag starts at `closeStart`,

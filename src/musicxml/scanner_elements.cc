@@ -83,8 +83,9 @@ bool ScoreScanner::pitchRead(std::span<char> writable, std::size_t closeStart) {
     move.interval = &full_->noteInterval();
   }
   RespelledPitch note;
-  if (auto failure = transposePitch(writable, window_.textStartsLine(), pitch_, closeStart, move,
-                                    PitchSinks{window_.output(), *out_, *console_, range_}, note)) {
+  if (auto failure =
+          transposePitch(writable, window_.textStartsLine(), pitch_, closeStart, move,
+                         PitchSinks{window_.output(), *out_, *console_, range_, traced_}, note)) {
     return fail(std::string_view(writable.data(), writable.size()), failure->at, failure->reason);
   }
   if constexpr (kFull) full_->notePitched(note);

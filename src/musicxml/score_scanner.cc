@@ -49,13 +49,13 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
 
 }  // namespace
 
-ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines, bool banners)
+ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines, bool traced)
     : key_(how.key),
       full_(how.full ? std::optional<FullMode>(std::in_place, *how.full) : std::nullopt),
       mover_(how.key, full_ ? &*full_ : nullptr),
       window_(countLines),
       only_(how.only),
-      banners_(banners) {}
+      traced_(traced) {}
 
 ScoreScanner::~ScoreScanner() = default;
 
@@ -155,7 +155,7 @@ std::size_t ScoreScanner::holdFrom(std::string_view text) const {
 template <bool kFull>
 bool ScoreScanner::scanAs(std::span<char> writable, bool atEnd) {
   const std::string_view text(writable.data(), writable.size());
-  const PitchSinks sinks{window_.output(), *out_, *console_, range_};
+  const PitchSinks sinks{window_.output(), *out_, *console_, range_, traced_};
   cutTag_ = false;
   for (;;) {
     if (measure_ || markup_ != Markup::kNone || inPitch_ || (kFull && held_)) {
@@ -340,7 +340,7 @@ ScoreScanner::Step ScoreScanner::startAt(std::span<char> writable, std::size_t l
   }
   // (A tidy one has been moved already.)
   if (startsPitch(rest)) return openPitch(text, lt, atEnd);
-  if (banners_ && startsNumberedMeasure(rest)) {
+  if (traced_ && startsNumberedMeasure(rest)) {
     measure_ = MeasureNumber{};
     pos_ = lt + kMeasureTag.size();
     return Step::kGoOn;

@@ -35,10 +35,10 @@ class ScoreScanner {
   // (keys, spellings, accidentals, chord symbols and frets follow the new
   // key). `countLines`: keep count of the line ends let go, so that a
   // failure carries its line; without it the caller finds the line from the
-  // offset. `banners`: each measure's banner goes to the console (a quiet
-  // run, which shows none, spares reading their numbers).
-  explicit ScoreScanner(const ScoreTransposition& how, bool countLines = false,
-                        bool banners = true);
+  // offset. `traced`: each measure's banner and each note's line go to the
+  // console (a quiet run, which shows none, spares making them and reading
+  // the measures' numbers).
+  explicit ScoreScanner(const ScoreTransposition& how, bool countLines = false, bool traced = true);
   ~ScoreScanner();
   // The pitch mover holds on to the full mode inside: a scanner stays where
   // it is made.
@@ -189,7 +189,7 @@ class ScoreScanner {
   // The parts that move, by id, when not all do; and whether the part the
   // scanner is in stays as it is.
   std::optional<std::vector<std::string>> only_;
-  bool banners_ = true;
+  bool traced_ = true;  // banners and trace lines are made
   bool partStays_ = false;
 
   std::optional<Held> held_;
