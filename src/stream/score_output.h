@@ -86,10 +86,12 @@ class ScoreOutput {
   // bytes of `text` not yet copied that stand before them are appended to
   // `out`, then the parts. False, with nothing written, when `at` lies in
   // bytes already written or the bytes reach past the text.
-  bool replace(std::string_view text, std::size_t at, std::size_t length,
-               std::initializer_list<std::string_view> parts, OutputBuffer& out) {
-    // Inline: a note's alter line added or taken away is an edit of this
-    // kind, thousands to a score.
+  [[gnu::always_inline]] bool replace(std::string_view text, std::size_t at, std::size_t length,
+                                      std::initializer_list<std::string_view> parts,
+                                      OutputBuffer& out) {
+    // Inline wherever it is called (the compiler left it out of line): a
+    // note's alter line added or taken away is an edit of this kind,
+    // thousands to a score.
     if (at < copied_ || at > text.size() || length > text.size() - at) return false;
     if (at > copied_) out.append(std::string_view(text.data() + copied_, at - copied_));
     for (const std::string_view part : parts) out.append(part);
