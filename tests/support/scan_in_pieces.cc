@@ -30,8 +30,8 @@ ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionReque
 }
 
 Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,
-                             const std::vector<std::size_t>& cuts) {
-  ScoreScanner scanner(mode, true);
+                             const std::vector<std::size_t>& cuts, bool traced) {
+  ScoreScanner scanner(mode, true, traced);
   Transposed result;
   OutputBuffer out, console;
   std::size_t from = 0;

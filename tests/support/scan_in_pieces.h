@@ -29,9 +29,10 @@ struct Transposed {
 // score read ahead as one piece).
 ScoreTransposition asTheRunDoes(std::string_view score, const TranspositionRequest& request);
 
-// Feeds `score` to a scanner in the pieces that `cuts` make, lines counted.
+// Feeds `score` to a scanner in the pieces that `cuts` make, lines counted;
+// `traced`: as a run that shows its trace, or as a quiet one.
 Transposed transposeInPieces(std::string_view score, const ScoreTransposition& mode,
-                             const std::vector<std::size_t>& cuts);
+                             const std::vector<std::size_t>& cuts, bool traced = true);
 
 }  // namespace notavo
 

@@ -6,6 +6,10 @@ namespace notavo {
 
 Transposed transpose(std::string_view score, const ScoreTransposition& key) {
   const Transposed whole = transposeInPieces(score, key, {});
+  Transposed untraced = whole;
+  untraced.console.clear();
+  EXPECT_EQ(transposeInPieces(score, key, {}, false).summary(), untraced.summary())
+      << "quiet: " << score.substr(0, 80);
   if (score.size() <= 4096) {
     for (std::size_t cut = 0; cut <= score.size(); ++cut) {
       EXPECT_EQ(transposeInPieces(score, key, {cut}).summary(), whole.summary())

@@ -13,7 +13,8 @@ namespace notavo {
 
 // Transposes `score` whole, and checks (as a test expectation) that it comes
 // out the same however it is cut into pieces: in two at every place, and a
-// byte at a time, for scores of up to 4 KiB.
+// byte at a time, for scores of up to 4 KiB; and that a quiet run makes the
+// same of it with no trace at all.
 Transposed transpose(std::string_view score, const ScoreTransposition& mode);
 inline Transposed transpose(std::string_view score, std::int64_t key) {
   ScoreTransposition plain;
