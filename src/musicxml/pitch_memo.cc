@@ -35,22 +35,23 @@ PitchMemo::Kept& PitchMemo::kept() {
 
 PitchMemo::PitchMemo(std::int64_t key) : key_(key) {
   Kept& last = kept();
-  if (last.entries && last.key == key) entries_ = std::move(last.entries);
+  if (last.table && last.key == key) table_ = std::move(last.table);
 }
 
 PitchMemo::~PitchMemo() {
-  if (!entries_) return;
+  if (!table_) return;
   Kept& last = kept();
   last.key = key_;
-  last.entries = std::move(entries_);
+  last.table = std::move(table_);
 }
 
 const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {
   const std::size_t slot = memoSlot(step, alterRow, octave);
   if (slot == kMemoSlots) return nullptr;
-  if (!entries_) entries_ = std::make_unique<Entry[]>(kMemoSlots);
-  Entry& entry = entries_[slot];
-  if (entry.state == Entry::State::kUnknown) {
+  if (!table_) table_ = Table::make();
+  Table::State& state = table_->states[slot];
+  if (state == Table::State::kUnknown) {
+    Entry& entry = table_->fill(slot);
     const std::string_view stepText(&step, 1), octaveText(&octave, 1);
     const std::string_view alter = kRowAlters[alterRow];
     RespelledPitch note;
@@ -59,9 +60,9 @@ const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octa
         !respell(WrittenPitch{stepText, alter, alterRow != 0, octaveText}, key_, note);
     if (moved) appendTraceLine(note, trace);
     if (!moved || trace.size() > kLongestTrace) {
-      entry.state = Entry::State::kNotMoved;
+      state = Table::State::kNotMoved;
     } else {
-      entry.state = Entry::State::kMoved;
+      state = Table::State::kMoved;
       std::copy(trace.view().begin(), trace.view().end(), entry.trace.begin());
       // Moved by semitones, a pitch is natural or sharp.
       const bool sharp = !note.newAlter.empty();
@@ -73,21 +74,21 @@ const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octa
                                std::string_view(entry.trace.data(), trace.size())};
     }
   }
-  return entry.state == Entry::State::kMoved ? &entry.moved : nullptr;
+  return state == Table::State::kMoved ? &table_->at(slot).moved : nullptr;
 }
 
 // As for PitchMemo: the table of a thread's last score serves its next (an
 // entry serves only while its letter's interval is the one it was spelled
 // for, whatever the score).
-std::unique_ptr<SpelledMemo::Entry[]>& SpelledMemo::kept() {
-  thread_local std::unique_ptr<Entry[]> table;
+std::unique_ptr<SpelledMemo::Table>& SpelledMemo::kept() {
+  thread_local std::unique_ptr<Table> table;
   return table;
 }
 
-SpelledMemo::SpelledMemo() : entries_(std::move(kept())) {}
+SpelledMemo::SpelledMemo() : table_(std::move(kept())) {}
 
 SpelledMemo::~SpelledMemo() {
-  if (entries_) kept() = std::move(entries_);
+  if (table_) kept() = std::move(table_);
 }
 
 const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char octave,
@@ -95,10 +96,11 @@ const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char o
   const std::size_t slot = memoSlot(step, alterRow, octave);
   const std::optional<int> letter = letterOf(step);
   if (slot == kMemoSlots || !letter) return nullptr;
-  if (!entries_) entries_ = std::make_unique<Entry[]>(kMemoSlots);
-  Entry& entry = entries_[slot];
+  if (!table_) table_ = Table::make();
+  Table::State& state = table_->states[slot];
   const SpelledInterval& interval = intervals.of(*letter, DecimalAlter{kRowWhole[alterRow], 0});
-  if (entry.state == Entry::State::kUnknown || entry.move.interval != interval) {
+  if (state == Table::State::kUnknown || table_->at(slot).move.interval != interval) {
+    Entry& entry = table_->fill(slot);
     entry.move.interval = interval;
     const std::string_view stepText(&step, 1), octaveText(&octave, 1);
     RespelledPitch note;
@@ -107,9 +109,9 @@ const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char o
         WrittenPitch{stepText, kRowAlters[alterRow], alterRow != 0, octaveText}, interval, note);
     if (moved) appendTraceLine(note, trace);
     if (!moved || trace.size() > kLongestTrace || note.newAlter.size() > entry.alter.size()) {
-      entry.state = Entry::State::kNotMoved;
+      state = Table::State::kNotMoved;
     } else {
-      entry.state = Entry::State::kMoved;
+      state = Table::State::kMoved;
       std::copy(trace.view().begin(), trace.view().end(), entry.trace.begin());
       std::copy(note.newAlter.begin(), note.newAlter.end(), entry.alter.begin());
       entry.move.moved = MovedPitch{
@@ -120,7 +122,7 @@ const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char o
       entry.move.spelled = note.newSpelling;
     }
   }
-  return entry.state == Entry::State::kMoved ? &entry.move : nullptr;
+  return state == Table::State::kMoved ? &table_->at(slot).move : nullptr;
 }
 
 }  // namespace notavo

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -29,18 +30,41 @@ struct MovedPitch {
 // row (see PitchMemo::alterRow) and octave digit.
 inline constexpr std::size_t kMemoSteps = 7, kMemoAlters = 6, kMemoOctaves = 10;
 inline constexpr std::size_t kMemoSlots = kMemoSteps * kMemoAlters * kMemoOctaves;
-// The slot of a pitch so written; kMemoSlots for one the tables do not keep.
 // The alter of each row as a whole number of semitones.
 inline constexpr std::array<std::int64_t, kMemoAlters> kRowWhole = {0, 1, -1, 0, 2, -2};
 
+// The slot of a pitch so written; kMemoSlots for one the tables do not keep.
 inline std::size_t memoSlot(char step, std::size_t alterRow, char octave) {
   const auto stepAt = static_cast<unsigned char>(step - 'A');
   const auto octaveAt = static_cast<unsigned char>(octave - '0');
   if (stepAt >= kMemoSteps || octaveAt >= kMemoOctaves || alterRow >= kMemoAlters) {
     return kMemoSlots;
   }
-  return (stepAt * kMemoAlters + alterRow) * kMemoOctaves + octaveAt;
+  // By octave first: a score's pitches lie in a few octaves, so its entries
+  // share a few pages of memory.
+  return (octaveAt * kMemoSteps + stepAt) * kMemoAlters + alterRow;
 }
+
+// A table of kMemoSlots entries whose states (all `unknown` at first) stand
+// apart from the entries: only the states are written when it is made, and
+// an entry's bytes only when it is first filled, so that a table touches
+// the few pages of memory its score's pitches need.
+template <typename Entry>
+struct MemoTable {
+  enum class State : unsigned char { kUnknown, kMoved, kNotMoved };
+  std::array<State, kMemoSlots> states{};
+  union Slot {
+    Slot() {}  // left unwritten
+    Entry entry;
+  };
+  std::array<Slot, kMemoSlots> slots;
+
+  // A new table; its entries are filled in place by fill().
+  static std::unique_ptr<MemoTable> make() { return std::unique_ptr<MemoTable>(new MemoTable); }
+  Entry& fill(std::size_t slot) { return *new (&slots[slot].entry) Entry{}; }
+  Entry& at(std::size_t slot) { return slots[slot].entry; }
+  const Entry& at(std::size_t slot) const { return slots[slot].entry; }
+};
 
 class PitchMemo {
  public:
@@ -58,8 +82,8 @@ class PitchMemo {
   // a digit) or that cannot be moved; respell() tells why.
   const MovedPitch* find(char step, std::size_t alterRow, char octave) {
     const std::size_t slot = memoSlot(step, alterRow, octave);
-    if (entries_ && slot < kMemoSlots && entries_[slot].state == Entry::State::kMoved) {
-      return &entries_[slot].moved;
+    if (table_ && slot < kMemoSlots && table_->states[slot] == Table::State::kMoved) {
+      return &table_->at(slot).moved;
     }
     return moveOnce(step, alterRow, octave);
   }
@@ -69,22 +93,22 @@ class PitchMemo {
   static constexpr std::size_t kLongestTrace = 24;
   static constexpr std::size_t kTraceRoom = 32;  // readable behind the trace's start
   struct Entry {
-    enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
     std::array<char, kTraceRoom> trace{};
     MovedPitch moved;
   };
+  using Table = MemoTable<Entry>;
   // The entry for a pitch, filled in the first time it is asked for.
   const MovedPitch* moveOnce(char step, std::size_t alterRow, char octave);
 
   // The table a thread keeps from one score to the next, and its amount.
   struct Kept {
     std::int64_t key = 0;
-    std::unique_ptr<Entry[]> entries;
+    std::unique_ptr<Table> table;
   };
   static Kept& kept();
 
   std::int64_t key_;
-  std::unique_ptr<Entry[]> entries_;  // made at the first note, or kept from the last score
+  std::unique_ptr<Table> table_;  // made at the first note, or kept from the last score
 };
 
 // What a pitch becomes in a musician's transposition: as above, its
@@ -119,10 +143,11 @@ class SpelledMemo {
     // The letters from 'A' as counted from C.
     static constexpr std::array<int, kMemoSteps> kLetterOfStep = {5, 6, 0, 1, 2, 3, 4};
     const std::size_t slot = memoSlot(step, alterRow, octave);
-    if (!entries_ || slot == kMemoSlots) return nullptr;
-    const Entry& entry = entries_[slot];
-    if (entry.state != Entry::State::kMoved ||
-        entry.move.interval != intervals.of(kLetterOfStep[static_cast<std::size_t>(step - 'A')],
+    if (!table_ || slot == kMemoSlots || table_->states[slot] != Table::State::kMoved) {
+      return nullptr;
+    }
+    const Entry& entry = table_->at(slot);
+    if (entry.move.interval != intervals.of(kLetterOfStep[static_cast<std::size_t>(step - 'A')],
                                             DecimalAlter{kRowWhole[alterRow], 0})) {
       return nullptr;
     }
@@ -132,18 +157,18 @@ class SpelledMemo {
  private:
   static constexpr std::size_t kLongestTrace = 24, kTraceRoom = 32;
   struct Entry {
-    enum class State : unsigned char { kUnknown, kMoved, kNotMoved } state = State::kUnknown;
     std::array<char, kTraceRoom> trace{};
     std::array<char, 8> alter{};
     SpelledMove move;
   };
+  using Table = MemoTable<Entry>;
   // The entry for a pitch, filled anew the first time it is asked for with
   // its letter's interval.
   const SpelledMove* moveOnce(char step, std::size_t alterRow, char octave,
                               const LetterIntervals& intervals);
-  static std::unique_ptr<Entry[]>& kept();  // the table a thread keeps for its next score
+  static std::unique_ptr<Table>& kept();  // the table a thread keeps for its next score
 
-  std::unique_ptr<Entry[]> entries_;  // made at the first note, or kept from the last score
+  std::unique_ptr<Table> table_;  // made at the first note, or kept from the last score
 };
 
 }  // namespace notavo
