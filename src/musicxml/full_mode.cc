@@ -10,8 +10,8 @@
 #include "musicxml/attributes_handler.h"
 #include "musicxml/chord_handler.h"
 #include "musicxml/concert_handler.h"
-#include "musicxml/keys_in_time.h"
 #include "stream/byte_words.h"
+#include "stream/tag_set_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 

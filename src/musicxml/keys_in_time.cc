@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "music/numbers.h"
-#include "stream/tag_set_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 
@@ -97,15 +96,6 @@ std::optional<TimeAt> timeAt(std::string_view text, std::size_t from, std::size_
 }
 
 }  // namespace
-
-std::size_t findStartTag(std::string_view text, std::size_t from, std::string_view name) {
-  for (std::size_t at = findTagNamed(text, from, name); at != std::string_view::npos;
-       at = findTagNamed(text, at + 1, name)) {
-    if (text.size() - at < name.size() + 2) return std::string_view::npos;
-    if (isNameEnd(text[at + 1 + name.size()])) return at;
-  }
-  return std::string_view::npos;
-}
 
 void MeasureSoFar::shiftBack(std::size_t by) {
   if (at == std::string_view::npos || at < by) {

@@ -17,11 +17,6 @@ inline constexpr std::size_t kLookBack = std::size_t{32} << 10;
 // The longest <attributes> read ahead of its place.
 inline constexpr std::size_t kLongestAttributesAhead = std::size_t{8} << 10;
 
-// Where the next start tag of `name` ("<key>", "<key …") stands in `text`
-// at or after `from`; npos when none does, or when the text ends before the
-// byte behind the name tells.
-std::size_t findStartTag(std::string_view text, std::size_t from, std::string_view name);
-
 // What looking back from an element found, kept for the next element
 // looked at: the look goes on from there, so that a measure holding many
 // is read once. Positions in the text; npos for none.

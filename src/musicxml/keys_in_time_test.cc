@@ -9,21 +9,12 @@
 
 #include "music/spelled_interval.h"
 #include "musicxml/messages.h"
+#include "stream/tag_set_search.h"
 #include "support/scan_in_pieces.h"
 #include "support/score_fixtures.h"
 
 namespace notavo {
 namespace {
-
-TEST(KeysInTime, FindsStartTagsByTheirWholeName) {
-  EXPECT_EQ(findStartTag("<kind>major</kind><key><fifths>", 0, "key"), 18u);
-  EXPECT_EQ(findStartTag("<key-step>C</key-step><key number=\"2\">", 0, "key"), 22u);
-  EXPECT_EQ(findStartTag("<key/>", 0, "key"), 0u);
-  EXPECT_EQ(findStartTag("<key>", 1, "key"), std::string_view::npos);
-  EXPECT_EQ(findStartTag("</attributes><attributes>", 0, "attributes"), 13u);
-  // The byte behind the name has not come yet.
-  EXPECT_EQ(findStartTag("<note/><key", 0, "key"), std::string_view::npos);
-}
 
 std::string timed(const std::string& step, int duration, const std::string& more = "") {
   return "<note><pitch><step>" + step + "</step><octave>4</octave></pitch><duration>" +

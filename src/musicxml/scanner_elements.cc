@@ -12,6 +12,7 @@
 #include "musicxml/part_choice.h"
 #include "musicxml/score_scanner.h"
 #include "stream/tag_search.h"
+#include "stream/tag_set_search.h"
 #include "stream/tag_walker.h"
 #include "stream/xml_text.h"
 

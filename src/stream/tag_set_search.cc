@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "stream/vectors.h"
+#include "stream/xml_text.h"
 
 namespace notavo {
 
@@ -372,6 +373,15 @@ std::size_t findTagNamedUsing(VectorWidth width, std::string_view text, std::siz
                               std::string_view name) {
   if (from >= text.size() || name.empty()) return std::string_view::npos;
   return searchesFor(width).named(text, from, name);
+}
+
+std::size_t findStartTag(std::string_view text, std::size_t from, std::string_view name) {
+  for (std::size_t at = findTagNamed(text, from, name); at != std::string_view::npos;
+       at = findTagNamed(text, at + 1, name)) {
+    if (text.size() - at < name.size() + 2) return std::string_view::npos;
+    if (isNameEnd(text[at + 1 + name.size()])) return at;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace notavo

@@ -46,6 +46,10 @@ std::size_t findTagNamed(std::string_view text, std::size_t from, std::string_vi
 // findTagNamed with vectors of `width`, which the processor must have.
 std::size_t findTagNamedUsing(VectorWidth width, std::string_view text, std::size_t from,
                               std::string_view name);
+// Where the next start tag of `name` ("<key>", "<key …", not "<key-step")
+// stands in `text` at or after `from`; npos when none does, or when the
+// text ends before the byte behind the name tells.
+std::size_t findStartTag(std::string_view text, std::size_t from, std::string_view name);
 
 // Where, at or after `from`, the next '<' stands that starts a comment, CDATA
 // section, processing instruction or declaration ("<!", "<?") or an end tag

@@ -97,5 +97,15 @@ TEST(TagSetSearch, TagsByNameAgreeWithAByteByByteSearch) {
   }
 }
 
+TEST(TagSetSearch, FindsStartTagsByTheirWholeName) {
+  EXPECT_EQ(findStartTag("<kind>major</kind><key><fifths>", 0, "key"), 18u);
+  EXPECT_EQ(findStartTag("<key-step>C</key-step><key number=\"2\">", 0, "key"), 22u);
+  EXPECT_EQ(findStartTag("<key/>", 0, "key"), 0u);
+  EXPECT_EQ(findStartTag("<key>", 1, "key"), std::string_view::npos);
+  EXPECT_EQ(findStartTag("</attributes><attributes>", 0, "attributes"), 13u);
+  // The byte behind the name has not come yet.
+  EXPECT_EQ(findStartTag("<note/><key", 0, "key"), std::string_view::npos);
+}
+
 }  // namespace
 }  // namespace notavo
