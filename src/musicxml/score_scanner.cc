@@ -106,8 +106,8 @@ bool ScoreScanner::feed(std::size_t filled, OutputBuffer& out, OutputBuffer& con
   std::span<char> writable = window_.text();
   if (full_) {
     // A key or <transpose> that holds from its measure's start is found
-    // before the pass reaches the measure: the pass stays a look back and an <attributes> behind
-    // the bytes looked through, whatever the pieces.
+    // before the pass reaches the measure: the pass stays a look back and
+    // an <attributes> behind the bytes looked through, whatever the pieces.
     lookForAttributesAhead(std::string_view(writable.data(), writable.size()));
     writable = writable.first(std::max(pos_, writable.size() - std::min(writable.size(), kBehind)));
   }

@@ -202,9 +202,8 @@ class ScoreScanner {
     std::string element;
   };
   std::vector<AttributesAhead> attributesAhead_;  // in the order of the score
-  std::size_t attributesLookedFor_ = 0;
-  MeasureSoFar measureSoFar_;  // what looking back from the last of them found           // where
-                               // looking for them goes on
+  std::size_t attributesLookedFor_ = 0;           // where looking for them goes on
+  MeasureSoFar measureSoFar_;                     // what looking back from the last of them found
   EditList edits_;
 };
 
