@@ -75,28 +75,32 @@ TEST_F(ScoreFileTest, ReadsEveryByteAndFindsTheLineOfAnyOffset) {
 }
 
 TEST_F(ScoreFileTest, Utf16IsReadAsBytesAndWrittenBackTheSame) {
-  for (const bool bigEndian : {false, true}) {
-    // "<a>é\r\n" then a character outside the BMP and a lone surrogate.
-    const std::u16string units = u"<a>\u00e9\r\n\U0001D11E\xDC00";
-    std::string file = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : units) {
-      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-      file += bigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    writeFile("in", file);
-    TextEncoding encoding{};
-    const std::string text = textOf("in", &encoding);
-    EXPECT_EQ(encoding,
-              bigEndian ? TextEncoding::kUtf16BigEndian : TextEncoding::kUtf16LittleEndian);
-    EXPECT_EQ(text.substr(0, 3), "<a>");
-    EXPECT_EQ(text.substr(6, 2), "\r\n");
+  // The first piece read, which tells the encoding, is 4 KiB: with 2,040
+  // units between, the character outside the BMP has a half on each side.
+  for (const std::size_t between : {std::size_t{0}, std::size_t{2040}})
+    for (const bool bigEndian : {false, true}) {
+      // "<a>é\r\n" then a character outside the BMP and a lone surrogate.
+      const std::u16string units =
+          u"<a>\u00e9\r\n" + std::u16string(between, u'x') + u"\U0001D11E\xDC00";
+      std::string file = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+      for (const char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        file += bigEndian ? std::string{high, low} : std::string{low, high};
+      }
+      writeFile("in", file);
+      TextEncoding encoding{};
+      const std::string text = textOf("in", &encoding);
+      EXPECT_EQ(encoding,
+                bigEndian ? TextEncoding::kUtf16BigEndian : TextEncoding::kUtf16LittleEndian);
+      EXPECT_EQ(text.substr(0, 3), "<a>");
+      EXPECT_EQ(text.substr(6, 2), "\r\n");
 
-    ScoreWriter writer;
-    ASSERT_FALSE(writer.create(path("out"), encoding, true));
-    ASSERT_FALSE(writer.write(text));
-    ASSERT_FALSE(writer.commit());
-    EXPECT_EQ(readFile("out"), file);
-  }
+      ScoreWriter writer;
+      ASSERT_FALSE(writer.create(path("out"), encoding, true));
+      ASSERT_FALSE(writer.write(text));
+      ASSERT_FALSE(writer.commit());
+      EXPECT_EQ(readFile("out"), file);
+    }
 }
 
 TEST_F(ScoreFileTest, Utf16WithoutAMarkIsToldByItsXmlDeclaration) {
