@@ -34,6 +34,10 @@ std::string bigScore(int notes) {
   return score + "</score-partwise>\n";
 }
 
+// Why a test run as an ordinary user is skipped.
+constexpr const char* kOrdinaryUserShutOut =
+    "an ordinary user cannot reach the built tool or the test's folder";
+
 class Faults : public ::testing::Test {
  protected:
   Outcome run(std::vector<std::string> arguments, std::optional<long> fileSizeLimit = {},
@@ -242,6 +246,7 @@ TEST_F(Faults, AFolderThatCannotBeWrittenIsNamed) {
   chmod((folder_ / "ro").c_str(), 0555);
   Invocation invocation = invocationOf({"-key", "1", "ro/song.musicxml"}, "", folder_.path());
   invocation.asOrdinaryUser = true;
+  if (!ordinaryUserCanRunIn(folder_.path())) GTEST_SKIP() << kOrdinaryUserShutOut;
   const Outcome o = runNotavo(invocation);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "notavo: ro: cannot create a file in this folder: Permission denied\n");
@@ -264,6 +269,7 @@ TEST_F(Faults, ReadOnlyScoresAreTransposedAndTheirOutputsKeepTheirPermissions) {
   Invocation invocation = invocationOf(
       {"-q", "-key", "1", "ro.mxl", "ro.musicxml", "others.musicxml"}, "", folder_.path());
   invocation.asOrdinaryUser = true;
+  if (!ordinaryUserCanRunIn(folder_.path())) GTEST_SKIP() << kOrdinaryUserShutOut;
   const Outcome o = runNotavo(invocation);
   EXPECT_EQ(o.status, 0) << o.errors;
   const mode_t mask = umask(0);
@@ -290,6 +296,7 @@ TEST_F(Faults, AFolderThatCannotBeReadCostsOnlyItselfAndTheWalkGoesOn) {
   chmod((folder_ / "lib/locked").c_str(), 0);
   Invocation invocation = invocationOf({"-q", "-key", "1", "-j", "1", "lib"}, "", folder_.path());
   invocation.asOrdinaryUser = true;
+  if (!ordinaryUserCanRunIn(folder_.path())) GTEST_SKIP() << kOrdinaryUserShutOut;
   const Outcome o = runNotavo(invocation);
   chmod((folder_ / "lib/locked").c_str(), 0777);
   EXPECT_EQ(o.status, 1);

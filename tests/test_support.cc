@@ -187,6 +187,8 @@ Outcome runNotavo(const Invocation& invocation) {
 
 Outcome runNotavoOnTerminal(const Invocation&) { return Outcome{}; }
 
+bool ordinaryUserCanRunIn(const std::string&) { return true; }
+
 #else
 
 namespace {
@@ -238,6 +240,19 @@ int statusOf(int status) {
 }
 
 }  // namespace
+
+bool ordinaryUserCanRunIn(const std::string& folder) {
+  if (geteuid() != 0) return true;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+    _exit(access(NOTAVO_EXE, X_OK) == 0 && access(folder.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && statusOf(status) == 0;
+}
 
 Outcome runNotavo(const Invocation& invocation) {
   TempFolder io;

@@ -63,6 +63,11 @@ Invocation invocationOf(std::vector<std::string> arguments, std::string input, s
 
 Outcome runNotavo(const Invocation& invocation);
 
+// Whether an invocation `asOrdinaryUser` can run the tool in `folder`: false
+// where the tests run as root and the tool or the folder lies below a folder
+// closed to others (a build in a private temporary folder, say).
+bool ordinaryUserCanRunIn(const std::string& folder);
+
 // Runs notavo with a pseudo-terminal as its console (POSIX only); the console
 // is what the terminal showed, without the carriage returns it adds. With
 // `errorsOnTerminal` the terminal is standard error instead, and the errors
