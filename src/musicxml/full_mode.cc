@@ -19,10 +19,11 @@ namespace notavo {
 
 namespace {
 
-// The bytes behind '<' of the tags the scanner stops at in any mode, and of
-// the rows of the table needed at `needed`.
-std::string secondsFor(Needed needed) {
-  std::string seconds = "!?pm";
+// The bytes behind '<' of the tags the scanner stops at in any mode (a
+// measure's only for its banner), and of the rows of the table needed at
+// `needed`.
+std::string secondsFor(Needed needed, Measures measures) {
+  std::string seconds = measures == Measures::kStop ? "!?pm" : "!?p";
   for (const ElementRow& row : elementRows()) {
     if (row.needed <= needed && seconds.find(row.start[1]) == std::string::npos) {
       seconds.push_back(row.start[1]);
@@ -38,24 +39,39 @@ std::string_view nameOf(const ElementRow& row) {
 
 }  // namespace
 
-FullMode::FullMode(const FullTransposition& transposition)
-    : state_{PartContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}} {
+FullMode::FullMode(const FullTransposition& transposition, Measures measures)
+    : state_{PartContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}},
+      measures_(measures) {
   refresh();
 }
 
+namespace {
+
+// The sets of bytes the scanner stops at, by what is needed, stopping at
+// measures or passing them.
+struct SecondsBy {
+  explicit SecondsBy(Measures measures)
+      : oneStaff(secondsFor(Needed::kAlways, measures)),
+        staves(secondsFor(Needed::kStaffMatters, measures)),
+        noteEnds(secondsFor(Needed::kStavesDiffer, measures)),
+        head(secondsFor(Needed::kHead, measures)) {}
+  TagSet oneStaff, staves, noteEnds, head;
+};
+
+}  // namespace
+
 void FullMode::refresh() {
-  static const TagSet kOneStaff(secondsFor(Needed::kAlways)),
-      kStaves(secondsFor(Needed::kStaffMatters)), kNoteEnds(secondsFor(Needed::kStavesDiffer)),
-      kHead(secondsFor(Needed::kHead));
+  static const SecondsBy kStopping(Measures::kStop), kPassing(Measures::kPass);
+  const SecondsBy& sets = measures_ == Measures::kStop ? kStopping : kPassing;
   stavesDiffer_ = state_.keys.stavesDiffer();
   everyStaff_ = state_.keys.sameOnEveryStaff();
   fretInterval_.reset();
   if (headWanted()) {
-    seconds_ = &kHead;
+    seconds_ = &sets.head;
   } else if (stavesDiffer_) {
-    seconds_ = &kNoteEnds;
+    seconds_ = &sets.noteEnds;
   } else {
-    seconds_ = state_.keys.staffMatters() ? &kStaves : &kOneStaff;
+    seconds_ = state_.keys.staffMatters() ? &sets.staves : &sets.oneStaff;
   }
 }
 

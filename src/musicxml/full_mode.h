@@ -28,8 +28,9 @@ struct EndSearch {
 
 class FullMode {
  public:
-  // Moving as `transposition` says.
-  explicit FullMode(const FullTransposition& transposition);
+  // Moving as `transposition` says; stopping at measures for their banners,
+  // or passing them where no trace is made.
+  FullMode(const FullTransposition& transposition, Measures measures);
 
   // The bytes behind '<' that start the tags it needs now.
   const TagSet& secondBytes() const { return *seconds_; }
@@ -138,6 +139,7 @@ class FullMode {
   const Instrument* transposeOwed();
 
   PartState state_;
+  Measures measures_;
   const TagSet* seconds_ = nullptr;
   bool stavesDiffer_ = false;
   // Kept until a handler changes the part: the intervals of every staff,

@@ -51,11 +51,15 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
 
 ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines, bool traced)
     : key_(how.key),
-      full_(how.full ? std::optional<FullMode>(std::in_place, *how.full) : std::nullopt),
+      full_(how.full ? std::optional<FullMode>(std::in_place, *how.full,
+                                               traced ? Measures::kStop : Measures::kPass)
+                     : std::nullopt),
       mover_(how.key, full_ ? &*full_ : nullptr),
       window_(countLines),
       only_(how.only),
-      traced_(traced) {}
+      traced_(traced),
+      // Untraced, a measure's start tag needs nothing: the search passes it.
+      search_(tagOfInterestSearch(traced ? Measures::kStop : Measures::kPass)) {}
 
 ScoreScanner::~ScoreScanner() = default;
 
@@ -262,7 +266,7 @@ template <bool kFull>
     if constexpr (kFull) {
       lt = findTagStartingWith(text, pos_, full_->secondBytes());
     } else {
-      lt = findTagOfInterest(text, pos_);
+      lt = search_(text, pos_);
     }
     if (lt == std::string_view::npos || text.size() - lt < 2) return lt;
     if constexpr (kFull) {

@@ -189,7 +189,8 @@ class ScoreScanner {
   // The parts that move, by id, when not all do; and whether the part the
   // scanner is in stays as it is.
   std::optional<std::vector<std::string>> only_;
-  bool traced_ = true;  // banners and trace lines are made
+  bool traced_ = true;          // banners and trace lines are made
+  TagOfInterestSearch search_;  // plain mode's search for the next tag it needs
   bool partStays_ = false;
 
   std::optional<Held> held_;

@@ -10,15 +10,17 @@ namespace notavo {
 
 namespace {
 
+template <Measures kMeasures>
 bool startsTagOfInterest(char next) {
-  return next == '!' || next == '?' || next == 'p' || next == 'm';
+  return next == '!' || next == '?' || next == 'p' || (kMeasures == Measures::kStop && next == 'm');
 }
 
 // The byte by byte search, for the tail of a text and for other processors.
+template <Measures kMeasures>
 std::size_t findScalar(std::string_view text, std::size_t at) {
   for (; at < text.size(); ++at) {
     if (text[at] != '<') continue;
-    if (at + 1 == text.size() || startsTagOfInterest(text[at + 1])) return at;
+    if (at + 1 == text.size() || startsTagOfInterest<kMeasures>(text[at + 1])) return at;
   }
   return std::string_view::npos;
 }
@@ -27,13 +29,16 @@ std::size_t findScalar(std::string_view text, std::size_t at) {
 
 // Sixteen bytes at a time: a mask of the '<'s and of the bytes behind them
 // that matter.
-NOTAVO_TARGET("sse2") std::size_t findSse2(std::string_view text, std::size_t at) {
+template <Measures kMeasures>
+NOTAVO_TARGET("sse2")
+std::size_t findSse2(std::string_view text, std::size_t at) {
   const char* const bytes = text.data();
   const __m128i lessThan = _mm_set1_epi8('<');
   const __m128i bang = _mm_set1_epi8('!');
   const __m128i question = _mm_set1_epi8('?');
   const __m128i p = _mm_set1_epi8('p');
-  const __m128i m = _mm_set1_epi8('m');
+  // Passing measures, the 'p' is looked for twice.
+  const __m128i m = _mm_set1_epi8(kMeasures == Measures::kStop ? 'm' : 'p');
   for (; text.size() - at > 16; at += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
@@ -44,7 +49,7 @@ NOTAVO_TARGET("sse2") std::size_t findSse2(std::string_view text, std::size_t at
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lessThan), wanted)));
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
-  return findScalar(text, at);
+  return findScalar<kMeasures>(text, at);
 }
 
 #endif
@@ -56,7 +61,8 @@ NOTAVO_TARGET("sse2") std::size_t findSse2(std::string_view text, std::size_t at
 // 0x70, '!' 0x21, 'm' 0x6D, '?' 0x3F), so one table indexed by a byte's low
 // half, `byLowHalf`, tells whether it is one of them: the byte found there
 // must be the byte itself. Every other entry has another low half than its
-// index, and bytes from 0x80 up look up 0.
+// index (so does 'm''s, 12, when measures are passed), and bytes from 0x80
+// up look up 0.
 __attribute__((target("avx2"), always_inline)) inline std::uint32_t tagStartsAvx2(
     const char* from, __m256i lessThan, __m256i byLowHalf) {
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
@@ -67,12 +73,14 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t tagStartsAvx
 }
 
 // The same search as findSse2, with AVX2.
+template <Measures kMeasures>
 __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std::size_t at) {
   const char* const bytes = text.data();
   const __m256i lessThan = _mm256_set1_epi8('<');
+  constexpr char m = kMeasures == Measures::kStop ? 'm' : 12;
   const __m256i byLowHalf =
-      _mm256_setr_epi8('p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?',  //
-                       'p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 'm', 15, '?');
+      _mm256_setr_epi8('p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, m, 15, '?',  //
+                       'p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, m, 15, '?');
   // Sixty-four bytes a turn: tags of interest are a few hundred bytes apart.
   for (; text.size() - at > 64; at += 64) {
     const std::uint64_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf) |
@@ -84,7 +92,7 @@ __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std:
     const std::uint32_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf);
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
-  return findSse2(text, at);
+  return findSse2<kMeasures>(text, at);
 }
 
 #endif
@@ -106,38 +114,51 @@ VectorWidth widestVectors() {
 
 namespace {
 
-// The search for vectors of one width.
+// The search for vectors of one width, from any place.
 using Search = std::size_t (*)(std::string_view, std::size_t);
+template <Search kSearch>
+std::size_t fromAnywhere(std::string_view text, std::size_t from) {
+  return from < text.size() ? kSearch(text, from) : std::string_view::npos;
+}
+template <Measures kMeasures>
 Search searchFor(VectorWidth width) {
   switch (width) {
 #if defined(NOTAVO_X86)
     case VectorWidth::kAvx2:
-      return findAvx2;
+      return fromAnywhere<findAvx2<kMeasures>>;
 #endif
 #if defined(NOTAVO_VECTORS16)
     case VectorWidth::kSsse3:
     case VectorWidth::kSse2:
-      return findSse2;
+      return fromAnywhere<findSse2<kMeasures>>;
 #endif
     default:
-      return findScalar;
+      return fromAnywhere<findScalar<kMeasures>>;
   }
+}
+Search searchFor(VectorWidth width, Measures measures) {
+  return measures == Measures::kStop ? searchFor<Measures::kStop>(width)
+                                     : searchFor<Measures::kPass>(width);
 }
 
 // Chosen once, by what the processor running the binary has, before the
-// first score is read.
-const Search kSearch = searchFor(widestVectors());
+// first score is read: stopping at measures, and passing them.
+const Search kSearches[2] = {searchFor<Measures::kStop>(widestVectors()),
+                             searchFor<Measures::kPass>(widestVectors())};
 
 }  // namespace
 
-std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from) {
-  if (from >= text.size()) return std::string_view::npos;
-  return searchFor(width)(text, from);
+std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from,
+                                   Measures measures) {
+  return searchFor(width, measures)(text, from);
 }
 
-std::size_t findTagOfInterest(std::string_view text, std::size_t from) {
-  if (from >= text.size()) return std::string_view::npos;
-  return kSearch(text, from);
+std::size_t findTagOfInterest(std::string_view text, std::size_t from, Measures measures) {
+  return kSearches[measures == Measures::kStop ? 0 : 1](text, from);
+}
+
+TagOfInterestSearch tagOfInterestSearch(Measures measures) {
+  return kSearches[measures == Measures::kStop ? 0 : 1];
 }
 
 std::size_t findTagStop(std::string_view text, std::size_t from) {

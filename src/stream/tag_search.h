@@ -9,12 +9,21 @@
 
 namespace notavo {
 
+// Whether a search stops at the tags that may start a measure, whose banner
+// a trace shows, or passes them, where no trace is made.
+enum class Measures { kStop, kPass };
+
 // Where, at or after `from`, the next '<' stands that is followed by '!', '?',
-// 'p' or 'm' (the only tags that can start a comment, CDATA section,
-// processing instruction, pitch or measure), or a '<' that is the last byte of
-// `text`, whose next byte is not known yet; npos when there is none. Uses
-// the widest vectors the processor has (WebAssembly's SIMD in the page).
-std::size_t findTagOfInterest(std::string_view text, std::size_t from);
+// 'p' or, stopping at measures, 'm' (the only tags that can start a comment,
+// CDATA section, processing instruction, pitch or measure), or a '<' that is
+// the last byte of `text`, whose next byte is not known yet; npos when there
+// is none. Uses the widest vectors the processor has (WebAssembly's SIMD in
+// the page).
+std::size_t findTagOfInterest(std::string_view text, std::size_t from, Measures measures);
+// The same search, chosen once for the processor and for `measures`, as a
+// function to keep.
+using TagOfInterestSearch = std::size_t (*)(std::string_view text, std::size_t from);
+TagOfInterestSearch tagOfInterestSearch(Measures measures);
 
 // The vectors a search can use, narrowest first: none, sixteen bytes
 // without a byte shuffle, sixteen with one (SSSE3, or WebAssembly's SIMD),
@@ -23,7 +32,8 @@ enum class VectorWidth { kScalar, kSse2, kSsse3, kAvx2 };
 // The widest the processor running this has.
 VectorWidth widestVectors();
 // findTagOfInterest with vectors of `width`, which the processor must have.
-std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from);
+std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from,
+                                   Measures measures);
 
 // Where the tag whose bytes go on at `from` stops: its '>', or a '<' or line
 // feed that cuts it short; the end of the text when none comes.

@@ -30,7 +30,26 @@ TEST(TagSearch, FindsOnlyTheTagsThatMatter) {
       {"0123456789abcdef0123456789abcde<m", 0, 31},
       {"0123456789abcdef0123456789abcdef<m", 3, 32},
   };
-  for (const Case& c : cases) EXPECT_EQ(findTagOfInterest(c.text, c.from), c.at) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(findTagOfInterest(c.text, c.from, Measures::kStop), c.at) << c.text;
+  }
+}
+
+TEST(TagSearch, PassesMeasuresWhereAskedTo) {
+  struct Case {
+    std::string_view text;
+    std::size_t at;
+  };
+  const Case cases[] = {
+      {"</pitch>\n<measure number=\"2\">\n<note>\n  <pitch>", 39},
+      {"<measure number=\"2\">", std::string_view::npos},
+      {"<measure number=\"2\"><!-- c -->", 20},
+      {"0123456789abcdef0123456789abcde<m", std::string_view::npos},
+      {"0123456789abcdef0123456789abcdef<", 32},  // its next byte is not known yet
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findTagOfInterest(c.text, 0, Measures::kPass), c.at) << c.text;
+  }
 }
 
 TEST(TagSearch, FindsWhereATagStops) {
@@ -50,18 +69,22 @@ TEST(TagSearch, FindsWhereATagStops) {
 }
 
 TEST(TagSearch, EveryWidthTellsEveryByteThatMayFollowALessThanSign) {
-  for (int byte = 0; byte < 256; ++byte) {
-    const char next = static_cast<char>(byte);
-    const bool wanted = next == '!' || next == '?' || next == 'p' || next == 'm';
-    // At every place in a block of the widest vectors.
-    for (std::size_t before = 0; before < 40; before += 13) {
-      std::string text(before, 'x');
-      text += '<';
-      text += next;
-      text += std::string(40, 'x');
-      for (const VectorWidth width : widthsHere()) {
-        ASSERT_EQ(findTagOfInterestUsing(width, text, 0), wanted ? before : std::string_view::npos)
-            << static_cast<int>(width) << ": byte " << byte << " at " << before;
+  for (const Measures measures : {Measures::kStop, Measures::kPass}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char next = static_cast<char>(byte);
+      const bool wanted =
+          next == '!' || next == '?' || next == 'p' || (next == 'm' && measures == Measures::kStop);
+      // At every place in a block of the widest vectors.
+      for (std::size_t before = 0; before < 40; before += 13) {
+        std::string text(before, 'x');
+        text += '<';
+        text += next;
+        text += std::string(40, 'x');
+        for (const VectorWidth width : widthsHere()) {
+          ASSERT_EQ(findTagOfInterestUsing(width, text, 0, measures),
+                    wanted ? before : std::string_view::npos)
+              << static_cast<int>(width) << ": byte " << byte << " at " << before;
+        }
       }
     }
   }
@@ -81,16 +104,18 @@ TEST(TagSearch, EveryWidthAgreesWithAByteByByteSearch) {
       if (random() % density == 0) c = alphabet[random() % alphabet.size()];
     }
     const std::size_t from = text.empty() ? 0 : random() % text.size();
+    const Measures measures = round % 2 == 0 ? Measures::kStop : Measures::kPass;
+    const std::string_view seconds = measures == Measures::kStop ? "!?pm" : "!?p";
     std::size_t expected = std::string_view::npos;
     for (std::size_t i = from; i < text.size(); ++i) {
-      if (text[i] == '<' && (i + 1 == text.size() || std::string_view("!?pm").find(text[i + 1]) !=
-                                                         std::string_view::npos)) {
+      if (text[i] == '<' &&
+          (i + 1 == text.size() || seconds.find(text[i + 1]) != std::string_view::npos)) {
         expected = i;
         break;
       }
     }
     for (const VectorWidth width : widthsHere()) {
-      ASSERT_EQ(findTagOfInterestUsing(width, text, from), expected)
+      ASSERT_EQ(findTagOfInterestUsing(width, text, from, measures), expected)
           << static_cast<int>(width) << ": " << text;
     }
   }
