@@ -33,16 +33,32 @@ inline constexpr std::size_t kMemoSlots = kMemoSteps * kMemoAlters * kMemoOctave
 // The alter of each row as a whole number of semitones.
 inline constexpr std::array<std::int64_t, kMemoAlters> kRowWhole = {0, 1, -1, 0, 2, -2};
 
+// What a step's byte and an octave digit's byte add to a pitch's slot: by
+// octave first, as a score's pitches lie in a few octaves, so that its
+// entries share a few pages of memory. Any other byte adds kNoSlot, which
+// takes the sum past every slot.
+struct SlotParts {
+  static constexpr std::uint16_t kNoSlot = 0x4000;
+  std::array<std::uint16_t, 256> byStep{}, byOctave{};
+};
+inline constexpr SlotParts kSlotParts = [] {
+  SlotParts parts;
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const std::size_t stepAt = byte - 'A', octaveAt = byte - '0';
+    parts.byStep[byte] = static_cast<std::uint16_t>(
+        byte >= 'A' && stepAt < kMemoSteps ? stepAt * kMemoAlters : SlotParts::kNoSlot);
+    parts.byOctave[byte] = static_cast<std::uint16_t>(byte >= '0' && octaveAt < kMemoOctaves
+                                                          ? octaveAt * kMemoSteps * kMemoAlters
+                                                          : SlotParts::kNoSlot);
+  }
+  return parts;
+}();
+
 // The slot of a pitch so written; kMemoSlots for one the tables do not keep.
 inline std::size_t memoSlot(char step, std::size_t alterRow, char octave) {
-  const auto stepAt = static_cast<unsigned char>(step - 'A');
-  const auto octaveAt = static_cast<unsigned char>(octave - '0');
-  if (stepAt >= kMemoSteps || octaveAt >= kMemoOctaves || alterRow >= kMemoAlters) {
-    return kMemoSlots;
-  }
-  // By octave first: a score's pitches lie in a few octaves, so its entries
-  // share a few pages of memory.
-  return (octaveAt * kMemoSteps + stepAt) * kMemoAlters + alterRow;
+  const std::size_t slot = std::size_t{kSlotParts.byStep[static_cast<unsigned char>(step)]} +
+                           kSlotParts.byOctave[static_cast<unsigned char>(octave)] + alterRow;
+  return slot < kMemoSlots && alterRow < kMemoAlters ? slot : kMemoSlots;
 }
 
 // A table of kMemoSlots entries whose states (all `unknown` at first) stand
