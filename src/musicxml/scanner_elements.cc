@@ -185,8 +185,9 @@ void ScoreScanner::lookForAttributesAhead(std::string_view text) {
     // stops at the longest taken ahead.
     const std::optional<std::size_t> startEnd = tagEnd(text, at);
     if (startEnd && text[*startEnd - 2] == '/') continue;
-    const std::size_t close =
-        text.substr(0, std::min(text.size(), at + kLongestAttributesAhead)).find(kEndTag, at);
+    // (Found by a vector search: a byte by byte one stops at every '<'.)
+    const std::size_t close = findTagNamed(
+        text.substr(0, std::min(text.size(), at + kLongestAttributesAhead)), at, kEndTag.substr(1));
     if (!startEnd || close == std::string_view::npos) {
       // Looked at again once the rest of the element has come.
       if (text.size() - at < kLongestAttributesAhead) break;
