@@ -77,12 +77,13 @@ std::string maskPitchElements(std::string_view text, int& count) {
 
 // The score fed to a scanner in pieces cut at `cuts`, with lines counted;
 // transposed in full when `full`, its transposing instruments turned as
-// `change` says.
+// `change` says; traced, or as a quiet run.
 notavo::Transposed transpose(std::string_view score, std::int64_t key, bool full,
-                             notavo::PitchChange change, const std::vector<std::size_t>& cuts) {
+                             notavo::PitchChange change, const std::vector<std::size_t>& cuts,
+                             bool traced = true) {
   notavo::TranspositionRequest request{key, full, std::nullopt, std::nullopt};
   request.change = full ? change : notavo::PitchChange::kNone;
-  return notavo::transposeInPieces(score, notavo::asTheRunDoes(score, request), cuts);
+  return notavo::transposeInPieces(score, notavo::asTheRunDoes(score, request), cuts, traced);
 }
 
 // Where two outcomes part, for the report of a finding.
@@ -168,6 +169,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "pieces of %zu bytes differ from the whole (full: %d)\n", step, full);
       reportDifference(expected, got);
       std::abort();
+    }
+    // A quiet run, whose searches pass over measures, makes the same of it
+    // but the trace, whole and in those pieces.
+    notavo::Transposed untraced = whole;
+    untraced.console.clear();
+    const std::string quiet = describe(untraced);
+    for (const std::vector<std::size_t>& quietCuts : {std::vector<std::size_t>{}, cuts}) {
+      if (const std::string got = describe(transpose(score, key, full, change, quietCuts, false));
+          got != quiet) {
+        std::fprintf(stderr, "a quiet run differs (full: %d, %zu cuts)\n", full, quietCuts.size());
+        reportDifference(quiet, got);
+        std::abort();
+      }
     }
 
     if (whole.failure) {
