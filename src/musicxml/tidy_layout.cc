@@ -121,7 +121,11 @@ const KeptLayout* TidyLayouts::findScalar(std::string_view text, std::size_t sta
   return find(text, start, equalScalar);
 }
 
-TidyLayouts::TidyLayouts(VectorWidth width) : width_(width) {}
+TidyLayouts::TidyLayouts(VectorWidth width)
+    : find_(width == VectorWidth::kAvx2 ? &TidyLayouts::findAvx2
+            : width == VectorWidth::kSse2 || width == VectorWidth::kSsse3
+                ? &TidyLayouts::findSse2
+                : &TidyLayouts::findScalar) {}
 
 const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
                                     const TidyPitch& pitch) {
@@ -166,6 +170,11 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
   const std::string_view flatLine = pitch.crlf ? "<alter>-1</alter>\r\n" : "<alter>-1</alter>\n";
   std::copy(indent.begin(), indent.end(), kept.flatLine.begin());
   std::copy(flatLine.begin(), flatLine.end(), kept.flatLine.begin() + indent.size());
+  const std::size_t alterLine = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
+  for (const bool sharp : {false, true}) {
+    kept.alterEdits[sharp] = KeptLayout::AlterEdit{sharp ? !kept.alterIsSharp : pitch.hasAlter,
+                                                   sharp, kept.pitch.afterStep, alterLine};
+  }
   return &kept;
 }
 

@@ -34,6 +34,16 @@ struct KeptLayout {
   // The same for a flat: "<alter>-1</alter>", one byte longer.
   std::array<char, kSharpLineRoom + 1> flatLine{};
   std::string_view flat() const { return std::string_view(flatLine.data(), sharpLineLength + 1); }
+  // What plain mode does to the alter line of an element laid out so, for
+  // a pitch moved to a natural (0) or a sharp (1): nothing, where it reads
+  // as the new one would; otherwise the `length` bytes from `at` (counted
+  // from the start tag) become the sharp's line, or nothing.
+  struct AlterEdit {
+    bool needed = false;
+    bool sharp = false;
+    std::size_t at = 0, length = 0;
+  };
+  std::array<AlterEdit, 2> alterEdits{};
 };
 
 class TidyLayouts {
@@ -54,15 +64,7 @@ class TidyLayouts {
     // element is told at once.
     const char before = text[start - 1];
     if (before != ' ' && before != '\t' && before != '\n') return nullptr;
-    switch (width_) {
-      case VectorWidth::kAvx2:
-        return findAvx2(text, start);
-      case VectorWidth::kSse2:
-      case VectorWidth::kSsse3:
-        return findSse2(text, start);
-      default:
-        return findScalar(text, start);
-    }
+    return (this->*find_)(text, start);
   }
   // Keeps the layout of the tidy element `pitch` of `text`, whose start tag
   // stands at `start`, as read, in place of the layout kept longest: the
@@ -91,7 +93,8 @@ class TidyLayouts {
   const KeptLayout* findSse2(std::string_view text, std::size_t start);
   const KeptLayout* findScalar(std::string_view text, std::size_t start);
 
-  VectorWidth width_;
+  // The compare for the vectors chosen, one of the three above.
+  const KeptLayout* (TidyLayouts::*find_)(std::string_view text, std::size_t start);
   std::array<Layout, kKept> layouts_;
   std::size_t filled_ = 0;  // the layouts kept: the first so many
   std::size_t next_ = 0;    // the layout let go next
