@@ -53,46 +53,69 @@ NOTAVO_TARGET("avx2") inline std::uint32_t equalAvx2(const char* a, const char* 
 
 }  // namespace
 
-// The kept layout the element whose start tag stands at `start` has,
-// compared by `equal` from the line end before the start tag: all chunks of
-// each, a mask of the equal bytes of each, so that the compare does not
-// branch.
+// Whether the element whose start tag stands at `start` is laid out as
+// `layout`, compared by `equal` from the line end before the start tag: all
+// chunks of each, a mask of the equal bytes of each, so that the compare
+// does not branch.
 template <typename Equal>
-[[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view text,
-                                                                  std::size_t start, Equal equal) {
-  // Most elements are laid out as the one before; only the layouts kept are
-  // tried (the first `filled_`).
-  std::size_t index = last_;
-  for (std::size_t tried = 0; tried < filled_;
-       ++tried, index = index + 1 < filled_ ? index + 1 : 0) {
-    const Layout& layout = layouts_[index];
-    // (Within the text: its length is checked first. Unused chunks compare
-    // the first again.)
-    if (layout.before > start || layout.length > text.size() - (start - layout.before)) {
-      continue;
-    }
-    const char* const element = text.data() + (start - layout.before);
-    // Told apart first by where "</pitch>" ends, which is where they differ
-    // most: their last eight bytes.
-    if (std::memcmp(element + layout.length - 8, layout.bytes.data() + layout.length - 8, 8) != 0) {
-      continue;
-    }
-    std::uint32_t all = ~std::uint32_t{0};
-    // Most layouts fit in the first four chunks; a wide one takes the rest.
+[[gnu::always_inline]] inline bool TidyLayouts::laidOutAs(const Layout& layout,
+                                                          std::string_view text, std::size_t start,
+                                                          Equal equal) {
+  // (Within the text: its length is checked first. Unused chunks compare
+  // the first again.)
+  if (layout.before > start || layout.length > text.size() - (start - layout.before)) {
+    return false;
+  }
+  const char* const element = text.data() + (start - layout.before);
+  // Told apart first by where "</pitch>" ends, which is where they differ
+  // most: their last eight bytes.
+  if (std::memcmp(element + layout.length - 8, layout.bytes.data() + layout.length - 8, 8) != 0) {
+    return false;
+  }
+  std::uint32_t all = ~std::uint32_t{0};
+  // Most layouts fit in the first four chunks; a wide one takes the rest.
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < kShortChunks; ++i) {
+  for (std::size_t i = 0; i < kShortChunks; ++i) {
+    const std::size_t at = layout.chunkAt[i];
+    all &= equal(element + at, layout.bytes.data() + at) | layout.skipped[i];
+  }
+  if (layout.length > kShortChunks * kChunk) {
+    for (std::size_t i = kShortChunks; i < kChunks; ++i) {
       const std::size_t at = layout.chunkAt[i];
       all &= equal(element + at, layout.bytes.data() + at) | layout.skipped[i];
     }
-    if (layout.length > kShortChunks * kChunk) {
-      for (std::size_t i = kShortChunks; i < kChunks; ++i) {
-        const std::size_t at = layout.chunkAt[i];
-        all &= equal(element + at, layout.bytes.data() + at) | layout.skipped[i];
-      }
+  }
+  return all == ~std::uint32_t{0};
+}
+
+// The kept layout the element whose start tag stands at `start` has. Most
+// elements are laid out as the one before, or as the one before that (a
+// note with an alter line and one without, in turn): those two are tried
+// first, then the other layouts kept (the first `filled_`) in a function of
+// their own. No two layouts kept match the same element, so the order
+// changes only how soon it is found.
+template <typename Equal>
+[[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view text,
+                                                                  std::size_t start, Equal equal) {
+  if (filled_ == 0) return nullptr;
+  if (laidOutAs(layouts_[last_], text, start, equal)) return &layouts_[last_].kept;
+  if (before_ != last_ && laidOutAs(layouts_[before_], text, start, equal)) {
+    std::swap(last_, before_);
+    return &layouts_[last_].kept;
+  }
+  return findAnother(text, start, equal);
+}
+
+template <typename Equal>
+[[gnu::noinline]] const KeptLayout* TidyLayouts::findAnother(std::string_view text,
+                                                             std::size_t start, Equal equal) {
+  for (std::size_t index = 0; index < filled_; ++index) {
+    if (index == last_ || index == before_) continue;
+    if (laidOutAs(layouts_[index], text, start, equal)) {
+      before_ = last_;
+      last_ = index;
+      return &layouts_[index].kept;
     }
-    if (all != ~std::uint32_t{0}) continue;
-    last_ = index;
-    return &layout.kept;
   }
   return nullptr;
 }

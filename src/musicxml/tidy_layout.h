@@ -88,7 +88,12 @@ class TidyLayouts {
     KeptLayout kept;
   };
   template <typename Equal>
+  static bool laidOutAs(const Layout& layout, std::string_view text, std::size_t start,
+                        Equal equal);
+  template <typename Equal>
   const KeptLayout* find(std::string_view text, std::size_t start, Equal equal);
+  template <typename Equal>
+  const KeptLayout* findAnother(std::string_view text, std::size_t start, Equal equal);
   const KeptLayout* findAvx2(std::string_view text, std::size_t start);
   const KeptLayout* findSse2(std::string_view text, std::size_t start);
   const KeptLayout* findScalar(std::string_view text, std::size_t start);
@@ -99,6 +104,7 @@ class TidyLayouts {
   std::size_t filled_ = 0;  // the layouts kept: the first so many
   std::size_t next_ = 0;    // the layout let go next
   std::size_t last_ = 0;    // the layout matched last, tried first
+  std::size_t before_ = 0;  // the one matched before it, tried next
 };
 
 }  // namespace notavo
