@@ -56,23 +56,20 @@ std::size_t findSse2(std::string_view text, std::size_t at) {
 
 #if defined(NOTAVO_X86)
 
-// The lanes of the thirty-two bytes from `from` that start a tag of
-// interest, each byte of such a lane set. The four bytes that may follow a
-// '<' have four different low halves ('p' 0x70, '!' 0x21, 'm' 0x6D, '?'
-// 0x3F), so one table indexed by a byte's low half, `byLowHalf`, tells
-// whether it is one of them: the byte found there must be the byte itself.
-// Every other entry has another low half than its index (so does 'm''s, 12,
-// when measures are passed), and bytes from 0x80 up look up 0.
-__attribute__((target("avx2"), always_inline)) inline __m256i tagStartLanesAvx2(const char* from,
-                                                                                __m256i lessThan,
-                                                                                __m256i byLowHalf) {
+// A mask of the thirty-two bytes from `from` that start a tag of interest.
+// The four bytes that may follow a '<' have four different low halves ('p'
+// 0x70, '!' 0x21, 'm' 0x6D, '?' 0x3F), so one table indexed by a byte's low
+// half, `byLowHalf`, tells whether it is one of them: the byte found there
+// must be the byte itself. Every other entry has another low half than its
+// index (so does 'm''s, 12, when measures are passed), and bytes from 0x80
+// up look up 0.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t tagStartsAvx2(
+    const char* from, __m256i lessThan, __m256i byLowHalf) {
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
   const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
   const __m256i wanted = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(byLowHalf, next), next);
-  return _mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted);
-}
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t maskOfAvx2(__m256i lanes) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted)));
 }
 
 // The same search as findSse2, with AVX2.
@@ -85,20 +82,14 @@ __attribute__((target("avx2"))) std::size_t findAvx2(std::string_view text, std:
       _mm256_setr_epi8('p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, m, 15, '?',  //
                        'p', '!', 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, m, 15, '?');
   // Sixty-four bytes a turn: tags of interest are a few hundred bytes apart.
-  // (`at` lies within the text, so `at + 64` cannot overflow: the turn
-  // needs one compare, not a subtraction and a compare.) The lanes are
-  // made into masks only once a turn holds a tag.
-  const std::size_t size = text.size();
-  for (; at + 64 < size; at += 64) {
-    const __m256i low = tagStartLanesAvx2(bytes + at, lessThan, byLowHalf);
-    const __m256i high = tagStartLanesAvx2(bytes + at + 32, lessThan, byLowHalf);
-    const __m256i both = _mm256_or_si256(low, high);
-    if (_mm256_testz_si256(both, both)) continue;
-    const std::uint64_t hits = maskOfAvx2(low) | std::uint64_t{maskOfAvx2(high)} << 32;
-    return at + static_cast<unsigned>(std::countr_zero(hits));
+  for (; text.size() - at > 64; at += 64) {
+    const std::uint64_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf) |
+                               std::uint64_t{tagStartsAvx2(bytes + at + 32, lessThan, byLowHalf)}
+                                   << 32;
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
-  for (; at + 32 < size; at += 32) {
-    const std::uint32_t hits = maskOfAvx2(tagStartLanesAvx2(bytes + at, lessThan, byLowHalf));
+  for (; text.size() - at > 32; at += 32) {
+    const std::uint32_t hits = tagStartsAvx2(bytes + at, lessThan, byLowHalf);
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   return findSse2<kMeasures>(text, at);

@@ -67,13 +67,12 @@ std::size_t findEndTagScalar(std::string_view text, std::size_t at, char letter)
 }
 
 #if defined(NOTAVO_X86)
-// The lanes of the thirty-two bytes from `from` that are a '<' followed by
-// a byte of the set, each with bits set (setHitsOf makes them a mask): the
-// byte behind each '<' is looked up by its low four bits in `byLow`, a
-// table of the high four bits it may have.
-__attribute__((target("avx2"), always_inline)) inline __m256i setLanesAvx2(const char* from,
-                                                                           __m256i byLow,
-                                                                           __m256i bitOfHigh) {
+// A mask of the thirty-two bytes from `from` that are a '<' followed by a
+// byte of the set: the byte behind each '<' is looked up by its low four
+// bits in `byLow`, a table of the high four bits it may have.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsAvx2(const char* from,
+                                                                                __m256i byLow,
+                                                                                __m256i bitOfHigh) {
   const __m256i lessThan = _mm256_set1_epi8('<');
   const __m256i lowNibble = _mm256_set1_epi8(0x0F);
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
@@ -81,16 +80,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i setLanesAvx2(const
   const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(next, lowNibble));
   const __m256i high =
       _mm256_shuffle_epi8(bitOfHigh, _mm256_and_si256(_mm256_srli_epi16(next, 4), lowNibble));
-  return _mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), _mm256_and_si256(low, high));
-}
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsOf(__m256i lanes) {
+  const __m256i wanted =
+      _mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), _mm256_and_si256(low, high));
+  // A '<' whose next byte is wanted has bits set in `wanted`.
   return ~static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(lanes, _mm256_setzero_si256())));
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(wanted, _mm256_setzero_si256())));
 }
 
-// The same where the set is told by one lookup and one byte left over (each
-// byte of a hit's lane set).
-__attribute__((target("avx2"), always_inline)) inline __m256i setLanesByOneLookupAvx2(
+// The same where the set is told by one lookup and one byte left over.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t setHitsByOneLookupAvx2(
     const char* from, __m256i byteOfLow, __m256i leftOver) {
   const __m256i lessThan = _mm256_set1_epi8('<');
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
@@ -98,42 +96,34 @@ __attribute__((target("avx2"), always_inline)) inline __m256i setLanesByOneLooku
   const __m256i wanted =
       _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(byteOfLow, next), next),
                       _mm256_cmpeq_epi8(next, leftOver));
-  return _mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted);
-}
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t byOneLookupHitsOf(
-    __m256i lanes) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lessThan), wanted)));
 }
 
-// The first '<' that `lanesOf` finds with its tables `first` and `second`,
-// sixty-four bytes at a time, its lanes made a mask by `hitsIn` only in a
-// turn that holds a hit. Gives npos with `at` where the last bytes, fewer
-// than 33, are left to look at; none are left where the text holds 33
+// The first '<' that `hitsOf` finds with its tables `first` and `second`,
+// sixty-four bytes at a time. Gives npos with `at` where the last bytes,
+// fewer than 33, are left to look at; none are left where the text holds 33
 // bytes or more: the last thirty-two are looked at from the thirty-third
-// byte before the end, those before `at` let go, and a '<' that ends the
-// text is a hit.
-template <__m256i (*lanesOf)(const char*, __m256i, __m256i), std::uint32_t (*hitsIn)(__m256i)>
+// byte before the end, those before `at` let go, and a '<' that ends the text
+// is a hit.
+template <std::uint32_t (*hitsOf)(const char*, __m256i, __m256i)>
 __attribute__((target("avx2"), always_inline)) inline std::size_t findHitsAvx2(
     std::string_view text, std::size_t& at, __m256i first, __m256i second) {
   const char* const bytes = text.data();
-  // (`at` lies within the text: `at + 64` cannot overflow.)
-  for (const std::size_t size = text.size(); at + 64 < size; at += 64) {
-    const __m256i low = lanesOf(bytes + at, first, second);
-    const __m256i high = lanesOf(bytes + at + 32, first, second);
-    const __m256i both = _mm256_or_si256(low, high);
-    if (_mm256_testz_si256(both, both)) continue;
-    const std::uint64_t hits = hitsIn(low) | std::uint64_t{hitsIn(high)} << 32;
-    return at + static_cast<unsigned>(std::countr_zero(hits));
+  for (; text.size() - at > 64; at += 64) {
+    const std::uint64_t hits = hitsOf(bytes + at, first, second) |
+                               std::uint64_t{hitsOf(bytes + at + 32, first, second)} << 32;
+    if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   for (; text.size() - at > 32; at += 32) {
-    const std::uint32_t hits = hitsIn(lanesOf(bytes + at, first, second));
+    const std::uint32_t hits = hitsOf(bytes + at, first, second);
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   if (text.size() < 33 || at >= text.size()) return std::string_view::npos;
   // 1 to 32 bytes left: the window's first 33 - left bytes stand before `at`.
   const std::size_t window = text.size() - 33, before = at - window;
   if (before < 32) {
-    const std::uint32_t hits = hitsIn(lanesOf(bytes + window, first, second)) >> before;
+    const std::uint32_t hits = hitsOf(bytes + window, first, second) >> before;
     if (hits != 0) return at + static_cast<unsigned>(std::countr_zero(hits));
   }
   at = text.size();
@@ -144,14 +134,14 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t findHitsAvx2(
 __attribute__((target("avx2"), always_inline)) inline std::size_t findInSetAvx2(
     std::string_view text, std::size_t& at, const TagSet& set) {
   if (set.byOneLookup) {
-    return findHitsAvx2<setLanesByOneLookupAvx2, byOneLookupHitsOf>(
+    return findHitsAvx2<setHitsByOneLookupAvx2>(
         text, at, _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byteOfLowBits)),
         _mm256_set1_epi8(set.leftOver));
   }
   // 1 << high bits for 0 to 7; nothing for bytes from 0x80 up.
   const __m256i bitOfHigh = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,
                                              1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-  return findHitsAvx2<setLanesAvx2, setHitsOf>(
+  return findHitsAvx2<setHitsAvx2>(
       text, at, _mm256_load_si256(reinterpret_cast<const __m256i*>(set.byLowBits)), bitOfHigh);
 }
 
@@ -221,8 +211,8 @@ std::size_t findEndTagAvx2(std::string_view text, std::size_t at, char letter) {
 #endif
 
 #if defined(NOTAVO_VECTORS16)
-// The set search sixteen bytes at a time, as setLanesAvx2 and
-// setLanesByOneLookupAvx2 do it with thirty-two (a byte from 0x80 up looks up
+// The set search sixteen bytes at a time, as setHitsAvx2 and
+// setHitsByOneLookupAvx2 do it with thirty-two (a byte from 0x80 up looks up
 // 0 in a shuffle, in WebAssembly as on x86).
 NOTAVO_TARGET("ssse3")
 inline std::uint32_t setHits16(const char* from, __m128i byLow, __m128i bitOfHigh) {
