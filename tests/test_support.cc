@@ -206,6 +206,13 @@ std::vector<std::string> commandWords(const Invocation& invocation) {
   return words;
 }
 
+// In a child of the tests run as root: gives up root for the user nobody,
+// for whom permissions hold; false where that fails.
+bool becomeNobody() {
+  constexpr uid_t kNobody = 65534;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
 // In the child: limits, folder and environment, then the tool.
 [[noreturn]] void execNotavo(const Invocation& invocation, std::vector<std::string> words) {
   if (!invocation.folder.empty() && chdir(invocation.folder.c_str()) != 0) _exit(121);
@@ -224,10 +231,7 @@ std::vector<std::string> commandWords(const Invocation& invocation) {
     const std::size_t equals = setting.find('=');
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
   }
-  if (invocation.asOrdinaryUser && geteuid() == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
-  }
+  if (invocation.asOrdinaryUser && geteuid() == 0 && !becomeNobody()) _exit(125);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -246,9 +250,8 @@ bool ordinaryUserCanRunIn(const std::string& folder) {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
-    _exit(access(NOTAVO_EXE, X_OK) == 0 && access(folder.c_str(), X_OK) == 0 ? 0 : 1);
+    _exit(becomeNobody() && access(NOTAVO_EXE, X_OK) == 0 && access(folder.c_str(), X_OK) == 0 ? 0
+                                                                                               : 1);
   }
   int status = 0;
   return waitpid(child, &status, 0) == child && statusOf(status) == 0;
