@@ -47,19 +47,20 @@ bool cutShortOf(std::string_view text, std::string_view literal) {
   }
 }
 
+// Untraced, a measure's start tag needs nothing: the searches pass it.
+Measures measuresFor(bool traced) { return traced ? Measures::kStop : Measures::kPass; }
+
 }  // namespace
 
 ScoreScanner::ScoreScanner(const ScoreTransposition& how, bool countLines, bool traced)
     : key_(how.key),
-      full_(how.full ? std::optional<FullMode>(std::in_place, *how.full,
-                                               traced ? Measures::kStop : Measures::kPass)
+      full_(how.full ? std::optional<FullMode>(std::in_place, *how.full, measuresFor(traced))
                      : std::nullopt),
       mover_(how.key, full_ ? &*full_ : nullptr),
       window_(countLines),
       only_(how.only),
       traced_(traced),
-      // Untraced, a measure's start tag needs nothing: the search passes it.
-      search_(tagOfInterestSearch(traced ? Measures::kStop : Measures::kPass)) {}
+      search_(tagOfInterestSearch(measuresFor(traced))) {}
 
 ScoreScanner::~ScoreScanner() = default;
 

@@ -153,12 +153,12 @@ std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std
   return searchFor(width, measures)(text, from);
 }
 
-std::size_t findTagOfInterest(std::string_view text, std::size_t from, Measures measures) {
-  return kSearches[measures == Measures::kStop ? 0 : 1](text, from);
-}
-
 TagOfInterestSearch tagOfInterestSearch(Measures measures) {
   return kSearches[measures == Measures::kStop ? 0 : 1];
+}
+
+std::size_t findTagOfInterest(std::string_view text, std::size_t from, Measures measures) {
+  return tagOfInterestSearch(measures)(text, from);
 }
 
 std::size_t findTagStop(std::string_view text, std::size_t from) {
