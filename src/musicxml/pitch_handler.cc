@@ -270,17 +270,17 @@ TidyOutcome writeMovedPitch(std::span<char> writable, std::size_t start, const K
   writeMovedParts(writable, start, pitch, moved, sinks);
   const std::string_view text(writable.data(), writable.size());
   // An alter line that reads as the new one would is kept.
-  const KeptLayout::AlterEdit& edit = layout.alterEdits[moved.sharp];
-  const std::size_t at = start + edit.at;
-  const std::size_t oldLength = edit.length;
+  const bool alterKept = !layout.alterChanges[moved.sharp];
+  const std::size_t at = start + pitch.afterStep;
+  const std::size_t oldLength = layout.alterLineLength;
   bool replaced = true;
   if (pitch.eightSpaces) {
-    if (edit.needed) {
-      replaced = edit.sharp ? sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out)
-                            : sinks.output.replace(text, at, oldLength, {}, sinks.out);
+    if (!alterKept) {
+      replaced = moved.sharp
+                     ? sinks.output.replace(text, at, oldLength, {layout.sharp()}, sinks.out)
+                     : sinks.output.replace(text, at, oldLength, {}, sinks.out);
     }
   } else {
-    const bool alterKept = !edit.needed;
     // The "<pitch>" line is indented by eight spaces, in the same edit as
     // the alter line where that changes (the lines between copied as they
     // now read).

@@ -165,6 +165,9 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
       text.substr(pitch.indentStart, pitch.letter - kOpen.size() - pitch.indentStart);
   const std::string_view line = pitch.crlf ? "<alter>1</alter>\r\n" : "<alter>1</alter>\n";
   if (indent.size() + line.size() > KeptLayout::kSharpLineRoom) return nullptr;
+  // The element then matches it: it is the layout matched last.
+  before_ = last_;
+  last_ = next_;
   Layout& layout = layouts_[next_];
   next_ = (next_ + 1) % kKept;
   filled_ = std::max(filled_, next_ == 0 ? kKept : next_);
@@ -185,7 +188,7 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
   KeptLayout& kept = layout.kept;
   kept.pitch = movedTo(pitch, start, 0);
   const std::string_view alter = text.substr(pitch.alterStart, pitch.alterEnd - pitch.alterStart);
-  kept.alterIsSharp = pitch.hasAlter && alter == "1";
+  const bool alterIsSharp = pitch.hasAlter && alter == "1";
   kept.alterRow = PitchMemo::alterRow(alter, pitch.hasAlter);
   std::copy(indent.begin(), indent.end(), kept.sharpLine.begin());
   std::copy(line.begin(), line.end(), kept.sharpLine.begin() + indent.size());
@@ -193,11 +196,8 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
   const std::string_view flatLine = pitch.crlf ? "<alter>-1</alter>\r\n" : "<alter>-1</alter>\n";
   std::copy(indent.begin(), indent.end(), kept.flatLine.begin());
   std::copy(flatLine.begin(), flatLine.end(), kept.flatLine.begin() + indent.size());
-  const std::size_t alterLine = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
-  for (const bool sharp : {false, true}) {
-    kept.alterEdits[sharp] = KeptLayout::AlterEdit{sharp ? !kept.alterIsSharp : pitch.hasAlter,
-                                                   sharp, kept.pitch.afterStep, alterLine};
-  }
+  kept.alterChanges = {pitch.hasAlter, !alterIsSharp};
+  kept.alterLineLength = pitch.hasAlter ? pitch.alterLineEnd - pitch.afterStep : 0;
   return &kept;
 }
 

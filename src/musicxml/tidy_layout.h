@@ -23,7 +23,6 @@ inline constexpr std::size_t kLongestKeptLayout = 192;
 // What a kept layout tells of every element laid out so.
 struct KeptLayout {
   TidyPitch pitch;                      // where its parts stand, counted from the start tag
-  bool alterIsSharp = false;            // its alter line reads "<alter>1</alter>"
   std::optional<std::size_t> alterRow;  // its alter's row in the pitch table, if it keeps it
   // The line a sharp has in it: the step's indentation, "<alter>1</alter>"
   // and the line end.
@@ -34,16 +33,12 @@ struct KeptLayout {
   // The same for a flat: "<alter>-1</alter>", one byte longer.
   std::array<char, kSharpLineRoom + 1> flatLine{};
   std::string_view flat() const { return std::string_view(flatLine.data(), sharpLineLength + 1); }
-  // What plain mode does to the alter line of an element laid out so, for
-  // a pitch moved to a natural (0) or a sharp (1): nothing, where it reads
-  // as the new one would; otherwise the `length` bytes from `at` (counted
-  // from the start tag) become the sharp's line, or nothing.
-  struct AlterEdit {
-    bool needed = false;
-    bool sharp = false;
-    std::size_t at = 0, length = 0;
-  };
-  std::array<AlterEdit, 2> alterEdits{};
+  // Whether plain mode rewrites the alter line of an element laid out so
+  // for a pitch moved to a natural (0) or a sharp (1): not where it reads as
+  // the new one would. The line, with its line end, is `alterLineLength`
+  // bytes from the step line's end (none for an element without one).
+  std::array<bool, 2> alterChanges{};
+  std::size_t alterLineLength = 0;
 };
 
 class TidyLayouts {
