@@ -241,10 +241,10 @@ bool readHarmonyQuickly(std::string_view text, std::size_t start, std::size_t en
   return true;
 }
 
-}  // namespace
-
-std::optional<ReadFailure> rewriteHarmony(const HeldElement& held, PartState& state,
-                                          EditList& edits) {
+// Adds to `edits` what changes in the held <harmony>, read anew; `staff` is
+// set to its staff.
+std::optional<ReadFailure> rewriteHarmonyAnew(const HeldElement& held, PartState& state,
+                                              EditList& edits, int& staff) {
   const std::string_view text = held.text;
   const std::size_t start = held.start, end = held.end;
   PartContext& keys = state.keys;
@@ -254,6 +254,7 @@ std::optional<ReadFailure> rewriteHarmony(const HeldElement& held, PartState& st
     parts = HarmonyParts{};
     walkHarmony(text, start, end, parts);
   }
+  staff = parts.staff;
   const LetterIntervals intervals = keys.intervalFor(parts.staff);
   // A diagram moves as its root does.
   SpelledInterval interval = intervals.of(0), moved;
@@ -271,6 +272,30 @@ std::optional<ReadFailure> rewriteHarmony(const HeldElement& held, PartState& st
     edits.add(fifths.at, fifths.text.size(), std::to_string(moveKey(*value, interval).fifths));
   }
   return moveFrame(parts.frameFrets, parts.firstFret, interval.semitones, edits);
+}
+
+}  // namespace
+
+std::optional<ReadFailure> rewriteHarmony(const HeldElement& held, PartState& state,
+                                          EditList& edits) {
+  // A chord symbol written before, where its staff moves as it did then,
+  // changes as it did then.
+  const std::string_view element = held.text.substr(held.start, held.end - held.start);
+  if (const RewriteMemo::Entry* known = state.harmonies.find(element);
+      known && known->intervals == state.keys.intervalFor(known->staff)) {
+    RewriteMemo::replay(*known, held.start, edits);
+    return std::nullopt;
+  }
+  const std::size_t first = edits.size();
+  const bool warned = state.warning.has_value();
+  int staff = 1;
+  std::optional<ReadFailure> failure = rewriteHarmonyAnew(held, state, edits, staff);
+  // Kept where it gave no failure and no warning, which only a reading
+  // would give again.
+  if (!failure && !warned && !state.warning) {
+    state.harmonies.keep(element, held.start, staff, state.keys.intervalFor(staff), edits, first);
+  }
+  return failure;
 }
 
 }  // namespace notavo

@@ -107,6 +107,48 @@ TEST(ChordHandler, AChordDiagramMovesWithItsChord) {
             part(keyOf(5) + harmony("B", "7", {7, 9, 9, 8, 7, 7})));
 }
 
+// The chord symbols of a part, as moved: every <harmony> element in order.
+std::string harmoniesIn(const std::string& score) {
+  std::string found;
+  for (std::size_t at = score.find("<harmony>"); at != std::string::npos;
+       at = score.find("<harmony>", at + 1)) {
+    found += score.substr(at, score.find("</harmony>", at) + 10 - at);
+  }
+  return found;
+}
+
+TEST(ChordHandler, AChordSymbolWrittenAgainMovesAsItWouldTheFirstTime) {
+  // Ten chords, then the same ten again: moved as the first ten were.
+  std::string ten;
+  for (const char* root : {"C", "D", "E", "F", "G", "A", "B"}) {
+    ten += "<harmony><root><root-step>" + std::string(root) +
+           "</root-step></root><kind>major</kind></harmony>";
+  }
+  for (const char* alter : {"1", "-1", "2"}) {
+    ten += "<harmony><root><root-step>E</root-step><root-alter>" + std::string(alter) +
+           "</root-alter></root><kind>minor</kind></harmony>";
+  }
+  const std::string once = harmoniesIn(outputOf(part(keyOf(0) + ten), full(1)));
+  EXPECT_EQ(harmoniesIn(outputOf(part(keyOf(0) + ten + ten), full(1))), once + once);
+  // After a key that moves by another interval (C flat major up a semitone is
+  // C major: each letter stays), the same chord moves as that key says.
+  const std::string chord =
+      "<harmony><root><root-step>F</root-step></root><kind>major</kind></harmony>";
+  const std::string inC = harmoniesIn(outputOf(part(keyOf(0) + chord), full(1)));
+  const std::string inCFlat = harmoniesIn(outputOf(part(keyOf(-7) + chord), full(1)));
+  EXPECT_NE(inC, inCFlat);
+  EXPECT_EQ(
+      harmoniesIn(outputOf(part(keyOf(0) + chord + keyOf(-7) + chord + keyOf(0) + chord), full(1))),
+      inC + inCFlat + inC);
+  // A printed name that cannot be read goes each time it is written.
+  const std::string unreadable =
+      "<harmony><root><root-step text=\"?!\">C</root-step></root><kind>major</kind></harmony>";
+  const std::string dropped = harmoniesIn(outputOf(part(keyOf(0) + unreadable), full(1)));
+  EXPECT_EQ(dropped.find("text="), std::string::npos);
+  EXPECT_EQ(harmoniesIn(outputOf(part(keyOf(0) + unreadable + unreadable), full(1))),
+            dropped + dropped);
+}
+
 TEST(ChordHandler, AChordsAlterComesAndGoesAsALineOfItsOwn) {
   const std::string score =
       "<part id=\"P1\">\n  <harmony>\n    <root>\n      <root-step>D</root-step>\n"

@@ -40,7 +40,7 @@ std::string_view nameOf(const ElementRow& row) {
 }  // namespace
 
 FullMode::FullMode(const FullTransposition& transposition, Measures measures)
-    : state_{PartContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}},
+    : state_{PartContext(transposition), NoteState{}, false, std::nullopt, ConcertMarks{}, {}},
       measures_(measures) {
   refresh();
 }

@@ -12,6 +12,7 @@
 #include "music/spelled_interval.h"
 #include "musicxml/part_context.h"
 #include "musicxml/pitch_reader.h"
+#include "musicxml/rewrite_memo.h"
 
 namespace notavo {
 
@@ -50,6 +51,7 @@ struct PartState {
   bool staffRead = false;              // the current note's <staff> has been read, or it has none
   std::optional<ReadFailure> warning;  // the first thing a handler let pass with a warning
   ConcertMarks concert;
+  RewriteMemo harmonies;  // the chord symbols rewritten last
 };
 
 }  // namespace notavo

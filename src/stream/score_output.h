@@ -59,17 +59,20 @@ class ScoreOutput;
 // fewer than notes and may change in many places (a key of seven steps).
 class EditList {
  public:
+  struct Edit {
+    std::size_t at, length;
+    std::string text;
+  };
   void add(std::size_t at, std::size_t length, std::string text);
   bool empty() const { return edits_.empty(); }
+  // The edits added so far, in the order they came.
+  std::size_t size() const { return edits_.size(); }
+  const Edit& operator[](std::size_t i) const { return edits_[i]; }
   // Applies them in the order of the text through `output` (see
   // ScoreOutput::apply) and forgets them; false when they overlap.
   bool applyTo(ScoreOutput& output, std::span<char> text, OutputBuffer& out);
 
  private:
-  struct Edit {
-    std::size_t at, length;
-    std::string text;
-  };
   std::vector<Edit> edits_;
 };
 
