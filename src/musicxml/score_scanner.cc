@@ -8,6 +8,7 @@
 #include "musicxml/messages.h"
 #include "musicxml/pitch_words.h"
 #include "musicxml/standing_elements.h"
+#include "stream/byte_words.h"
 #include "stream/markup.h"
 #include "stream/tag_search.h"
 #include "stream/tag_set_search.h"
@@ -239,8 +240,12 @@ namespace {
 
 // "<note", a note's start tag.
 [[gnu::always_inline]] inline bool startsNote(std::string_view text, std::size_t lt) {
-  return text[lt + 1] == 'n' && text.size() - lt > 5 && text[lt + 2] == 'o' &&
-         text[lt + 3] == 't' && text[lt + 4] == 'e' && isNameEnd(text[lt + 5]);
+  // "<note" as one word, then the byte that ends the name, nearly always '>'.
+  // (Within eight bytes of the end, the note is told the slower way.)
+  constexpr std::uint64_t kNote = bytesOf("<note"), kNoteMask = (std::uint64_t{1} << 40) - 1;
+  const std::uint64_t word = eightBytesAt(text, lt);
+  const char after = static_cast<char>(word >> 40);
+  return (word & kNoteMask) == kNote && (after == '>' || isNameEnd(after));
 }
 // "<pitch", a pitch element's start tag, its name ended or cut.
 [[gnu::always_inline]] inline bool startsPitch(std::string_view rest) {
