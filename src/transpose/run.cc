@@ -10,12 +10,15 @@ namespace notavo {
 namespace {
 
 // Output and trace are written once they hold this much: after nearly every
-// piece read (128 KiB), so that a write is one system call a piece and the
-// buffers stay about a piece long (each page a buffer first touches is a
+// piece read (up to 512 KiB), so that a write is one system call a piece and
+// the buffers stay about a piece long (each page a buffer first touches is a
 // fault, dear on a virtual machine).
 constexpr std::size_t kFlushSize = std::size_t{64} << 10;
+// The output is written in whole pages of the file, the rest kept for the
+// next write: a write that starts inside a page costs the system more.
+constexpr std::size_t kFilePage = 4096;
 // Room for a piece read, or decoded from UTF-16 (three bytes for two).
-constexpr std::size_t kRoomSize = std::size_t{256} << 10;
+constexpr std::size_t kRoomSize = std::size_t{512} << 10;
 // Room for the bytes a scanner holds back besides: a few, or an element
 // (up to 64 KiB), or what full mode keeps behind its pass (about 40 KiB).
 constexpr std::size_t kHeldRoom = std::size_t{128} << 10;
@@ -41,8 +44,9 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
                         ScoreReader::Result::kPiece) {
     scanned = scanner.feed(filled, out, trace);
     if (out.size() >= kFlushSize) {
-      if ((outcome.failure = write(out.view()))) return outcome;
-      out.clear();
+      const std::size_t whole = out.size() / kFilePage * kFilePage;
+      if ((outcome.failure = write(out.view().substr(0, whole)))) return outcome;
+      out.dropFront(whole);
     }
     // A quiet run's trace goes at once, before it takes more pages.
     if (quiet || trace.size() >= kFlushSize) {
