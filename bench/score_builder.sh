@@ -86,6 +86,11 @@ build_score() {
     # The rest: the first measures of the block, whole.
     head -c $(((repeats - n) * $(wc -c <"$work/measures"))) "$work/block"
     sed -n "$last,\$p" "$score" | eval "$filter"
-  } >"$out"
-  rm -f "$work/block" "$work/measures"
+  } >"$work/pieced"
+  # Copied whole: a file put together from many small writes stays in the
+  # page cache in small pieces, and reading it costs the system a third more
+  # (a 30 MB score: 10.5 ms against 7.7 ms for the bare copy), which would
+  # lower every ratio to the copy.
+  cp "$work/pieced" "$out"
+  rm -f "$work/block" "$work/measures" "$work/pieced"
 }
