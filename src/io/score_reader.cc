@@ -14,14 +14,8 @@ namespace {
 using namespace std::string_view_literals;
 
 // Large enough that a read costs little per byte, small enough to stay in
-// the cache: the pieces the reader's own buffer holds (UTF-16 before it is
-// decoded, an entry of a compressed score).
+// the cache.
 constexpr std::size_t kReadChunk = std::size_t{128} << 10;
-// A score of bytes is read straight into the caller's room in larger
-// pieces: each piece costs a run more than its system call, and pieces of
-// 512 KiB took about a tenth off the CPU time of a large score (see
-// doc/performance.md).
-constexpr std::size_t kStraightRead = std::size_t{512} << 10;
 // The first piece only tells the encoding: a page, so that the reader's own
 // buffer is touched no further when the rest is read straight into the
 // caller's room (on a virtual machine each page first touched is dear).
@@ -194,7 +188,7 @@ ScoreReader::Result ScoreReader::readInto(std::span<char> room, std::size_t& fil
   filled = 0;
   if (encoding_ == TextEncoding::kBytes && buffered_ == 0 && replay_.empty()) {
     if (atEnd_) return Result::kEnd;
-    const std::optional<std::size_t> got = fill(room.first(std::min(room.size(), kStraightRead)));
+    const std::optional<std::size_t> got = fill(room.first(std::min(room.size(), kReadChunk)));
     if (!got) return Result::kError;
     filled = *got;
     return filled == 0 ? Result::kEnd : Result::kPiece;

@@ -46,9 +46,8 @@ class ScoreReader {
   // The next piece of the score, cut wherever the buffer is full, which the
   // caller may change. It lives until the next call.
   Result next(std::span<char>& piece);
-  // The same, read into `room` (at least 256 KiB); `filled` tells how much
-  // of it. A score of bytes is read straight into it, up to 512 KiB at a
-  // time.
+  // The same, read into `room` (at least twice a piece of 128 KiB); `filled`
+  // tells how much of it. A score of bytes is read straight into it.
   Result readInto(std::span<char> room, std::size_t& filled);
   // The reason of a kError.
   const std::string& error() const { return error_; }

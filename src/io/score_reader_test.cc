@@ -77,7 +77,10 @@ TEST_F(ScoreFileTest, ReadsEveryByteAndFindsTheLineOfAnyOffset) {
 TEST_F(ScoreFileTest, Utf16IsReadAsBytesAndWrittenBackTheSame) {
   // The first piece read, which tells the encoding, is 4 KiB: with 2,040
   // units between, the character outside the BMP has a half on each side.
-  for (const std::size_t between : {std::size_t{0}, std::size_t{2040}})
+  // The writer turns 128 KiB back at a time: with 131,062 or 131,063 units
+  // between, that cuts the first half of the character in two or one.
+  for (const std::size_t between :
+       {std::size_t{0}, std::size_t{2040}, std::size_t{131062}, std::size_t{131063}})
     for (const bool bigEndian : {false, true}) {
       // "<a>é\r\n" then a character outside the BMP and a lone surrogate.
       const std::u16string units =

@@ -83,8 +83,18 @@ std::optional<std::string_view> encodedAs(TextEncoding encoding, std::string_vie
                                           std::string& scratch) {
   if (encoding == TextEncoding::kBytes) return bytes;
   scratch.clear();
+  scratch.reserve(2 * bytes.size());  // two bytes a character at most
   if (!encodeUtf16(bytes, encoding, scratch)) return std::nullopt;
   return std::string_view(scratch);
+}
+
+std::size_t encodingSlice(std::string_view bytes) {
+  constexpr std::size_t kSlice = std::size_t{128} << 10;
+  if (bytes.size() <= kSlice) return bytes.size();
+  // A character is at most three bytes: the lead stands at most two back.
+  std::size_t end = kSlice;
+  while (end > kSlice - 2 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+  return end;
 }
 
 }  // namespace notavo

@@ -33,6 +33,11 @@ bool encodeUtf16(std::string_view bytes, TextEncoding encoding, std::string& out
 std::optional<std::string_view> encodedAs(TextEncoding encoding, std::string_view bytes,
                                           std::string& scratch);
 
+// How many of `bytes` to turn back into UTF-16 at once, so that the copy
+// stays small: all of them up to 128 KiB, else as many as end where a
+// character starts within that.
+std::size_t encodingSlice(std::string_view bytes);
+
 }  // namespace notavo
 
 #endif  // NOTAVO_IO_TEXT_ENCODING_H_

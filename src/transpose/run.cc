@@ -9,16 +9,18 @@ namespace notavo {
 
 namespace {
 
-// Output and trace are written once they hold this much: after nearly every
-// piece read (up to 512 KiB), so that a write is one system call a piece and
-// the buffers stay about a piece long (each page a buffer first touches is a
-// fault, dear on a virtual machine).
+// The trace is shown once it holds this much: after nearly every piece read
+// (128 KiB), so that it is one system call a piece and the buffer stays
+// about a piece long (each page a buffer first touches is a fault, dear on
+// a virtual machine).
 constexpr std::size_t kFlushSize = std::size_t{64} << 10;
-// The output is written in whole pages of the file, the rest kept for the
-// next write: a write that starts inside a page costs the system more.
-constexpr std::size_t kFilePage = 4096;
+// The output is written in blocks of this size, each starting at a multiple
+// of it in the file, the rest kept for the next write: the system then keeps
+// the file in large pieces of memory. Writes of a piece each, at any place,
+// made a plain run of a 30 MB score cost a fifth more.
+constexpr std::size_t kOutputBlock = std::size_t{512} << 10;
 // Room for a piece read, or decoded from UTF-16 (three bytes for two).
-constexpr std::size_t kRoomSize = std::size_t{512} << 10;
+constexpr std::size_t kRoomSize = std::size_t{256} << 10;
 // Room for the bytes a scanner holds back besides: a few, or an element
 // (up to 64 KiB), or what full mode keeps behind its pass (about 40 KiB).
 constexpr std::size_t kHeldRoom = std::size_t{128} << 10;
@@ -34,7 +36,7 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
   ScoreScanner scanner(how, !reader.canReadAgain(), !quiet);
   // Room for a piece and the lines a transposition adds to it.
   scanner.reserve(kRoomSize + kHeldRoom);
-  OutputBuffer out(kRoomSize + kFlushSize);
+  OutputBuffer out(kOutputBlock + kRoomSize);
   OutputBuffer trace(kRoomSize);
   ScoreReader::Result result = ScoreReader::Result::kPiece;
   bool scanned = true;
@@ -43,10 +45,10 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
   while (scanned && (result = reader.readInto(scanner.room(kRoomSize), filled)) ==
                         ScoreReader::Result::kPiece) {
     scanned = scanner.feed(filled, out, trace);
-    if (out.size() >= kFlushSize) {
-      const std::size_t whole = out.size() / kFilePage * kFilePage;
-      if ((outcome.failure = write(out.view().substr(0, whole)))) return outcome;
-      out.dropFront(whole);
+    if (out.size() >= kOutputBlock) {
+      const std::size_t blocks = out.size() / kOutputBlock * kOutputBlock;
+      if ((outcome.failure = write(out.view().substr(0, blocks)))) return outcome;
+      out.dropFront(blocks);
     }
     // A quiet run's trace goes at once, before it takes more pages.
     if (quiet || trace.size() >= kFlushSize) {
