@@ -18,7 +18,7 @@ constexpr std::size_t kFlushSize = std::size_t{64} << 10;
 // of it in the file, the rest kept for the next write: the system then keeps
 // the file in large pieces of memory. Writes of a piece each, at any place,
 // made a plain run of a 30 MB score cost a fifth more.
-constexpr std::size_t kOutputBlock = std::size_t{512} << 10;
+constexpr std::size_t kOutputBlock = std::size_t{256} << 10;
 // Room for a piece read, or decoded from UTF-16 (three bytes for two).
 constexpr std::size_t kRoomSize = std::size_t{256} << 10;
 // Room for the bytes a scanner holds back besides: a few, or an element
