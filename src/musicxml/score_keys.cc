@@ -9,8 +9,9 @@ namespace notavo {
 
 namespace {
 
-// Outside <attributes> and a part's listing only a part's start tag, a part
-// list's and the markup that may hide them matter; inside, every tag is read.
+// Before the parts, only a part's start tag, a part list's and the markup
+// that may hide them matter; inside <attributes> and a part's listing,
+// every tag is read.
 const TagSet& wantedTags() {
   static const TagSet kWanted("!?pas");
   return kWanted;
@@ -19,6 +20,12 @@ const TagSet& wantedTags() {
 const TagSet& partTags() {
   static const TagSet kParts("!?p");
   return kParts;
+}
+// Inside a part whose key is not known yet, its <attributes> (which hold
+// its keys and intervals) and the next part's start.
+const TagSet& inPartTags() {
+  static const TagSet kInPart("!?pa");
+  return kInPart;
 }
 
 }  // namespace
@@ -42,7 +49,7 @@ void ScoreKeysFinder::read(std::string_view name, bool end, std::string_view att
     if (name == "part") {
       const auto id = attributeOf(attributes, "id");
       part_ = id ? std::string(id->value) : std::string();
-      events_.want(wantedTags());
+      events_.want(inPartTags(), "part", "attributes");
       // The parts follow the list.
       if (!keys_.listEnded) {
         keys_.listEnded = true;

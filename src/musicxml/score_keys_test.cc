@@ -65,6 +65,13 @@ TEST(ScoreKeys, FindsEachPartsFirstKeyWhereverItStandsHoweverTheScoreIsCut) {
        "<attributes><key><fifths>-2</fifths></key></attributes></part>",
        "P1 -2  -2;"},
       {"<part id=\"P1\">" + note + "</part>", ""},
+      // Inside a part only <attributes> and the next <part> are looked at:
+      // tags whose names only start so are passed.
+      {"<part id=\"P1\"><measure>" + note +
+           "<partx/><attributesx><key><fifths>5</fifths></key></attributesx><attributes>"
+           "<key><fifths>-4</fifths></key></attributes></measure></part><part\nid=\"P2\">" +
+           note + "<attributes\n><key><fifths>1</fifths></key></attributes></part>",
+       "P1 -4  -4;P2 1  1;"},
   };
   for (const Case& c : cases) {
     const std::string shown = c.score.substr(0, 60);

@@ -61,10 +61,15 @@ bool ElementEvents::feed(std::string_view piece) {
       }
       pos = lt;
       // Past the tags of other names, told by their bytes: a walk costs more.
-      if (!only_.empty() && carry_.size() - lt > only_.size() + 1 && carry_[lt + 1] != '!' &&
-          carry_[lt + 1] != '?' &&
-          (carry_.compare(lt + 1, only_.size(), only_) != 0 ||
-           !isNameEnd(carry_[lt + 1 + only_.size()]))) {
+      // (A name the text cuts short is walked, once the rest has come.)
+      const auto toldApartFrom = [&](std::string_view name) {
+        return carry_.size() - lt > name.size() + 1 &&
+               (carry_.compare(lt + 1, name.size(), name) != 0 ||
+                !isNameEnd(carry_[lt + 1 + name.size()]));
+      };
+      if (!only_.empty() && carry_.size() - lt > 1 && carry_[lt + 1] != '!' &&
+          carry_[lt + 1] != '?' && toldApartFrom(only_) &&
+          (orOnly_.empty() || toldApartFrom(orOnly_))) {
         pos = lt + 1;
         continue;
       }

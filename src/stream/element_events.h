@@ -33,10 +33,11 @@ class ElementEvents {
 
   // Called by the handler: from here on the tags wanted outside the
   // elements read whole are those of `wanted` (which outlives the reader),
-  // and of those only the ones named `only` where it is given.
-  void want(const TagSet& wanted, std::string_view only = {}) {
+  // and of those only the ones named `only` or `orOnly` where given.
+  void want(const TagSet& wanted, std::string_view only = {}, std::string_view orOnly = {}) {
     wanted_ = &wanted;
     only_ = only;
+    orOnly_ = orOnly;
   }
 
   // Called by the handler: every tag from here on is read (true), or only
@@ -57,7 +58,7 @@ class ElementEvents {
 
  private:
   const TagSet* wanted_;
-  std::string_view only_;
+  std::string_view only_, orOnly_;
   std::function<void(const ElementEvent&)> handle_;
   // Where the end tag of the held element `heldName_`, which starts at
   // `heldStart_`, ends; nothing while the text ends first (`holdFrom_`
