@@ -32,10 +32,10 @@ class RewriteMemo {
   // The rewrite kept of an element of exactly these bytes; null when none
   // is. It holds for the element while its staff moves by its intervals.
   const Entry* find(std::string_view element) const;
-  // Keeps, in place of the rewrite kept of the same bytes or else of the
-  // one kept longest, the rewrite of `element`
-  // (whose '<' stands at `start` of the text) by the intervals of `staff`:
-  // the edits of `edits` from the `first`th on, which must lie within it.
+  // Keeps the rewrite of `element` (whose '<' stands at `start` of the
+  // text) by the intervals of `staff`: the edits of `edits` from the
+  // `first`th on, which must lie within it. It takes the place of the
+  // rewrite kept of the same bytes, or else of the one kept longest.
   void keep(std::string_view element, std::size_t start, int staff,
             const LetterIntervals& intervals, const EditList& edits, std::size_t first);
   // Adds the edits of `entry` to `edits` for an element whose '<' stands at
