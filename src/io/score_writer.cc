@@ -59,17 +59,8 @@ std::optional<FileFailure> ScoreWriter::create(const std::string& path, TextEnco
 }
 
 std::optional<std::string> ScoreWriter::write(std::string_view bytes) {
-  if (encoding_ == TextEncoding::kBytes) return writeRaw(bytes);
-  // UTF-16 a slice at a time: its copy, twice as long, stays small.
-  while (!bytes.empty()) {
-    const std::size_t slice = encodingSlice(bytes);
-    const std::optional<std::string_view> encoded =
-        encodedAs(encoding_, bytes.substr(0, slice), encoded_);
-    if (!encoded) return std::string(messages::kNotUtf16Writable);
-    if (auto reason = writeRaw(*encoded)) return reason;
-    bytes.remove_prefix(slice);
-  }
-  return std::nullopt;
+  return putEncoded(encoding_, bytes, encoded_, std::string(messages::kNotUtf16Writable),
+                    [&](std::string_view encoded) { return writeRaw(encoded); });
 }
 
 std::optional<std::string> ScoreWriter::writeRaw(std::string_view bytes) {

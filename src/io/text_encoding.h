@@ -38,6 +38,25 @@ std::optional<std::string_view> encodedAs(TextEncoding encoding, std::string_vie
 // character starts within that.
 std::size_t encodingSlice(std::string_view bytes);
 
+// Hands the byte stream to `put` as a score in `encoding` holds it: the
+// bytes themselves at once, or turned back into UTF-16 in `scratch` a slice
+// at a time. The first failure `put` returns, or `notWritable` where the
+// bytes are not such a stream; nothing when all went.
+template <typename Failure, typename Put>
+std::optional<Failure> putEncoded(TextEncoding encoding, std::string_view bytes,
+                                  std::string& scratch, const Failure& notWritable, Put put) {
+  if (encoding == TextEncoding::kBytes) return put(bytes);
+  while (!bytes.empty()) {
+    const std::size_t slice = encodingSlice(bytes);
+    const std::optional<std::string_view> encoded =
+        encodedAs(encoding, bytes.substr(0, slice), scratch);
+    if (!encoded) return notWritable;
+    if (std::optional<Failure> failure = put(*encoded)) return failure;
+    bytes.remove_prefix(slice);
+  }
+  return std::nullopt;
+}
+
 }  // namespace notavo
 
 #endif  // NOTAVO_IO_TEXT_ENCODING_H_

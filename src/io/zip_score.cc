@@ -109,22 +109,11 @@ std::optional<FileFailure> ZipScore::rewriteRoot(const ZipEntry& entry,
   if (reader.byteOrderMark()) {
     if (auto failure = zip_.write(byteOrderMarkOf(encoding))) return failure;
   }
-  if (auto failure =
-          rewrite(reader, shown, [&](std::string_view bytes) -> std::optional<FileFailure> {
-            if (encoding == TextEncoding::kBytes) return zip_.write(bytes);
-            // UTF-16 a slice at a time: its copy, twice as long, stays small.
-            while (!bytes.empty()) {
-              const std::size_t slice = encodingSlice(bytes);
-              const std::optional<std::string_view> inFile =
-                  encodedAs(encoding, bytes.substr(0, slice), encoded);
-              if (!inFile) {
-                return FileFailure{outputName_, std::string(messages::kNotUtf16Writable)};
-              }
-              if (auto refused = zip_.write(*inFile)) return refused;
-              bytes.remove_prefix(slice);
-            }
-            return std::nullopt;
-          })) {
+  if (auto failure = rewrite(reader, shown, [&](std::string_view bytes) {
+        return putEncoded(encoding, bytes, encoded,
+                          FileFailure{outputName_, std::string(messages::kNotUtf16Writable)},
+                          [&](std::string_view inFile) { return zip_.write(inFile); });
+      })) {
     return failure;
   }
   if (auto failure = zip_.closeSource(entry)) return failure;
