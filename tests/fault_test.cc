@@ -59,6 +59,19 @@ TEST_F(Faults, AnOutputThatCannotBeWrittenInFullLeavesNothingAndKeepsTheOlderFil
   EXPECT_EQ(o.errors, "notavo: big(1).musicxml: File too large\n");
   EXPECT_EQ(folder_.names(), (Names{"big(1).musicxml", "big.musicxml"}));
   EXPECT_EQ(readFile(folder_ / "big(1).musicxml"), "older");
+
+  // In UTF-16, turned back a slice at a time: the limit is passed in the
+  // second slice of the first block written, after the first went.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : bigScore(20000)) utf16 += std::string{c, '\0'};
+  writeFile(folder_ / "wide.musicxml", utf16);
+  writeFile(folder_ / "wide(1).musicxml", "older");
+  const Outcome wide = run({"-key", "1", "wide.musicxml"}, 300000, "/dev/null");
+  EXPECT_EQ(wide.status, 1);
+  EXPECT_EQ(wide.errors, "notavo: wide(1).musicxml: File too large\n");
+  EXPECT_EQ(folder_.names(),
+            (Names{"big(1).musicxml", "big.musicxml", "wide(1).musicxml", "wide.musicxml"}));
+  EXPECT_EQ(readFile(folder_ / "wide(1).musicxml"), "older");
 }
 
 TEST_F(Faults, ACompressedScoreThatCannotBeWrittenOrIsDamagedLeavesNothing) {
