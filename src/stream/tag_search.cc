@@ -157,10 +157,6 @@ TagOfInterestSearch tagOfInterestSearch(Measures measures) {
   return kSearches[measures == Measures::kStop ? 0 : 1];
 }
 
-std::size_t findTagOfInterest(std::string_view text, std::size_t from, Measures measures) {
-  return tagOfInterestSearch(measures)(text, from);
-}
-
 std::size_t findTagStop(std::string_view text, std::size_t from) {
   if (from >= text.size()) return text.size();
   std::size_t at = from;

@@ -13,15 +13,13 @@ namespace notavo {
 // a trace shows, or passes them, where no trace is made.
 enum class Measures { kStop, kPass };
 
-// Where, at or after `from`, the next '<' stands that is followed by '!', '?',
-// 'p' or, stopping at measures, 'm' (the only tags that can start a comment,
-// CDATA section, processing instruction, pitch or measure), or a '<' that is
-// the last byte of `text`, whose next byte is not known yet; npos when there
-// is none. Uses the widest vectors the processor has (WebAssembly's SIMD in
-// the page).
-std::size_t findTagOfInterest(std::string_view text, std::size_t from, Measures measures);
-// The same search, chosen once for the processor and for `measures`, as a
-// function to keep.
+// The search for the next tag that matters, chosen once for the processor
+// (the widest vectors it has; WebAssembly's SIMD in the page) and for
+// `measures`: where, at or after `from`, the next '<' stands that is
+// followed by '!', '?', 'p' or, stopping at measures, 'm' (the only tags
+// that can start a comment, CDATA section, processing instruction, pitch or
+// measure), or a '<' that is the last byte of `text`, whose next byte is not
+// known yet; npos when there is none.
 using TagOfInterestSearch = std::size_t (*)(std::string_view text, std::size_t from);
 TagOfInterestSearch tagOfInterestSearch(Measures measures);
 
@@ -31,7 +29,7 @@ TagOfInterestSearch tagOfInterestSearch(Measures measures);
 enum class VectorWidth { kScalar, kSse2, kSsse3, kAvx2 };
 // The widest the processor running this has.
 VectorWidth widestVectors();
-// findTagOfInterest with vectors of `width`, which the processor must have.
+// The same search with vectors of `width`, which the processor must have.
 std::size_t findTagOfInterestUsing(VectorWidth width, std::string_view text, std::size_t from,
                                    Measures measures);
 

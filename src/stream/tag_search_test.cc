@@ -31,7 +31,7 @@ TEST(TagSearch, FindsOnlyTheTagsThatMatter) {
       {"0123456789abcdef0123456789abcdef<m", 3, 32},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(findTagOfInterest(c.text, c.from, Measures::kStop), c.at) << c.text;
+    EXPECT_EQ(tagOfInterestSearch(Measures::kStop)(c.text, c.from), c.at) << c.text;
   }
 }
 
@@ -48,7 +48,7 @@ TEST(TagSearch, PassesMeasuresWhereAskedTo) {
       {"0123456789abcdef0123456789abcdef<", 32},  // its next byte is not known yet
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(findTagOfInterest(c.text, 0, Measures::kPass), c.at) << c.text;
+    EXPECT_EQ(tagOfInterestSearch(Measures::kPass)(c.text, 0), c.at) << c.text;
   }
 }
 
