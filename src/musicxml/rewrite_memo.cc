@@ -1,11 +1,9 @@
 #include "musicxml/rewrite_memo.h"
 
-#include <algorithm>
-
 namespace notavo {
 
 std::size_t RewriteMemo::indexOf(std::string_view element) const {
-  for (std::size_t i = 0; i < filled_; ++i) {
+  for (std::size_t i = 0; i < slots_.filled(); ++i) {
     if (entries_[i].bytes == element) return i;
   }
   return kKept;
@@ -28,11 +26,7 @@ void RewriteMemo::keep(std::string_view element, std::size_t start, int staff,
   }
   // An element kept with other intervals is kept anew where it stands.
   std::size_t index = indexOf(element);
-  if (index == kKept) {
-    index = next_;
-    next_ = (next_ + 1) % kKept;
-    filled_ = std::max(filled_, next_ == 0 ? kKept : next_);
-  }
+  if (index == kKept) index = slots_.take();
   Entry& entry = entries_[index];
   entry.bytes.assign(element);
   entry.staff = staff;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/spelled_interval.h"
+#include "musicxml/kept_in_turn.h"
 #include "stream/score_output.h"
 
 namespace notavo {
@@ -47,8 +48,7 @@ class RewriteMemo {
   // The entry kept of these bytes; kKept for none.
   std::size_t indexOf(std::string_view element) const;
   std::array<Entry, kKept> entries_;
-  std::size_t filled_ = 0;  // the entries kept: the first so many
-  std::size_t next_ = 0;    // the entry let go next
+  KeptInTurn<kKept> slots_;  // which entries hold one, which is let go next
 };
 
 }  // namespace notavo

@@ -91,13 +91,13 @@ template <typename Equal>
 // The kept layout the element whose start tag stands at `start` has. Most
 // elements are laid out as the one before, or as the one before that (a
 // note with an alter line and one without, in turn): those two are tried
-// first, then the other layouts kept (the first `filled_`) in a function of
+// first, then the other layouts kept in a function of
 // their own. No two layouts kept match the same element, so the order
 // changes only how soon it is found.
 template <typename Equal>
 [[gnu::always_inline]] inline const KeptLayout* TidyLayouts::find(std::string_view text,
                                                                   std::size_t start, Equal equal) {
-  if (filled_ == 0) return nullptr;
+  if (slots_.filled() == 0) return nullptr;
   if (laidOutAs(layouts_[last_], text, start, equal)) return &layouts_[last_].kept;
   if (before_ != last_ && laidOutAs(layouts_[before_], text, start, equal)) {
     std::swap(last_, before_);
@@ -109,7 +109,7 @@ template <typename Equal>
 template <typename Equal>
 [[gnu::noinline]] const KeptLayout* TidyLayouts::findAnother(std::string_view text,
                                                              std::size_t start, Equal equal) {
-  for (std::size_t index = 0; index < filled_; ++index) {
+  for (std::size_t index = 0; index < slots_.filled(); ++index) {
     if (index == last_ || index == before_) continue;
     if (laidOutAs(layouts_[index], text, start, equal)) {
       before_ = last_;
@@ -167,10 +167,8 @@ const KeptLayout* TidyLayouts::keep(std::string_view text, std::size_t start,
   if (indent.size() + line.size() > KeptLayout::kSharpLineRoom) return nullptr;
   // The element then matches it: it is the layout matched last.
   before_ = last_;
-  last_ = next_;
-  Layout& layout = layouts_[next_];
-  next_ = (next_ + 1) % kKept;
-  filled_ = std::max(filled_, next_ == 0 ? kKept : next_);
+  last_ = slots_.take();
+  Layout& layout = layouts_[last_];
   std::memcpy(layout.bytes.data(), text.data() + from, length);
   layout.length = length;
   layout.before = before;

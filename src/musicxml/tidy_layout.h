@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "musicxml/kept_in_turn.h"
 #include "musicxml/tidy_pitch.h"
 #include "stream/tag_search.h"
 
@@ -96,10 +97,9 @@ class TidyLayouts {
   // The compare for the vectors chosen, one of the three above.
   const KeptLayout* (TidyLayouts::*find_)(std::string_view text, std::size_t start);
   std::array<Layout, kKept> layouts_;
-  std::size_t filled_ = 0;  // the layouts kept: the first so many
-  std::size_t next_ = 0;    // the layout let go next
-  std::size_t last_ = 0;    // the layout matched last, tried first
-  std::size_t before_ = 0;  // the one matched before it, tried next
+  KeptInTurn<kKept> slots_;  // which layouts hold one, which is let go next
+  std::size_t last_ = 0;     // the layout matched last, tried first
+  std::size_t before_ = 0;   // the one matched before it, tried next
 };
 
 }  // namespace notavo
