@@ -16,6 +16,7 @@
 #include "io/file_system.h"
 #include "io/score_folders.h"
 #include "io/standard_streams.h"
+#include "transpose/run.h"
 
 namespace notavo {
 
@@ -214,6 +215,7 @@ bool runScores(const std::vector<ScoreJob>& scores, std::size_t passedOver,
   };
   const auto work = [&] {
     for (std::size_t i = next++; i < scores.size(); i = next++) transpose(i);
+    letGoOfWhatThisThreadKept();
   };
   const std::size_t jobs = std::min(
       options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency())), scores.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "music/pitch_speller.h"
 #include "musicxml/trace.h"
@@ -35,14 +36,15 @@ PitchMemo::Kept& PitchMemo::kept() {
 
 PitchMemo::PitchMemo(std::int64_t key) : key_(key) {
   Kept& last = kept();
-  if (last.table && last.key == key) table_ = std::move(last.table);
+  if (last.table && last.key == key) table_.reset(std::exchange(last.table, nullptr));
 }
 
 PitchMemo::~PitchMemo() {
   if (!table_) return;
   Kept& last = kept();
+  delete last.table;
   last.key = key_;
-  last.table = std::move(table_);
+  last.table = table_.release();
 }
 
 const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octave) {
@@ -80,15 +82,23 @@ const MovedPitch* PitchMemo::moveOnce(char step, std::size_t alterRow, char octa
 // As for PitchMemo: the table of a thread's last score serves its next (an
 // entry serves only while its letter's interval is the one it was spelled
 // for, whatever the score).
-std::unique_ptr<SpelledMemo::Table>& SpelledMemo::kept() {
-  thread_local std::unique_ptr<Table> table;
+SpelledMemo::Table*& SpelledMemo::kept() {
+  thread_local Table* table = nullptr;
   return table;
 }
 
-SpelledMemo::SpelledMemo() : table_(std::move(kept())) {}
+SpelledMemo::SpelledMemo() : table_(std::exchange(kept(), nullptr)) {}
 
 SpelledMemo::~SpelledMemo() {
-  if (table_) kept() = std::move(table_);
+  if (!table_) return;
+  delete kept();
+  kept() = table_.release();
+}
+
+void letGoOfKeptPitchTables() {
+  PitchMemo::Kept& plain = PitchMemo::kept();
+  delete std::exchange(plain.table, nullptr);
+  delete std::exchange(SpelledMemo::kept(), nullptr);
 }
 
 const SpelledMove* SpelledMemo::moveOnce(char step, std::size_t alterRow, char octave,

@@ -117,11 +117,13 @@ class PitchMemo {
   const MovedPitch* moveOnce(char step, std::size_t alterRow, char octave);
 
   // The table a thread keeps from one score to the next, and its amount.
+  // (Nothing to destroy: see letGoOfKeptPitchTables.)
   struct Kept {
     std::int64_t key = 0;
-    std::unique_ptr<Table> table;
+    Table* table = nullptr;  // owned
   };
   static Kept& kept();
+  friend void letGoOfKeptPitchTables();
 
   std::int64_t key_;
   std::unique_ptr<Table> table_;  // made at the first note, or kept from the last score
@@ -182,10 +184,20 @@ class SpelledMemo {
   // its letter's interval.
   const SpelledMove* moveOnce(char step, std::size_t alterRow, char octave,
                               const LetterIntervals& intervals);
-  static std::unique_ptr<Table>& kept();  // the table a thread keeps for its next score
+  // The table a thread keeps for its next score (owned; see
+  // letGoOfKeptPitchTables).
+  static Table*& kept();
+  friend void letGoOfKeptPitchTables();
 
   std::unique_ptr<Table> table_;  // made at the first note, or kept from the last score
 };
+
+// Lets go of the tables of moved pitches the calling thread keeps for its
+// next score. A thread that moved pitches calls it before it ends: the
+// tables are kept by plain pointers, as a thread's own object with a
+// destructor is not destroyed safely everywhere (with MinGW-w64 it may run
+// after the thread's storage is gone).
+void letGoOfKeptPitchTables();
 
 }  // namespace notavo
 

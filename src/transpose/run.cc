@@ -1,6 +1,7 @@
 #include "transpose/run.h"
 
 #include "musicxml/messages.h"
+#include "musicxml/pitch_memo.h"
 #include "musicxml/score_scanner.h"
 #include "musicxml/trace.h"
 #include "stream/output_buffer.h"
@@ -102,5 +103,7 @@ RunOutcome runPlan(const ScorePlan& plan, ScoreContainer& score, const std::stri
       });
   return outcome;
 }
+
+void letGoOfWhatThisThreadKept() { letGoOfKeptPitchTables(); }
 
 }  // namespace notavo

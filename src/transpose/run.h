@@ -46,6 +46,11 @@ RunOutcome transposeText(ScoreReader& reader, const ScoreTransposition& how,
 RunOutcome runPlan(const ScorePlan& plan, ScoreContainer& score, const std::string& outputName,
                    ScoreWriter& writer, const TraceSink& trace, bool quiet = false);
 
+// Lets go of what the calling thread keeps from one score for its next (the
+// tables of moved pitches); a thread that ran scores calls it before it
+// ends.
+void letGoOfWhatThisThreadKept();
+
 }  // namespace notavo
 
 #endif  // NOTAVO_TRANSPOSE_RUN_H_
