@@ -15,9 +15,11 @@ namespace {
 // about a piece long (each page a buffer first touches is a fault, dear on
 // a virtual machine).
 constexpr std::size_t kFlushSize = std::size_t{64} << 10;
-// The output is written in blocks of this size, each starting at a multiple
-// of it in the file, the rest kept for the next write: the system then keeps
-// the file in large pieces of memory. Writes of a piece each, at any place,
+// The output is written in blocks of this size, the rest kept for the next
+// write: in a score of bytes each then starts at a multiple of it in the
+// file, and the system keeps the file in large pieces of memory (a UTF-16
+// score's blocks come out about twice as long, behind its byte order
+// mark). Writes of a piece each, at any place,
 // made a plain run of a 30 MB score cost a fifth more.
 constexpr std::size_t kOutputBlock = std::size_t{256} << 10;
 // Room for a piece read, or decoded from UTF-16 (three bytes for two).
